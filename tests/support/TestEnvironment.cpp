@@ -1,0 +1,42 @@
+#include "TestEnvironment.h"
+
+#include "startup/AppPaths.h"
+
+#include <QDir>
+#include <cstdlib>
+
+namespace {
+TestEnvironment *g_current = nullptr;
+}
+
+TestEnvironment::TestEnvironment()
+{
+    if (!m_root.isValid())
+        qFatal("Cannot create a temporary folder for the test");
+    const QByteArray root = m_root.path().toUtf8();
+    const auto setDir = [&](const char *name, const QByteArray &sub) {
+        const QByteArray path = root + '/' + sub;
+        QDir().mkpath(QString::fromUtf8(path));
+        ::setenv(name, path.constData(), 1);
+    };
+    setDir("HOME", "home");
+    setDir("XDG_DATA_HOME", "home/.local/share");
+    setDir("XDG_CONFIG_HOME", "home/.config");
+    setDir("XDG_CACHE_HOME", "home/.cache");
+    setDir("XDG_DOCUMENTS_DIR", "home/Documents");
+    g_current = this;
+}
+
+void TestEnvironment::useFreshAppPaths()
+{
+    const QString base = root() + QStringLiteral("/case-%1").arg(++m_generation);
+    AppPaths::set(base + QStringLiteral("/resources"), base + QStringLiteral("/documents"));
+}
+
+QString makeTestFolder(const QString &name)
+{
+    static int counter = 0;
+    const QString path = g_current->root() + QStringLiteral("/%1-%2").arg(name).arg(++counter);
+    QDir().mkpath(path);
+    return path;
+}

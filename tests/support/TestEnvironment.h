@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A private home for one test program: HOME and the XDG folders point into a temporary
+// folder, so nothing a test does reaches the user's own files. Created before the
+// application object (see LUMORA_TEST_MAIN).
+class TestEnvironment final
+{
+public:
+    TestEnvironment();
+    Q_DISABLE_COPY_MOVE(TestEnvironment)
+
+    QString root() const { return m_root.path(); }
+    // A fresh pair of resource and documents folders recorded in AppPaths.
+    void useFreshAppPaths();
+
+private:
+    QTemporaryDir m_root;
+    int m_generation = 0;
+};
+
+// Fresh folder under the environment's root for one test case.
+QString makeTestFolder(const QString &name);
+
+#define LUMORA_TEST_MAIN(TestClass)                                                                   \
+    int main(int argc, char **argv)                                                                  \
+    {                                                                                                \
+        TestEnvironment environment;                                                                 \
+        QCoreApplication app(argc, argv);                                                            \
+        TestClass test;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                   \
+        return QTest::qExec(&test, argc, argv);                                                      \
+    }
