@@ -1,0 +1,493 @@
+#include "data/LibraryStore.h"
+
+#include "data/LibrarySchema.h"
+#include "data/sqlite/SqliteConnection.h"
+#include "data/sqlite/StoreError.h"
+#include "startup/AppPaths.h"
+
+#include <QDir>
+#include <nlohmann/json.hpp>
+
+namespace {
+constexpr const char *kFileColumns =
+    "SELECT f.id, f.title, f.path, f.url, f.format, f.videoQuality, f.updatedAt, f.percentDownloaded, "
+    "f.status, f.error, f.duration, f.commandInfo, f.commandDownload, f.commnadFormatAndCut, "
+    "f.metaTitle, f.metaThumbnail, f.metaArtists FROM YdlFile f ";
+
+constexpr const char *kFolderColumns = "SELECT id, name, imageUrl, type, parentFolderId FROM YdlFolder ";
+
+QString artistsToText(const QStringList &artists)
+{
+    if (artists.isEmpty())
+        return {};
+    nlohmann::json list = nlohmann::json::array();
+    for (const QString &artist : artists)
+        list.push_back(artist.toStdString());
+    return QString::fromStdString(list.dump());
+}
+
+QStringList artistsFromText(const QString &text)
+{
+    QStringList artists;
+    if (text.isEmpty())
+        return artists;
+    const auto list = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    if (list.is_array())
+        for (const auto &artist : list)
+            if (artist.is_string())
+                artists.append(QString::fromStdString(artist.get<std::string>()));
+    return artists;
+}
+
+// Loaders for fields read on first use. They hold the connection weakly: a record that
+// outlives the store just reads as empty.
+QString loadMetaData(SqliteConnection &connection, qint64 fileId)
+{
+    auto statement = connection.prepare("SELECT metaData FROM YdlFileMetaData WHERE fileId = ?");
+    statement.bind(1, fileId);
+    return statement.step() ? statement.text(0) : QString();
+}
+
+QList<qint64> loadParentFolders(SqliteConnection &connection, qint64 fileId)
+{
+    // Folders removed since the link was made are left out.
+    auto statement = connection.prepare("SELECT r.folderId FROM YdlFile_parentFolders r "
+                                        "JOIN YdlFolder d ON d.id = r.folderId "
+                                        "WHERE r.fileId = ? ORDER BY r.position");
+    statement.bind(1, fileId);
+    QList<qint64> ids;
+    while (statement.step())
+        ids.append(statement.integer(0));
+    return ids;
+}
+
+QList<qint64> loadFolderFiles(SqliteConnection &connection, qint64 folderId)
+{
+    auto statement = connection.prepare("SELECT r.fileId FROM YdlFolder_files r "
+                                        "JOIN YdlFile f ON f.id = r.fileId "
+                                        "WHERE r.folderId = ? ORDER BY r.position");
+    statement.bind(1, folderId);
+    QList<qint64> ids;
+    while (statement.step())
+        ids.append(statement.integer(0));
+    return ids;
+}
+
+template <class T, class Load>
+std::function<T()> deferredLoader(const std::shared_ptr<SqliteConnection> &connection, qint64 id, Load load)
+{
+    std::weak_ptr<SqliteConnection> weak = connection;
+    return [weak, id, load]() -> T {
+        auto strong = weak.lock();
+        return strong ? load(*strong, id) : T{};
+    };
+}
+
+const char *orderBy(SortOrder order)
+{
+    return order == SortOrder::ascending ? " ORDER BY f.id ASC" : " ORDER BY f.id DESC";
+}
+} // namespace
+
+std::unique_ptr<LibraryStore> LibraryStore::create()
+{
+    if (!AppPaths::isInitialized())
+        throw StoreError("The resource directory is not known yet");
+    return open(AppPaths::resourceDirectory() + QLatin1Char('/') + directoryName());
+}
+
+std::unique_ptr<LibraryStore> LibraryStore::open(const QString &directory)
+{
+    if (!QDir().mkpath(directory))
+        throw StoreError("Cannot create the library folder " + directory.toStdString());
+    auto connection = std::make_shared<SqliteConnection>(directory + QLatin1Char('/') + fileName());
+    try {
+        // WAL: a crash never loses a committed transaction and readers never block the writer.
+        connection->exec("PRAGMA journal_mode = WAL");
+        connection->exec("PRAGMA synchronous = NORMAL");
+        connection->exec("PRAGMA foreign_keys = ON");
+        LibrarySchema::migrate(*connection);
+    } catch (const StoreError &error) {
+        const std::string text = error.what();
+        if (text.find(connection->path().toStdString()) != std::string::npos)
+            throw;
+        throw StoreError("Cannot open the library database " + connection->path().toStdString() + ": " + text,
+                         error.code());
+    }
+    return std::unique_ptr<LibraryStore>(new LibraryStore(std::move(connection)));
+}
+
+LibraryStore::LibraryStore(std::shared_ptr<SqliteConnection> connection) : m_connection(std::move(connection)) {}
+
+LibraryStore::~LibraryStore() = default;
+
+QString LibraryStore::databasePath() const
+{
+    return m_connection->path();
+}
+
+// ---- files ----
+
+YdlFile LibraryStore::readFileRow(const SqliteStatement &row) const
+{
+    YdlFile file;
+    file.id = row.integer(0);
+    file.title = row.text(1);
+    file.path = row.text(2);
+    file.url = row.text(3);
+    file.format = row.text(4);
+    file.videoQuality = row.text(5);
+    file.updatedAt = row.text(6);
+    file.percentDownloaded = row.real(7);
+    file.status = row.integer(8);
+    file.error = row.text(9);
+    file.duration = row.integer(10);
+    file.commandInfo = row.text(11);
+    file.commandDownload = row.text(12);
+    file.commnadFormatAndCut = row.text(13);
+    file.setStoredSummary({row.text(14), row.text(15), artistsFromText(row.text(16))});
+    file.metaDataField() = LazyField<QString>::deferred(deferredLoader<QString>(m_connection, file.id, loadMetaData));
+    file.parentFoldersField() =
+        LazyField<QList<qint64>>::deferred(deferredLoader<QList<qint64>>(m_connection, file.id, loadParentFolders));
+    return file;
+}
+
+QList<YdlFile> LibraryStore::queryFiles(const char *sql, const std::function<void(SqliteStatement &)> &bind)
+{
+    auto statement = m_connection->prepare(sql);
+    if (bind)
+        bind(statement);
+    QList<YdlFile> files;
+    while (statement.step())
+        files.append(readFileRow(statement));
+    return files;
+}
+
+std::optional<YdlFile> LibraryStore::getFile(qint64 id)
+{
+    ReadTransaction read(*m_connection);
+    auto statement = m_connection->prepare((std::string(kFileColumns) + "WHERE f.id = ?").c_str());
+    statement.bind(1, id);
+    if (!statement.step())
+        return std::nullopt;
+    YdlFile file = readFileRow(statement);
+    file.metaDataField() = LazyField<QString>::loaded(loadMetaData(*m_connection, id));
+    file.parentFoldersField() = LazyField<QList<qint64>>::loaded(loadParentFolders(*m_connection, id));
+    return file;
+}
+
+bool LibraryStore::fileExists(qint64 id)
+{
+    auto statement = m_connection->prepare("SELECT 1 FROM YdlFile WHERE id = ?");
+    statement.bind(1, id);
+    return statement.step();
+}
+
+void LibraryStore::writeFile(YdlFile &file)
+{
+    const bool insert = file.id == 0;
+    auto statement = m_connection->prepare(
+        insert ? "INSERT INTO YdlFile (title, path, url, format, videoQuality, updatedAt, percentDownloaded, "
+                 "status, error, duration, commandInfo, commandDownload, commnadFormatAndCut) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
+               : "UPDATE YdlFile SET title = ?1, path = ?2, url = ?3, format = ?4, videoQuality = ?5, "
+                 "updatedAt = ?6, percentDownloaded = ?7, status = ?8, error = ?9, duration = ?10, "
+                 "commandInfo = ?11, commandDownload = ?12, commnadFormatAndCut = ?13 WHERE id = ?14");
+    statement.bind(1, file.title).bind(2, file.path).bind(3, file.url).bind(4, file.format);
+    statement.bind(5, file.videoQuality).bind(6, file.updatedAt).bind(7, file.percentDownloaded);
+    statement.bind(8, file.status).bind(9, file.error).bind(10, file.duration).bind(11, file.commandInfo);
+    statement.bind(12, file.commandDownload).bind(13, file.commnadFormatAndCut);
+    if (!insert)
+        statement.bind(14, file.id);
+    statement.run();
+    if (insert)
+        file.id = m_connection->lastInsertId();
+
+    if (file.metaDataField().isDirty()) {
+        auto meta = m_connection->prepare(
+            "INSERT INTO YdlFileMetaData (fileId, metaData) VALUES (?1, ?2) "
+            "ON CONFLICT(fileId) DO UPDATE SET metaData = excluded.metaData");
+        meta.bind(1, file.id).bind(2, file.metaData()).run();
+        const MediaSummary &summary = file.summary();
+        auto columns = m_connection->prepare(
+            "UPDATE YdlFile SET metaTitle = ?1, metaThumbnail = ?2, metaArtists = ?3 WHERE id = ?4");
+        columns.bind(1, summary.title).bind(2, summary.thumbnail).bind(3, artistsToText(summary.artists));
+        columns.bind(4, file.id).run();
+    }
+    writeFileRelations(file);
+}
+
+void LibraryStore::writeFileRelations(YdlFile &file)
+{
+    if (!file.parentFoldersField().isDirty())
+        return;
+    auto clear = m_connection->prepare("DELETE FROM YdlFile_parentFolders WHERE fileId = ?");
+    clear.bind(1, file.id).run();
+    auto insert =
+        m_connection->prepare("INSERT INTO YdlFile_parentFolders (fileId, position, folderId) VALUES (?, ?, ?)");
+    qint64 position = 0;
+    for (qint64 folderId : file.parentFolders()) {
+        insert.reset();
+        insert.bind(1, file.id).bind(2, ++position).bind(3, folderId).run();
+    }
+}
+
+void LibraryStore::addFile(YdlFile &file, const QList<qint64> &folderIds)
+{
+    WriteTransaction transaction(*m_connection);
+    auto folderExists = m_connection->prepare("SELECT 1 FROM YdlFolder WHERE id = ?");
+    for (qint64 folderId : folderIds) {
+        folderExists.reset();
+        folderExists.bind(1, folderId);
+        if (!folderExists.step())
+            throw StoreError("Cannot add a file to folder " + std::to_string(folderId) + ": no such folder");
+    }
+    if (file.id != 0 && !fileExists(file.id))
+        throw StoreError("Cannot add file " + std::to_string(file.id) + ": it was removed");
+    for (qint64 folderId : folderIds)
+        file.addParentFolder(folderId);
+    writeFile(file);
+    auto append = m_connection->prepare(
+        "INSERT OR IGNORE INTO YdlFolder_files (folderId, position, fileId) "
+        "VALUES (?1, (SELECT coalesce(max(position), 0) + 1 FROM YdlFolder_files WHERE folderId = ?1), ?2)");
+    for (qint64 folderId : folderIds) {
+        append.reset();
+        append.bind(1, folderId).bind(2, file.id).run();
+    }
+    transaction.commit();
+    file.metaDataField().markClean();
+    file.parentFoldersField().markClean();
+    Q_EMIT filesChanged();
+    if (!folderIds.isEmpty())
+        Q_EMIT foldersChanged();
+}
+
+bool LibraryStore::updateFile(YdlFile &file)
+{
+    if (file.id == 0) {
+        addFile(file, {});
+        return true;
+    }
+    WriteTransaction transaction(*m_connection);
+    if (!fileExists(file.id))
+        return false;
+    writeFile(file);
+    transaction.commit();
+    file.metaDataField().markClean();
+    file.parentFoldersField().markClean();
+    Q_EMIT filesChanged();
+    return true;
+}
+
+void LibraryStore::deleteFile(qint64 id)
+{
+    WriteTransaction transaction(*m_connection);
+    if (!fileExists(id))
+        return;
+    auto removeRecord = m_connection->prepare("DELETE FROM YdlFile WHERE id = ?");
+    removeRecord.bind(1, id).run();
+    auto removeOwnLinks = m_connection->prepare("DELETE FROM YdlFile_parentFolders WHERE fileId = ?");
+    removeOwnLinks.bind(1, id).run();
+    auto removeFromFolders = m_connection->prepare("DELETE FROM YdlFolder_files WHERE fileId = ?");
+    removeFromFolders.bind(1, id).run();
+    const bool foldersTouched = m_connection->changes() > 0;
+    transaction.commit();
+    Q_EMIT filesChanged();
+    if (foldersTouched)
+        Q_EMIT foldersChanged();
+}
+
+QList<YdlFile> LibraryStore::getAllFiles(SortOrder order)
+{
+    return queryFiles((std::string(kFileColumns) + orderBy(order)).c_str(), {});
+}
+
+QList<YdlFile> LibraryStore::filesWithStatus(qint64 status, SortOrder order)
+{
+    return queryFiles((std::string(kFileColumns) + "WHERE f.status = ?" + orderBy(order)).c_str(),
+                      [status](SqliteStatement &statement) { statement.bind(1, status); });
+}
+
+QList<YdlFile> LibraryStore::filesWithFormatIn(const QStringList &formats, SortOrder order)
+{
+    if (formats.isEmpty())
+        return {};
+    std::string placeholders;
+    for (qsizetype i = 0; i < formats.size(); ++i)
+        placeholders += i == 0 ? "?" : ", ?";
+    return queryFiles(
+        (std::string(kFileColumns) + "WHERE f.format IN (" + placeholders + ")" + orderBy(order)).c_str(),
+        [&formats](SqliteStatement &statement) {
+            for (qsizetype i = 0; i < formats.size(); ++i)
+                statement.bind(int(i + 1), formats.at(i));
+        });
+}
+
+void LibraryStore::updateAllFileInDatabaseToPaused()
+{
+    WriteTransaction transaction(*m_connection);
+    auto statement = m_connection->prepare("UPDATE YdlFile SET status = 2 WHERE status IN (0, 1, 5)");
+    statement.run();
+    const bool changed = m_connection->changes() > 0;
+    transaction.commit();
+    if (changed)
+        Q_EMIT filesChanged();
+}
+
+// ---- folders ----
+
+YdlFolder LibraryStore::readFolderRow(const SqliteStatement &row) const
+{
+    YdlFolder folder(row.text(2), row.text(1), row.integer(3), row.integer(0));
+    folder.parentFolderId = row.integer(4);
+    folder.filesField() =
+        LazyField<QList<qint64>>::deferred(deferredLoader<QList<qint64>>(m_connection, folder.id, loadFolderFiles));
+    return folder;
+}
+
+QList<YdlFolder> LibraryStore::queryFolders(const char *sql, std::optional<qint64> parameter)
+{
+    auto statement = m_connection->prepare(sql);
+    if (parameter)
+        statement.bind(1, *parameter);
+    QList<YdlFolder> folders;
+    while (statement.step())
+        folders.append(readFolderRow(statement));
+    return folders;
+}
+
+bool LibraryStore::writeFolder(YdlFolder &folder)
+{
+    const bool insert = folder.id == 0;
+    auto statement = m_connection->prepare(
+        insert ? "INSERT INTO YdlFolder (name, imageUrl, type, parentFolderId) VALUES (?1, ?2, ?3, ?4)"
+               : "UPDATE YdlFolder SET name = ?1, imageUrl = ?2, type = ?3, parentFolderId = ?4 WHERE id = ?5");
+    statement.bind(1, folder.name).bind(2, folder.imageUrl).bind(3, folder.type).bind(4, folder.parentFolderId);
+    if (!insert)
+        statement.bind(5, folder.id);
+    statement.run();
+    if (insert)
+        folder.id = m_connection->lastInsertId();
+    else if (m_connection->changes() == 0)
+        return false;
+
+    if (folder.filesField().isDirty()) {
+        auto clear = m_connection->prepare("DELETE FROM YdlFolder_files WHERE folderId = ?");
+        clear.bind(1, folder.id).run();
+        auto link =
+            m_connection->prepare("INSERT INTO YdlFolder_files (folderId, position, fileId) VALUES (?, ?, ?)");
+        qint64 position = 0;
+        for (qint64 fileId : folder.files()) {
+            link.reset();
+            link.bind(1, folder.id).bind(2, ++position).bind(3, fileId).run();
+        }
+    }
+    return true;
+}
+
+bool LibraryStore::addFolder(YdlFolder &folder)
+{
+    WriteTransaction transaction(*m_connection);
+    if (!writeFolder(folder))
+        return false;
+    transaction.commit();
+    folder.filesField().markClean();
+    Q_EMIT foldersChanged();
+    return true;
+}
+
+std::optional<YdlFolder> LibraryStore::getFolderById(qint64 id)
+{
+    auto folders = queryFolders((std::string(kFolderColumns) + "WHERE id = ?").c_str(), id);
+    if (folders.isEmpty())
+        return std::nullopt;
+    return folders.first();
+}
+
+QList<YdlFolder> LibraryStore::getAllFolders()
+{
+    return queryFolders((std::string(kFolderColumns) + "ORDER BY id").c_str(), std::nullopt);
+}
+
+QList<YdlFolder> LibraryStore::foldersWithParent(qint64 parentFolderId)
+{
+    return queryFolders((std::string(kFolderColumns) + "WHERE parentFolderId = ? ORDER BY id").c_str(),
+                        parentFolderId);
+}
+
+void LibraryStore::deleteFolder(qint64 id)
+{
+    WriteTransaction transaction(*m_connection);
+    auto removeRecord = m_connection->prepare("DELETE FROM YdlFolder WHERE id = ?");
+    removeRecord.bind(1, id).run();
+    if (m_connection->changes() == 0)
+        return;
+    // The folder's own list goes with it; the files' lists drop it when read.
+    auto removeLinks = m_connection->prepare("DELETE FROM YdlFolder_files WHERE folderId = ?");
+    removeLinks.bind(1, id).run();
+    transaction.commit();
+    Q_EMIT foldersChanged();
+}
+
+qint64 LibraryStore::numberOfItemsInFolder(qint64 id)
+{
+    auto statement = m_connection->prepare("SELECT count(*) FROM YdlFolder_files r "
+                                           "JOIN YdlFile f ON f.id = r.fileId WHERE r.folderId = ?");
+    statement.bind(1, id);
+    statement.step();
+    return statement.integer(0);
+}
+
+QList<YdlFile> LibraryStore::getAllFileInParentFolder(qint64 id)
+{
+    return queryFiles((std::string(kFileColumns) +
+                       "JOIN YdlFolder_files r ON r.fileId = f.id WHERE r.folderId = ? ORDER BY r.position")
+                          .c_str(),
+                      [id](SqliteStatement &statement) { statement.bind(1, id); });
+}
+
+// ---- download options ----
+
+std::optional<SettingDownload> LibraryStore::getSettingDownload(qint64 id)
+{
+    auto statement = m_connection->prepare(
+        "SELECT id, startTime, endTime, useStartTime, useEndTime, dlVideo, dlAudio, dlThumbnail, dlSubtitles, "
+        "vSize, aBitrate, vFormat, aFormat, sponsorBlock, isDownloadYdl FROM SettingDownload WHERE id = ?");
+    statement.bind(1, id);
+    if (!statement.step())
+        return std::nullopt;
+    SettingDownload setting;
+    setting.id = statement.integer(0);
+    setting.startTime = statement.optionalText(1);
+    setting.endTime = statement.optionalText(2);
+    setting.useStartTime = statement.boolean(3);
+    setting.useEndTime = statement.boolean(4);
+    setting.dlVideo = statement.boolean(5);
+    setting.dlAudio = statement.boolean(6);
+    setting.dlThumbnail = statement.boolean(7);
+    setting.dlSubtitles = statement.boolean(8);
+    setting.vSize = statement.text(9);
+    setting.aBitrate = statement.text(10);
+    setting.vFormat = statement.optionalText(11);
+    setting.aFormat = statement.optionalText(12);
+    setting.sponsorBlock = statement.boolean(13);
+    setting.isDownloadYdl = statement.optionalBoolean(14);
+    return setting;
+}
+
+void LibraryStore::putSettingDownload(const SettingDownload &setting)
+{
+    WriteTransaction transaction(*m_connection);
+    auto statement = m_connection->prepare(
+        "INSERT OR REPLACE INTO SettingDownload (id, startTime, endTime, useStartTime, useEndTime, dlVideo, "
+        "dlAudio, dlThumbnail, dlSubtitles, vSize, aBitrate, vFormat, aFormat, sponsorBlock, isDownloadYdl) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+    statement.bind(1, setting.id).bind(2, setting.startTime).bind(3, setting.endTime);
+    statement.bind(4, setting.useStartTime).bind(5, setting.useEndTime).bind(6, setting.dlVideo);
+    statement.bind(7, setting.dlAudio).bind(8, setting.dlThumbnail).bind(9, setting.dlSubtitles);
+    statement.bind(10, setting.vSize).bind(11, setting.aBitrate).bind(12, setting.vFormat);
+    statement.bind(13, setting.aFormat).bind(14, setting.sponsorBlock).bind(15, setting.isDownloadYdl);
+    statement.run();
+    transaction.commit();
+    Q_EMIT settingDownloadChanged();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/SettingDownload.h"
+#include "data/YdlFile.h"
+#include "data/YdlFolder.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class SqliteConnection;
+
+enum class SortOrder { ascending, descending };
+
+// The library: file and folder records and the last used download options, in a SQLite
+// database of its own directory inside the resource directory. Every operation runs in one
+// transaction; after each commit the store signals a change of the record type it touched.
+// Records handed out are snapshots; lists leave each file's metadata JSON and relations
+// unread until they are used.
+class LibraryStore final : public QObject
+{
+    Q_OBJECT
+public:
+    static QString directoryName() { return QStringLiteral("lumora_library"); }
+    static QString fileName() { return QStringLiteral("library.db"); }
+
+    // Opens the store inside the resource directory, creating it when missing.
+    static std::unique_ptr<LibraryStore> create();
+    // Opens (or creates) the store in `directory`. Throws StoreError naming the file when
+    // it cannot be opened; a damaged file is never replaced.
+    static std::unique_ptr<LibraryStore> open(const QString &directory);
+    ~LibraryStore() override;
+
+    QString databasePath() const;
+
+    // Files.
+    std::optional<YdlFile> getFile(qint64 id);
+    // Links the file to the folders (which must exist), inserts or saves it, and appends it
+    // to each folder's files.
+    void addFile(YdlFile &file, const QList<qint64> &folderIds);
+    // Saves a stored file; a file removed meanwhile is not brought back (returns false).
+    bool updateFile(YdlFile &file);
+    // Removes the record and its entries in every folder; files on disk are not touched.
+    void deleteFile(qint64 id);
+    QList<YdlFile> getAllFiles(SortOrder order = SortOrder::ascending);
+    QList<YdlFile> filesWithStatus(qint64 status, SortOrder order = SortOrder::ascending);
+    QList<YdlFile> filesWithFormatIn(const QStringList &formats, SortOrder order = SortOrder::ascending);
+    // Fetching, downloading and processing files become paused: nothing survives a restart.
+    void updateAllFileInDatabaseToPaused();
+
+    // Folders.
+    // Inserts a new folder (assigning its id) or saves a stored one; false when it was removed.
+    bool addFolder(YdlFolder &folder);
+    std::optional<YdlFolder> getFolderById(qint64 id);
+    QList<YdlFolder> getAllFolders();
+    // Folders whose parent is `parentFolderId` (0 = folders without parent), in id order.
+    QList<YdlFolder> foldersWithParent(qint64 parentFolderId);
+    // Removes the folder record only; its files and sub-folders stay.
+    void deleteFolder(qint64 id);
+    qint64 numberOfItemsInFolder(qint64 id);
+    QList<YdlFile> getAllFileInParentFolder(qint64 id);
+
+    // Download options (the record's id is the application's).
+    std::optional<SettingDownload> getSettingDownload(qint64 id = 1);
+    void putSettingDownload(const SettingDownload &setting);
+
+Q_SIGNALS:
+    void filesChanged();
+    void foldersChanged();
+    void settingDownloadChanged();
+
+private:
+    explicit LibraryStore(std::shared_ptr<SqliteConnection> connection);
+
+    QList<YdlFile> queryFiles(const char *sql, const std::function<void(class SqliteStatement &)> &bind);
+    YdlFile readFileRow(const class SqliteStatement &row) const;
+    YdlFolder readFolderRow(const class SqliteStatement &row) const;
+    QList<YdlFolder> queryFolders(const char *sql, std::optional<qint64> parameter);
+    void writeFile(YdlFile &file);
+    void writeFileRelations(YdlFile &file);
+    bool writeFolder(YdlFolder &folder);
+    bool fileExists(qint64 id);
+
+    std::shared_ptr<SqliteConnection> m_connection;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "data/LocaleCode.h"
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+// Settings keys; some are spelled so on purpose, stored files depend on them.
+namespace SettingsKey {
+inline constexpr char locale[] = "locale";
+inline constexpr char pathDonwload[] = "pathDonwload";
+inline constexpr char isCeateSubFolder[] = "isCeateSubFolder";
+inline constexpr char isMinimizeToTray[] = "isMinimizeToTray";
+inline constexpr char ffmpegVersion[] = "ffmpegVersion";
+inline constexpr char ytdlpVersion[] = "ytdlpVersion";
+inline constexpr char themeMode[] = "themeMode";
+inline constexpr char isUseExternalPlayer[] = "isUseExternalPlayer";
+inline constexpr char isShowPopup[] = "isShowPopup";
+} // namespace SettingsKey
+
+// The application's simple settings: a JSON object in the container "lumora_settings" of
+// the resource directory. Reads come from memory; every write is visible at once and is
+// written to disk in the background, in order, atomically (a crash leaves the old or the
+// new file, never a broken one).
+class StorageService final : public QObject
+{
+    Q_OBJECT
+public:
+    static QString containerName() { return QStringLiteral("lumora_settings"); }
+
+    explicit StorageService(QString directory, QObject *parent = nullptr);
+    ~StorageService() override; // waits for pending writes
+
+    // Loads the container, creating it when missing. A file that cannot be read (broken JSON,
+    // a value of the wrong type) is kept aside under another name; what could not be read
+    // takes its default.
+    void init();
+    QString filePath() const;
+
+    LocaleCode locale() const;
+    void setLocale(const LocaleCode &locale);
+    QString pathDonwload() const;
+    void setPathDonwload(const QString &path);
+    bool isCreateSubFolder() const;
+    bool isMinimizeToTray() const;
+    void setIsMinimizeToTray(bool value);
+    QString ffmpegVersion() const;
+    void setFfmpegVersion(const QString &version);
+    QString ytdlpVersion() const;
+    void setYtdlpVersion(const QString &version);
+    int themeMode() const; // 0 system, 1 light, 2 dark
+    void setThemeMode(int index);
+    bool isUseExternalPlayer() const;
+    void setIsUseExternalPlayer(bool value);
+    bool isShowPopup() const;
+    void setIsShowPopup(bool value);
+
+    // Typed access for keys of other parts of the program.
+    QString text(const char *key, const QString &fallback) const;
+    qint64 integer(const char *key, qint64 fallback) const;
+    bool boolean(const char *key, bool fallback) const;
+
+    // Stores the value in memory and starts writing the container without waiting.
+    void write(const char *key, nlohmann::json value);
+    // Blocks until every write so far has reached the disk (exit, tests).
+    void flush();
+
+Q_SIGNALS:
+    void valueChanged(const QString &key);
+
+private:
+    void keepUnreadableFileAside(const QString &reason);
+    void scheduleWrite();
+
+    QString m_directory;
+    nlohmann::json m_values = nlohmann::json::object();
+    QThreadPool m_writer;
+    std::atomic<quint64> m_generation{0};
+};

@@ -1,0 +1,88 @@
+#include "data/YdlFile.h"
+
+#include "model/VideoInfo.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+QString textAt(const nlohmann::json &object, const char *key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+} // namespace
+
+MediaSummary MediaSummary::fromMetaData(const QString &metaData)
+{
+    // Lenient on purpose: a summary is for display, a broken JSON just shows nothing.
+    const nlohmann::json object = nlohmann::json::parse(metaData.toStdString(), nullptr, false);
+    MediaSummary summary;
+    if (!object.is_object())
+        return summary;
+    summary.title = textAt(object, "title");
+    summary.thumbnail = textAt(object, "thumbnail");
+    auto artists = object.find("artists");
+    if (artists != object.end() && artists->is_array())
+        for (const auto &artist : *artists)
+            if (artist.is_string())
+                summary.artists.append(QString::fromStdString(artist.get<std::string>()));
+    return summary;
+}
+
+YdlFile::YdlFile(QString format_, QString path_, double percentDownloaded_, qint64 status_, QString title_,
+                 QString updatedAt_, QString url_, QString videoQuality_)
+    : title(std::move(title_)), path(std::move(path_)), url(std::move(url_)), format(std::move(format_)),
+      videoQuality(std::move(videoQuality_)), updatedAt(std::move(updatedAt_)),
+      percentDownloaded(percentDownloaded_), status(status_)
+{
+}
+
+void YdlFile::setMetaData(QString metaData)
+{
+    m_summary = MediaSummary::fromMetaData(metaData);
+    m_metaData.set(std::move(metaData));
+}
+
+VideoInfo YdlFile::metadata() const
+{
+    return VideoInfo::fromJsonText(metaData());
+}
+
+void YdlFile::addParentFolder(qint64 folderId)
+{
+    if (!m_parentFolders.get().contains(folderId))
+        m_parentFolders.edit().append(folderId);
+}
+
+void YdlFile::removeParentFolder(qint64 folderId)
+{
+    if (m_parentFolders.get().contains(folderId))
+        m_parentFolders.edit().removeAll(folderId);
+}
+
+YdlFile &YdlFile::copyWith(const Changes &changes)
+{
+    if (changes.commandDownload)
+        commandDownload = *changes.commandDownload;
+    if (changes.commandInfo)
+        commandInfo = *changes.commandInfo;
+    if (changes.commnadFormatAndCut)
+        commnadFormatAndCut = *changes.commnadFormatAndCut;
+    if (changes.duration)
+        duration = *changes.duration;
+    if (changes.error)
+        error = *changes.error;
+    if (changes.metaData)
+        setMetaData(*changes.metaData);
+    if (changes.path)
+        path = *changes.path;
+    if (changes.percentDownloaded)
+        percentDownloaded = *changes.percentDownloaded;
+    if (changes.status)
+        status = *changes.status;
+    if (changes.title)
+        title = *changes.title;
+    return *this;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/sqlite/SqliteStatement.h"
+
+#include <QString>
+
+struct sqlite3;
+
+// An open SQLite database file. Opening checks that the file really is a database, so a
+// damaged file is reported at start-up instead of at the first query.
+class SqliteConnection final
+{
+public:
+    explicit SqliteConnection(const QString &path);
+    ~SqliteConnection();
+    Q_DISABLE_COPY_MOVE(SqliteConnection)
+
+    void exec(const char *sql);
+    SqliteStatement prepare(const char *sql) { return SqliteStatement(m_db, sql); }
+    qint64 lastInsertId() const;
+    int changes() const;
+    const QString &path() const { return m_path; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};
+
+// A write transaction that rolls back unless committed.
+class WriteTransaction final
+{
+public:
+    explicit WriteTransaction(SqliteConnection &connection);
+    ~WriteTransaction();
+    Q_DISABLE_COPY_MOVE(WriteTransaction)
+    void commit();
+
+private:
+    SqliteConnection &m_connection;
+    bool m_done = false;
+};
+
+// A read transaction: several statements see one consistent state of the database.
+class ReadTransaction final
+{
+public:
+    explicit ReadTransaction(SqliteConnection &connection);
+    ~ReadTransaction();
+    Q_DISABLE_COPY_MOVE(ReadTransaction)
+
+private:
+    SqliteConnection &m_connection;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/SettingDownload.h"
+#include "model/OptionEnums.h"
+
+#include <QString>
+#include <optional>
+
+class LibraryStore;
+
+// The options of a download, as the user set them. An immutable value: `set` makes a new one.
+class SettingDownloadMapper
+{
+public:
+    // Fields `set` may change; members in the order of its named arguments.
+    struct Changes
+    {
+        std::optional<AudioBitrate> aBitrate;
+        std::optional<AudioFormat> aFormat;
+        std::optional<bool> dlAudio;
+        std::optional<bool> dlSubtitles;
+        std::optional<bool> dlVideo;
+        std::optional<QString> endTime;
+        std::optional<QString> startTime;
+        std::optional<bool> useEndTime;
+        std::optional<bool> useStartTime;
+        std::optional<VideoFormat> vFormat;
+        std::optional<VideoSize> vSize;
+        std::optional<QString> ytUrl;
+    };
+
+    QString ytUrl;
+    QString startTime = QStringLiteral("00:00:00");
+    QString endTime = QStringLiteral("00:00:00");
+    bool useStartTime = true; // start at the beginning of the media
+    bool useEndTime = true;   // run to the end of the media
+    bool dlVideo = true;
+    bool dlAudio = false;
+    bool dlThumbnail = false;
+    bool dlSubtitles = false;
+    VideoSize vSize = VideoSize::v720p;
+    AudioBitrate aBitrate = AudioBitrate::a128k;
+    std::optional<VideoFormat> vFormat = VideoFormat::mp4;
+    std::optional<AudioFormat> aFormat;
+    bool sponsorBlock = false;
+
+    // A copy with the given fields changed. The two formats exclude each other: giving one
+    // clears the other, giving both clears both.
+    SettingDownloadMapper set(const Changes &changes) const;
+    QString toString() const;
+
+    // The stored form (always record 1).
+    SettingDownload toSettingDownload() const;
+    // Record 1 of the store, or the default options when there is none.
+    static SettingDownloadMapper load(LibraryStore &store);
+    void save(LibraryStore &store) const;
+
+    bool operator==(const SettingDownloadMapper &) const = default;
+};

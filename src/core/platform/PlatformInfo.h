@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Facts about the operating system the program runs on.
+namespace PlatformInfo {
+// File name of the application's own yt-dlp executable in the tool folder.
+QString ytDlpFileName();
+QString ffmpegFileName();
+// Name of yt-dlp and ffmpeg when installed by the system (looked up on PATH).
+QString systemYtDlpName();
+QString systemFfmpegName();
+// The operating system's name as the update service knows it.
+QString updateServiceOsName();
+} // namespace PlatformInfo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/FileRevealer.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class StorageService;
+
+// The download folder, where the two tools are, and the few file operations the screens need.
+class FileService final : public QObject
+{
+    Q_OBJECT
+public:
+    static QString defaultFolderName() { return QStringLiteral("Lumora"); }
+    static QString toolFolderName() { return QStringLiteral("executable"); }
+
+    // Starts on the stored download path (`pathDonwload`), or on the default folder.
+    FileService(const StorageService &storage, std::unique_ptr<FileRevealer> revealer);
+
+    // Moves the download folder to `path` (empty = documents folder + "/Lumora") and creates it.
+    void init(const QString &path);
+    QString baseDir() const { return m_baseDir; }
+
+    // The application's own copies of the tools, in the tool folder of the resource directory.
+    QString ytDlpMacos() const;
+    QString ffmpegPathMacos() const;
+    // The copies the engine runs: the application's own when present, else the system's on
+    // PATH, else the own path (so that errors name where the tool is expected).
+    QString ytDlpPath() const;
+    QString ffmpegPath() const;
+
+    void createDirectory(const QString &path) const;
+    bool isExistFile(const QString &path) const;
+    void deleteFile(const QString &path) const;
+    // Entries directly inside the download folder, files and folders.
+    QStringList listFiles() const;
+    // Deletes the finished files of record `id`: files named "<id>.<ext>" or "<title>_<id>.<ext>".
+    // Folders are never deleted, nor files of other records.
+    void deleteFileWithId(qint64 id) const;
+    QCoro::Task<void> showFinderInDirectory(const QString &path) const;
+
+    // Whether a file name (without folder) belongs to the record `id`.
+    static bool belongsToRecord(const QString &fileName, qint64 id);
+
+private:
+    QString m_baseDir;
+    std::unique_ptr<FileRevealer> m_revealer;
+};

@@ -1,0 +1,32 @@
+#include "startup/CoreStartup.h"
+
+#include "data/LibraryStore.h"
+#include "data/StorageService.h"
+#include "platform/FileRevealer.h"
+#include "registry/ServiceRegistry.h"
+#include "services/FileService.h"
+#include "startup/AppPaths.h"
+#include "state/HomeProvider.h"
+
+void CoreStartup::start(ServiceRegistry &registry)
+{
+    if (!AppPaths::isInitialized())
+        throw StartupError("The resource folder is not known");
+    try {
+        std::shared_ptr<LibraryStore> store = LibraryStore::create();
+        registry.registerService(store);
+
+        auto storage = registry.registerService(std::make_shared<StorageService>(AppPaths::resourceDirectory()));
+        storage->init();
+
+        registry.registerService(std::make_shared<FileService>(*storage, createFileRevealer()));
+
+        auto home = std::make_shared<HomeProvider>(*store);
+        home->init();
+        registry.registerService(home);
+    } catch (const StartupError &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw StartupError(error.what());
+    }
+}

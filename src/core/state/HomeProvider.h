@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/YdlFolder.h"
+
+#include <QList>
+#include <QObject>
+#include <optional>
+
+class LibraryStore;
+
+// State of the home shell: the root folders of the navigation pane, the selected entry and
+// whether the tools must be fetched. Tells its listeners after every change.
+class HomeProvider final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HomeProvider(LibraryStore &store, QObject *parent = nullptr);
+
+    // Root folders on the first start, the pane's folders, and no download left running:
+    // nothing survives a restart, so interrupted downloads become paused.
+    void init();
+    // Stores the six root folders when the library holds no folder at all.
+    void createRootFolder();
+    // Reads the folders without parent: the Download folder apart, the others in store order.
+    void getSideBar();
+    void onTopIndexChanged(std::optional<int> index);
+    void setNeedUpdate(bool value);
+
+    const QList<YdlFolder> &rootFolders() const { return m_rootFolders; }
+    const std::optional<YdlFolder> &downloadFolder() const { return m_downloadFolder; }
+    std::optional<int> topIndex() const { return m_topIndex; }
+    bool needUpdate() const { return m_needUpdate; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    LibraryStore &m_store;
+    QList<YdlFolder> m_rootFolders;
+    std::optional<YdlFolder> m_downloadFolder;
+    std::optional<int> m_topIndex;
+    bool m_needUpdate = false;
+};

@@ -1,0 +1,26 @@
+#include "platform/PlatformInfo.h"
+
+QString PlatformInfo::ytDlpFileName()
+{
+    return QStringLiteral("yt-dlp_linux");
+}
+
+QString PlatformInfo::ffmpegFileName()
+{
+    return QStringLiteral("ffmpeg");
+}
+
+QString PlatformInfo::systemYtDlpName()
+{
+    return QStringLiteral("yt-dlp");
+}
+
+QString PlatformInfo::systemFfmpegName()
+{
+    return QStringLiteral("ffmpeg");
+}
+
+QString PlatformInfo::updateServiceOsName()
+{
+    return QStringLiteral("Linux");
+}
