@@ -27,9 +27,9 @@ TestEnvironment::TestEnvironment()
     g_current = this;
 }
 
-void TestEnvironment::useFreshAppPaths()
+void useFreshAppPaths()
 {
-    const QString base = root() + QStringLiteral("/case-%1").arg(++m_generation);
+    const QString base = makeTestFolder(QStringLiteral("case"));
     AppPaths::set(base + QStringLiteral("/resources"), base + QStringLiteral("/documents"));
 }
 

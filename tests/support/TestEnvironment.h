@@ -14,16 +14,15 @@ public:
     Q_DISABLE_COPY_MOVE(TestEnvironment)
 
     QString root() const { return m_root.path(); }
-    // A fresh pair of resource and documents folders recorded in AppPaths.
-    void useFreshAppPaths();
 
 private:
     QTemporaryDir m_root;
-    int m_generation = 0;
 };
 
 // Fresh folder under the environment's root for one test case.
 QString makeTestFolder(const QString &name);
+// Records a fresh pair of resource and documents folders in AppPaths.
+void useFreshAppPaths();
 
 #define LUMORA_TEST_MAIN(TestClass)                                                                   \
     int main(int argc, char **argv)                                                                  \
