@@ -65,8 +65,7 @@ struct Stats
 Stats statsOf(std::vector<double> samples)
 {
     Stats stats;
-    if (samples.empty())
-        return stats;
+    if (samples.empty()) return stats;
     std::sort(samples.begin(), samples.end());
     const size_t n = samples.size();
     stats.min = samples.front();
@@ -96,11 +95,9 @@ double fileMb(const QString &path)
 // privileges, unlike dropping the whole page cache.
 bool dropFromPageCache(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        return true;
+    if (!QFileInfo::exists(path)) return true;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     ::fdatasync(fd);
     const bool dropped = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
     ::close(fd);
@@ -162,9 +159,10 @@ constexpr FormatKind kFormatKinds[] = {
 std::string googleVideoUrl(Rng &rng, const std::string &videoId, const FormatKind &kind, qint64 size)
 {
     const bool hls = std::string(kind.protocol) == "m3u8_native";
-    const std::string host = hls ? "https://manifest.googlevideo.com/api/manifest/hls_playlist/expire/1726400000/ei/"
-                                 : "https://rr" + std::to_string(rng.next() % 9 + 1) + "---sn-" + rng.token(8) +
-                                       ".googlevideo.com/videoplayback?expire=1726400000&ei=";
+    const std::string host =
+        hls ? "https://manifest.googlevideo.com/api/manifest/hls_playlist/expire/1726400000/ei/"
+            : "https://rr" + std::to_string(rng.next() % 9 + 1) + "---sn-" + rng.token(8) +
+                  ".googlevideo.com/videoplayback?expire=1726400000&ei=";
     return host + rng.token(22) + "&ip=203.0.113.7&id=o-" + rng.token(43) + "&itag=" + kind.id +
            "&source=youtube&requiressl=yes&xpc=" + rng.token(12) + "&mh=" + rng.token(2) +
            "&mm=31%2C29&mn=sn-" + rng.token(8) + "%2Csn-" + rng.token(8) +
@@ -242,13 +240,14 @@ std::string buildInfoJson(size_t targetBytes)
     info["thumbnails"] = ordered_json::array();
     for (int i = 0; i < 40; ++i) {
         const int width = 120 << (i % 5);
-        info["thumbnails"].push_back({{"url", "https://i.ytimg.com/vi/" + videoId + "/hq720.jpg?sqp=" +
-                                                  rng.token(60) + "&rs=" + rng.token(34)},
-                                      {"preference", i - 40},
-                                      {"id", std::to_string(i)},
-                                      {"height", width * 9 / 16},
-                                      {"width", width},
-                                      {"resolution", std::to_string(width) + "x" + std::to_string(width * 9 / 16)}});
+        info["thumbnails"].push_back(
+            {{"url", "https://i.ytimg.com/vi/" + videoId + "/hq720.jpg?sqp=" + rng.token(60) +
+                         "&rs=" + rng.token(34)},
+             {"preference", i - 40},
+             {"id", std::to_string(i)},
+             {"height", width * 9 / 16},
+             {"width", width},
+             {"resolution", std::to_string(width) + "x" + std::to_string(width * 9 / 16)}});
     }
     info["thumbnail"] = "https://i.ytimg.com/vi_webp/" + videoId + "/maxresdefault.webp";
     std::string description;
@@ -268,8 +267,9 @@ std::string buildInfoJson(size_t targetBytes)
     info["live_status"] = "not_live";
     info["chapters"] = ordered_json::array();
     for (int i = 0; i < 8; ++i)
-        info["chapters"].push_back(
-            {{"start_time", i * 32.0}, {"title", "Song " + std::to_string(i + 1)}, {"end_time", i * 32.0 + 32}});
+        info["chapters"].push_back({{"start_time", i * 32.0},
+                                    {"title", "Song " + std::to_string(i + 1)},
+                                    {"end_time", i * 32.0 + 32}});
     info["like_count"] = 40211;
     info["channel"] = "The Night Ferries";
     info["channel_follower_count"] = 120400;
@@ -293,7 +293,8 @@ std::string buildInfoJson(size_t targetBytes)
     info["vcodec"] = "avc1.640028";
     info["acodec"] = "opus";
     info["_type"] = "video";
-    info["_version"] = {{"version", "2024.08.06"}, {"release_git_head", rng.token(40)}, {"repository", "yt-dlp/yt-dlp"}};
+    info["_version"] = {
+        {"version", "2024.08.06"}, {"release_git_head", rng.token(40)}, {"repository", "yt-dlp/yt-dlp"}};
 
     std::string text = info.dump();
     for (size_t index = 0; text.size() < targetBytes; ++index) {
@@ -357,7 +358,8 @@ YdlFile makeFile(int index, const QString &title)
     const QString videoId = QStringLiteral("bm%1").arg(index, 9, 10, QLatin1Char('0'));
     const QString url = QStringLiteral("https://www.youtube.com/watch?v=") + videoId;
     const QString path =
-        status == 3 ? QString(QStringLiteral("/home/user/Lumora/") + title + QLatin1Char('.') + format) : QString();
+        status == 3 ? QString(QStringLiteral("/home/user/Lumora/") + title + QLatin1Char('.') + format)
+                    : QString();
     const double percent = status == 3 ? 100.0 : status == 2 ? double(index % 97) : 0.0;
     YdlFile file(format, path, percent, status, title, QStringLiteral("14-09-2024"), url,
                  choice.audio ? QString() : QStringLiteral("1080"));
@@ -367,17 +369,19 @@ YdlFile makeFile(int index, const QString &title)
     file.duration = status == 3 ? 263 : 0;
     file.commandInfo = QStringLiteral("yt-dlp --dump-single-json --no-warnings --no-playlist ") + url;
     file.commandDownload =
-        choice.audio ? QString(QStringLiteral("yt-dlp -x --audio-format ") + format +
-                               QStringLiteral(" --audio-quality 192K -o /home/user/Lumora/%(title)s.%(ext)s ") + url)
-                     : QString(QStringLiteral("yt-dlp -f bv*[height<=1080]+ba/b --merge-output-format ") + format +
-                               QStringLiteral(" -o /home/user/Lumora/%(title)s.%(ext)s ") + url);
+        choice.audio
+            ? QString(QStringLiteral("yt-dlp -x --audio-format ") + format +
+                      QStringLiteral(" --audio-quality 192K -o /home/user/Lumora/%(title)s.%(ext)s ") + url)
+            : QString(QStringLiteral("yt-dlp -f bv*[height<=1080]+ba/b --merge-output-format ") + format +
+                      QStringLiteral(" -o /home/user/Lumora/%(title)s.%(ext)s ") + url);
     return file;
 }
 
 QList<qint64> foldersFor(int index)
 {
     // As the application files a download: All, Download, and Audio or Video by format.
-    return {RootFolderId::all, RootFolderId::download, isAudio(index) ? RootFolderId::audio : RootFolderId::video};
+    return {RootFolderId::all, RootFolderId::download,
+            isAudio(index) ? RootFolderId::audio : RootFolderId::video};
 }
 
 // ---- lists ----
@@ -408,27 +412,18 @@ QStringList checkListing(const Listing &listing, QList<YdlFile> &files)
     int loaded = 0, noTitle = 0, noArtists = 0, misplaced = 0, outOfOrder = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
         YdlFile &file = files[i];
-        if (file.metaDataField().isLoaded())
-            ++loaded;
-        if (file.summary().title.isEmpty() || file.summary().title != file.title)
-            ++noTitle;
-        if (file.summary().artists.isEmpty())
-            ++noArtists;
-        if (!listing.belongs(file))
-            ++misplaced;
+        if (file.metaDataField().isLoaded()) ++loaded;
+        if (file.summary().title.isEmpty() || file.summary().title != file.title) ++noTitle;
+        if (file.summary().artists.isEmpty()) ++noArtists;
+        if (!listing.belongs(file)) ++misplaced;
         if (i > 0 && (listing.newestFirst ? files[i - 1].id <= file.id : files[i - 1].id >= file.id))
             ++outOfOrder;
     }
-    if (loaded)
-        problems.append(QStringLiteral("%1 with metaData loaded").arg(loaded));
-    if (noTitle)
-        problems.append(QStringLiteral("%1 without summary title").arg(noTitle));
-    if (noArtists)
-        problems.append(QStringLiteral("%1 without summary artists").arg(noArtists));
-    if (misplaced)
-        problems.append(QStringLiteral("%1 not belonging").arg(misplaced));
-    if (outOfOrder)
-        problems.append(QStringLiteral("%1 out of order").arg(outOfOrder));
+    if (loaded) problems.append(QStringLiteral("%1 with metaData loaded").arg(loaded));
+    if (noTitle) problems.append(QStringLiteral("%1 without summary title").arg(noTitle));
+    if (noArtists) problems.append(QStringLiteral("%1 without summary artists").arg(noArtists));
+    if (misplaced) problems.append(QStringLiteral("%1 not belonging").arg(misplaced));
+    if (outOfOrder) problems.append(QStringLiteral("%1 out of order").arg(outOfOrder));
     return problems;
 }
 
@@ -436,7 +431,9 @@ void printCheck(const QString &name, const QStringList &problems, bool &allOk)
 {
     allOk = allOk && problems.isEmpty();
     std::printf("  %-62s %s\n", qPrintable(name),
-                problems.isEmpty() ? "OK" : qPrintable(QStringLiteral("FAIL: ") + problems.join(QStringLiteral("; "))));
+                problems.isEmpty()
+                    ? "OK"
+                    : qPrintable(QStringLiteral("FAIL: ") + problems.join(QStringLiteral("; "))));
 }
 
 int run(const QString &directory, int records)
@@ -453,8 +450,8 @@ int run(const QString &directory, int records)
     const size_t formatCount = nlohmann::json::parse(baseJson)["formats"].size();
 
     std::printf("Lumora library store benchmark\n");
-    std::printf("  records        %d, metadata JSON %.1f KB each (%zu formats), title varies per record\n", records,
-                double(baseJson.size()) / 1024.0, formatCount);
+    std::printf("  records        %d, metadata JSON %.1f KB each (%zu formats), title varies per record\n",
+                records, double(baseJson.size()) / 1024.0, formatCount);
     std::printf("  mix            status 3/4/2 in turn; formats mp4 webm mp3 mp4 m4a webm wav in turn\n");
     std::printf("  store folder   %s\n\n", qPrintable(directory));
 
@@ -485,14 +482,14 @@ int run(const QString &directory, int records)
 
             expectedSuccessful += statusFor(i) == 3;
             expectedAudio += isAudio(i);
-            if ((i + 1) % 1000 == 0)
-                std::fprintf(stderr, "\r  inserted %d / %d", i + 1, records);
+            if ((i + 1) % 1000 == 0) std::fprintf(stderr, "\r  inserted %d / %d", i + 1, records);
         }
         std::fprintf(stderr, "\n");
     } // closing checkpoints the WAL into the database file
     const double insertPhaseS = msSince(phase) / 1000.0;
-    const double databaseMb = fileMb(storeDir + QLatin1Char('/') + LibraryStore::fileName()) +
-                              fileMb(storeDir + QLatin1Char('/') + LibraryStore::fileName() + QStringLiteral("-wal"));
+    const double databaseMb =
+        fileMb(storeDir + QLatin1Char('/') + LibraryStore::fileName()) +
+        fileMb(storeDir + QLatin1Char('/') + LibraryStore::fileName() + QStringLiteral("-wal"));
 
     std::vector<double> smallMs;
     {
@@ -518,13 +515,15 @@ int run(const QString &directory, int records)
     const Stats smallStats = statsOf(smallMs);
     const Stats prepareStats = statsOf(prepareMs);
 
-    std::printf("Insert: addFile(file, {1, 6, 2|3}), one transaction per record  (ms; target < 2, not asserted)\n");
+    std::printf(
+        "Insert: addFile(file, {1, 6, 2|3}), one transaction per record  (ms; target < 2, not asserted)\n");
     std::printf("  %-58s %8s %8s %8s\n", "", "median", "p95", "max");
     std::printf("  %-58s %8.3f %8.3f %8.3f\n",
-                qPrintable(QStringLiteral("200 KB records, last %1 of %2").arg(tail).arg(records)), tailStats.median,
-                tailStats.p95, tailStats.max);
-    std::printf("  %-58s %8.3f %8.3f %8.3f\n", qPrintable(QStringLiteral("200 KB records, all %1").arg(records)),
-                allStats.median, allStats.p95, allStats.max);
+                qPrintable(QStringLiteral("200 KB records, last %1 of %2").arg(tail).arg(records)),
+                tailStats.median, tailStats.p95, tailStats.max);
+    std::printf("  %-58s %8.3f %8.3f %8.3f\n",
+                qPrintable(QStringLiteral("200 KB records, all %1").arg(records)), allStats.median,
+                allStats.p95, allStats.max);
     std::printf("  %-58s %8.3f %8.3f %8.3f\n",
                 qPrintable(QStringLiteral("small records (%1 B JSON), %2 into a fresh store")
                                .arg(smallJsonBytes)
@@ -537,16 +536,19 @@ int run(const QString &directory, int records)
     // ---- lists ----
     const QStringList audioFormats{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav")};
     const Listing listings[] = {
-        {"getAllFiles(descending)", [](LibraryStore &s) { return s.getAllFiles(SortOrder::descending); }, records,
-         true, [](const YdlFile &) { return true; }},
+        {"getAllFiles(descending)", [](LibraryStore &s) { return s.getAllFiles(SortOrder::descending); },
+         records, true, [](const YdlFile &) { return true; }},
         {"filesWithStatus(3, descending)",
-         [](LibraryStore &s) { return s.filesWithStatus(3, SortOrder::descending); }, expectedSuccessful, true,
-         [](const YdlFile &f) { return f.status == 3; }},
+         [](LibraryStore &s) { return s.filesWithStatus(3, SortOrder::descending); }, expectedSuccessful,
+         true, [](const YdlFile &f) { return f.status == 3; }},
         {"filesWithFormatIn({mp3,m4a,wav}, descending)",
-         [&audioFormats](LibraryStore &s) { return s.filesWithFormatIn(audioFormats, SortOrder::descending); },
+         [&audioFormats](LibraryStore &s) {
+             return s.filesWithFormatIn(audioFormats, SortOrder::descending);
+         },
          expectedAudio, true, [&audioFormats](const YdlFile &f) { return audioFormats.contains(f.format); }},
-        {"getAllFileInParentFolder(6)", [](LibraryStore &s) { return s.getAllFileInParentFolder(RootFolderId::download); },
-         records, false, [](const YdlFile &) { return true; }},
+        {"getAllFileInParentFolder(6)",
+         [](LibraryStore &s) { return s.getAllFileInParentFolder(RootFolderId::download); }, records, false,
+         [](const YdlFile &) { return true; }},
     };
     constexpr size_t listingCount = std::size(listings);
     ListingFigures figures[listingCount];
@@ -604,7 +606,8 @@ int run(const QString &directory, int records)
 
     std::printf("Memory and disk\n");
     std::printf("  %-46s %8.1f MB\n", "VmRSS before listing", rssBefore);
-    std::printf("  %-46s %8.1f MB  (+%.1f MB)\n", "VmRSS holding the four lists", rssAfter, rssAfter - rssBefore);
+    std::printf("  %-46s %8.1f MB  (+%.1f MB)\n", "VmRSS holding the four lists", rssAfter,
+                rssAfter - rssBefore);
     std::printf("  %-46s %8.1f MB\n", "database file (library.db after close)", databaseMb);
     std::printf("\n");
 
@@ -622,8 +625,10 @@ int run(const QString &directory, int records)
     } else {
         const YdlFile &newest = held[0].first();
         const int index = records - 1;
-        if (newest.metaData().size() < qsizetype(kMetaDataBytes * 9 / 10) || !newest.metaData().contains(newest.title))
-            loadProblems.append(QStringLiteral("metaData of %1 chars without its title").arg(newest.metaData().size()));
+        if (newest.metaData().size() < qsizetype(kMetaDataBytes * 9 / 10) ||
+            !newest.metaData().contains(newest.title))
+            loadProblems.append(
+                QStringLiteral("metaData of %1 chars without its title").arg(newest.metaData().size()));
         if (newest.parentFolders() != foldersFor(index))
             loadProblems.append(QStringLiteral("parent folders differ"));
     }
@@ -667,7 +672,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Benchmark aborted: %s\n", error.what());
         result = 1;
     }
-    if (!directory.remove())
-        std::fprintf(stderr, "Could not remove %s\n", qPrintable(directory.path()));
+    if (!directory.remove()) std::fprintf(stderr, "Could not remove %s\n", qPrintable(directory.path()));
     return result;
 }

@@ -1,41 +1,38 @@
-#include "data/LibraryStore.h"
-#include "registry/ServiceRegistry.h"
-#include "services/FileService.h"
-#include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
-#include "util/TextUtils.h"
+#include "Cli.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 
-// Command-line face of the engine: works on the same library as the application.
+namespace {
+bool g_verbose = false;
+
+// The engine's debug lines are for developers; the command line shows them with --verbose.
+void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (!g_verbose && (type == QtDebugMsg || type == QtInfoMsg))
+        return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+QCoro::Task<void> runAndQuit(Cli &cli, QStringList arguments)
+{
+    auto running = cli.run(std::move(arguments));
+    const int status = co_await running;
+    QCoreApplication::exit(status);
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    const QStringList arguments = QCoreApplication::arguments();
+    g_verbose = arguments.contains(QStringLiteral("-v")) || arguments.contains(QStringLiteral("--verbose"));
+    qInstallMessageHandler(messageHandler);
 
-    ServiceRegistry registry;
-    try {
-        AppPaths::initResourcePath();
-        CoreStartup::start(registry);
-    } catch (const std::exception &error) {
-        err << "lumora: " << QString::fromUtf8(error.what()) << Qt::endl;
-        return 1;
-    }
-
-    auto store = registry.get<LibraryStore>();
-    auto files = registry.get<FileService>();
-    out << "Library: " << store->databasePath() << Qt::endl;
-    out << "Download folder: " << files->baseDir() << Qt::endl;
-    out << "yt-dlp: " << files->ytDlpPath() << Qt::endl;
-    out << "ffmpeg: " << files->ffmpegPath() << Qt::endl;
-    out << Qt::endl << "Folders:" << Qt::endl;
-    for (const YdlFolder &folder : store->getAllFolders())
-        out << "  " << folder.id << "  " << getNameL10n(folder.name) << "  (" << store->numberOfItemsInFolder(folder.id)
-            << " files)" << Qt::endl;
-    return 0;
+    Cli cli;
+    QTimer::singleShot(0, &app, [&cli, arguments] { runAndQuit(cli, arguments); });
+    return app.exec();
 }

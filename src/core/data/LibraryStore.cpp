@@ -170,8 +170,9 @@ std::optional<YdlFile> LibraryStore::getFile(qint64 id)
     statement.bind(1, id);
     if (!statement.step())
         return std::nullopt;
+    // The metadata JSON stays lazy: a running download reads its record at every progress
+    // step and never needs the JSON there.
     YdlFile file = readFileRow(statement);
-    file.metaDataField() = LazyField<QString>::loaded(loadMetaData(*m_connection, id));
     file.parentFoldersField() = LazyField<QList<qint64>>::loaded(loadParentFolders(*m_connection, id));
     return file;
 }

@@ -164,6 +164,19 @@ VideoInfo VideoInfo::fromJsonText(const QString &text)
     return fromJson(object);
 }
 
+VideoInfo VideoInfo::essentialsFromJsonText(const QString &text)
+{
+    VideoInfo result;
+    const nlohmann::json object = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    if (!object.is_object())
+        return result;
+    result.duration = readDuration(object);
+    const nlohmann::json *title = find(object, "title");
+    if (title && title->is_string())
+        result.title = QString::fromStdString(title->get_ref<const std::string &>());
+    return result;
+}
+
 nlohmann::ordered_json VideoInfo::toJson() const
 {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();

@@ -62,6 +62,10 @@ struct VideoInfo
     // As fromJson, for the JSON text kept in a download record; text that is not JSON also
     // throws MetadataTypeError.
     static VideoInfo fromJsonText(const QString &text);
+    // Only the duration and the title, whatever the types of the other keys: what a download
+    // needs from any info file yt-dlp writes (it writes "timestamp" as a fraction for some
+    // sites, which the strict conversion refuses). Text that is not a JSON object gives none.
+    static VideoInfo essentialsFromJsonText(const QString &text);
     // Every key, in declaration order, with null for an empty field.
     nlohmann::ordered_json toJson() const;
 

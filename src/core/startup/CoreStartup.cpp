@@ -5,6 +5,7 @@
 #include "platform/FileRevealer.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
+#include "services/QueueDownloadServices.h"
 #include "startup/AppPaths.h"
 #include "state/HomeProvider.h"
 
@@ -20,6 +21,7 @@ void CoreStartup::start(ServiceRegistry &registry)
         storage->init();
 
         registry.registerService(std::make_shared<FileService>(*storage, createFileRevealer()));
+        registry.registerService(std::make_shared<QueueDownloadServices>(3));
 
         auto home = std::make_shared<HomeProvider>(*store);
         home->init();

@@ -1,0 +1,174 @@
+#include "services/DownloadFlow.h"
+
+#include "data/LibraryStore.h"
+#include "registry/ServiceRegistry.h"
+#include "services/FileService.h"
+#include "services/QueueDownloadServices.h"
+#include "shell/ShellRunner.h"
+#include "util/LinkUtils.h"
+#include "util/TimeUtils.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+bool isAudioFormat(const QString &format)
+{
+    return optionFromValue<AudioFormat>(format).has_value();
+}
+} // namespace
+
+DownloadFlow::DownloadFlow(ServiceRegistry &registry, QObject *parent)
+    : QObject(parent), m_registry(registry), m_store(*registry.get<LibraryStore>()),
+      m_baseDir(registry.get<FileService>()->baseDir()), m_config(SettingDownloadMapper::load(m_store))
+{
+    saveSetting();
+}
+
+void DownloadFlow::saveSetting()
+{
+    m_config.save(m_store);
+}
+
+void DownloadFlow::setYtUrl(const QString &text)
+{
+    m_config = m_config.set({.ytUrl = text});
+}
+
+void DownloadFlow::setVideoFormat(VideoFormat format)
+{
+    m_config = m_config.set({.vFormat = format}).set({.dlVideo = true}).set({.dlAudio = false});
+    saveSetting();
+}
+
+void DownloadFlow::setAudioFormat(AudioFormat format)
+{
+    m_config = m_config.set({.aFormat = format}).set({.dlAudio = true}).set({.dlVideo = false});
+    saveSetting();
+}
+
+void DownloadFlow::setVideoSize(VideoSize size)
+{
+    m_config = m_config.set({.vSize = size});
+    saveSetting();
+}
+
+void DownloadFlow::setAudioBitrate(AudioBitrate bitrate)
+{
+    m_config = m_config.set({.aBitrate = bitrate});
+    saveSetting();
+}
+
+void DownloadFlow::setStartTime(const QString &text)
+{
+    m_config = m_config.set({.startTime = text});
+    saveSetting();
+}
+
+void DownloadFlow::setEndTime(const QString &text)
+{
+    m_config = m_config.set({.endTime = text});
+    saveSetting();
+}
+
+void DownloadFlow::setUseStartTime(bool flag)
+{
+    m_config = m_config.set({.useStartTime = flag});
+    saveSetting();
+}
+
+void DownloadFlow::setUseEndTime(bool flag)
+{
+    m_config = m_config.set({.useEndTime = flag});
+    saveSetting();
+}
+
+bool DownloadFlow::checkCanDownloadOnLocal(const QString &link)
+{
+    return validateUrl(link);
+}
+
+bool DownloadFlow::isPlaylistLink(const QString &link)
+{
+    return link.contains(QLatin1String("list")) && !link.contains(QLatin1String("index"));
+}
+
+YdlFile DownloadFlow::intialVideoDetail(const QString &link) const
+{
+    QString format;
+    if (m_config.vFormat)
+        format = optionValue(*m_config.vFormat);
+    else if (m_config.aFormat)
+        format = optionValue(*m_config.aFormat);
+    return YdlFile(format, QString(), 0, valueOf(DownloadStatus::fetching), QString(), dateText(QDate::currentDate()),
+                   link, optionValue(m_config.vSize));
+}
+
+void DownloadFlow::onAddListDownloadItem(YdlFile &record, std::optional<qint64> folderId)
+{
+    QList<qint64> folders;
+    if (folderId)
+        folders.append(*folderId);
+    folders << RootFolderId::all << RootFolderId::download
+            << (isAudioFormat(record.format) ? RootFolderId::audio : RootFolderId::video);
+    m_store.addFile(record, folders);
+}
+
+QCoro::Task<void> DownloadFlow::dowloadVideo(YdlFile record)
+{
+    qDebug() << "bắt đầu down video";
+    QPointer<DownloadFlow> self(this);
+    const qint64 id = record.id;
+    std::shared_ptr<ShellRunner> runner;
+    try {
+        runner = m_registry.registerService(
+            std::make_shared<ShellRunner>(m_registry, id, m_config, record.url, m_baseDir), QString::number(id));
+    } catch (const std::exception &error) {
+        qDebug() << "ngoại lệ khi click down" << error.what();
+        co_return;
+    }
+    auto queue = m_registry.get<QueueDownloadServices>();
+    Q_EMIT downloadQueued(id);
+    // The callbacks reach this flow only while it exists; the store is written either way.
+    LibraryStore *store = &m_store;
+    auto onUpdate = [self, store](YdlFile file) {
+        if (self)
+            self->onUpdateFile(file);
+        else
+            store->updateFile(file);
+    };
+    auto onError = [self, id](const QString &error) {
+        if (self)
+            Q_EMIT self->downloadRejected(id, error);
+    };
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    QueueDownloadServices::Task task = [runner, onUpdate, onError]() { return runner->run(onUpdate, onError); };
+    auto queued = queue->enqueueRequest(std::move(task));
+    co_await queued;
+}
+
+QCoro::Task<void> DownloadFlow::onDownloadVideo(QString link, qint64 *id)
+{
+    if (id)
+        *id = 0;
+    qDebug().noquote() << QStringLiteral("handle download video: ") + link;
+    if (!checkCanDownloadOnLocal(link))
+        co_return;
+    YdlFile record = intialVideoDetail(link);
+    onAddListDownloadItem(record, std::nullopt);
+    if (id)
+        *id = record.id;
+    auto queued = dowloadVideo(record);
+    co_await queued;
+}
+
+void DownloadFlow::onUpdateFile(const YdlFile &record)
+{
+    YdlFile copy = record;
+    if (!m_store.updateFile(copy))
+        return; // removed while its download ran
+    Q_EMIT fileUpdated(copy);
+    if (copy.status == valueOf(DownloadStatus::successful))
+        Q_EMIT downloadSucceeded(copy);
+}

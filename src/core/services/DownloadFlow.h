@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/YdlFile.h"
+#include "model/SettingDownloadMapper.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class ServiceRegistry;
+class LibraryStore;
+
+// The road from a link to a queued download, and the download options behind it. The
+// explorer screen and the command line both use it, so they start downloads the same way.
+class DownloadFlow final : public QObject
+{
+    Q_OBJECT
+public:
+    // Reads the last used options (or the defaults) and writes them back at once.
+    explicit DownloadFlow(ServiceRegistry &registry, QObject *parent = nullptr);
+
+    const SettingDownloadMapper &config() const { return m_config; }
+    // The download folder when the flow was made; every runner it starts works there.
+    const QString &baseDir() const { return m_baseDir; }
+
+    // Option setters: each but setYtUrl stores the options at once.
+    void setYtUrl(const QString &text);
+    void setVideoFormat(VideoFormat format);
+    void setAudioFormat(AudioFormat format);
+    void setVideoSize(VideoSize size);
+    void setAudioBitrate(AudioBitrate bitrate);
+    void setStartTime(const QString &text);
+    void setEndTime(const QString &text);
+    void setUseStartTime(bool flag);
+    void setUseEndTime(bool flag);
+    void saveSetting();
+
+    static bool checkCanDownloadOnLocal(const QString &link);
+    // A playlist link holds "list" but no "index" (a video inside a playlist is one video).
+    static bool isPlaylistLink(const QString &link);
+
+    // A new record for the link with the current options; not stored yet.
+    YdlFile intialVideoDetail(const QString &link) const;
+    // Stores the record in the given folder (if any), All, Download, and Audio or Video.
+    void onAddListDownloadItem(YdlFile &record, std::optional<qint64> folderId = std::nullopt);
+    // Registers a runner for the stored record and queues it. The task completes when the
+    // download has ended; nobody has to wait for it.
+    QCoro::Task<void> dowloadVideo(YdlFile record);
+    // intialVideoDetail, onAddListDownloadItem and dowloadVideo in a row; the record id
+    // through `id`. Invalid links start nothing (id 0).
+    QCoro::Task<void> onDownloadVideo(QString link, qint64 *id = nullptr);
+    // A running download's record changed: store it.
+    void onUpdateFile(const YdlFile &record);
+
+Q_SIGNALS:
+    void fileUpdated(const YdlFile &record);
+    void downloadSucceeded(const YdlFile &record);
+    // The link could not be resolved; the record is gone.
+    void downloadRejected(qint64 id, const QString &error);
+    // A download was queued; screens showing another folder move to Download.
+    void downloadQueued(qint64 id);
+
+private:
+    ServiceRegistry &m_registry;
+    LibraryStore &m_store;
+    QString m_baseDir;
+    SettingDownloadMapper m_config;
+};

@@ -1,0 +1,112 @@
+#include "shell/ProcessRunner.h"
+
+#include "shell/CommandLine.h"
+#include "shell/LineChannel.h"
+
+#include <QCoro/QCoroProcess>
+#include <QFileInfo>
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+constexpr int kKeptErrorLines = 12;
+
+QString describeExit(const QString &program, QProcess &process, const QStringList &errorTail)
+{
+    QString text;
+    if (process.exitStatus() == QProcess::CrashExit)
+        text = program + QStringLiteral(" crashed");
+    else
+        text = program + QStringLiteral(" exited with status %1").arg(process.exitCode());
+    if (!errorTail.isEmpty())
+        text += QStringLiteral(": ") + errorTail.join(QLatin1Char('\n'));
+    return text;
+}
+} // namespace
+
+ProcessRunner::ProcessRunner(QString workingDirectory, LineChannel *output, QObject *parent)
+    : QObject(parent), m_workingDirectory(std::move(workingDirectory)), m_output(output)
+{
+}
+
+ProcessRunner::~ProcessRunner()
+{
+    kill();
+}
+
+QCoro::Task<void> ProcessRunner::run(QString commandLine)
+{
+    if (m_killed)
+        throw ShellError(QString::fromLatin1(killedText), true);
+    const QStringList words = CommandLine::split(commandLine);
+    if (words.isEmpty())
+        throw ShellError(QStringLiteral("Empty command line"));
+    const QString program = QFileInfo(words.first()).fileName();
+
+    QPointer<ProcessRunner> self(this);
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(words.first());
+    process->setArguments(words.mid(1));
+    process->setWorkingDirectory(m_workingDirectory);
+    // Tools never get to ask questions (ffmpeg's "Overwrite? [y/N]").
+    process->setStandardInputFile(QProcess::nullDevice());
+    // Its own process group, so that kill() also reaches what the tool started itself.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+
+    auto errorTail = std::make_shared<QStringList>();
+    auto errorLines = std::make_shared<LineChannel>();
+    QObject::connect(errorLines.get(), &LineChannel::line, this, [this, errorTail](const QString &line) {
+        if (line.trimmed().isEmpty())
+            return;
+        errorTail->append(line);
+        if (errorTail->size() > kKeptErrorLines)
+            errorTail->removeFirst();
+        Q_EMIT errorLine(line);
+    });
+    QObject::connect(process.get(), &QProcess::readyReadStandardOutput, this, [this, p = process.get()] {
+        const QByteArray bytes = p->readAllStandardOutput();
+        if (m_output)
+            m_output->write(bytes);
+    });
+    QObject::connect(process.get(), &QProcess::readyReadStandardError, this,
+                     [errorLines, p = process.get()] { errorLines->write(p->readAllStandardError()); });
+
+    m_process = process.get();
+    process->start();
+    auto awaitable = qCoro(process.get());
+    if (!co_await awaitable.waitForStarted(-1)) {
+        if (self)
+            m_process = nullptr;
+        throw ShellError(QStringLiteral("Cannot start %1: %2").arg(words.first(), process->errorString()));
+    }
+    co_await awaitable.waitForFinished(-1);
+    // The runner may have been destroyed while the child ran.
+    if (!self)
+        throw ShellError(QString::fromLatin1(killedText), true);
+    m_process = nullptr;
+    const QByteArray rest = process->readAllStandardOutput();
+    if (m_output) {
+        m_output->write(rest);
+        m_output->finish();
+    }
+    errorLines->write(process->readAllStandardError());
+    errorLines->finish();
+
+    if (m_killed)
+        throw ShellError(program + QStringLiteral(": ") + QString::fromLatin1(killedText), true);
+    if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+        throw ShellError(describeExit(program, *process, *errorTail));
+}
+
+void ProcessRunner::kill()
+{
+    m_killed = true;
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        const qint64 pid = m_process->processId();
+        if (pid > 0)
+            ::kill(-pid_t(pid), SIGTERM);
+        else
+            m_process->terminate();
+    }
+}

@@ -1,0 +1,459 @@
+#include "LocalMediaServer.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+constexpr qint64 kChunkBytes = 64 * 1024;
+// Unthrottled bodies are fed as the socket drains, so a 50 MB file never sits in memory.
+constexpr qint64 kSocketHighWater = 256 * 1024;
+constexpr int kThrottleTickMs = 20;
+
+QString normalizedPath(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return QByteArrayLiteral("OK");
+    case 206: return QByteArrayLiteral("Partial Content");
+    case 400: return QByteArrayLiteral("Bad Request");
+    case 403: return QByteArrayLiteral("Forbidden");
+    case 404: return QByteArrayLiteral("Not Found");
+    case 405: return QByteArrayLiteral("Method Not Allowed");
+    case 410: return QByteArrayLiteral("Gone");
+    case 416: return QByteArrayLiteral("Range Not Satisfiable");
+    case 429: return QByteArrayLiteral("Too Many Requests");
+    case 431: return QByteArrayLiteral("Request Header Fields Too Large");
+    case 500: return QByteArrayLiteral("Internal Server Error");
+    case 502: return QByteArrayLiteral("Bad Gateway");
+    case 503: return QByteArrayLiteral("Service Unavailable");
+    default: return QByteArrayLiteral("Status");
+    }
+}
+
+QByteArray statusBody(int status)
+{
+    const QByteArray line = QByteArray::number(status) + ' ' + reasonPhrase(status);
+    return QByteArrayLiteral("<!DOCTYPE html>\n<html><head><title>") + line
+         + QByteArrayLiteral("</title></head><body><h1>") + line
+         + QByteArrayLiteral("</h1></body></html>\n");
+}
+
+QString isoDuration(int seconds)
+{
+    const int hours = seconds / 3600;
+    const int minutes = seconds % 3600 / 60;
+    QString text = QStringLiteral("PT");
+    if (hours > 0)
+        text += QString::number(hours) + QLatin1Char('H');
+    if (minutes > 0)
+        text += QString::number(minutes) + QLatin1Char('M');
+    if (seconds % 60 > 0 || seconds == 0)
+        text += QString::number(seconds % 60) + QLatin1Char('S');
+    return text;
+}
+
+struct ByteRange
+{
+    qint64 first = 0;
+    qint64 last = 0;
+};
+
+enum class RangeKind { Whole, Part, Unsatisfiable };
+
+// Single ranges only ("bytes=N-", "bytes=N-M", "bytes=-N"); anything else is ignored and
+// the whole file is served, which HTTP allows.
+RangeKind parseRange(const QByteArray &header, qint64 size, ByteRange *range)
+{
+    const QByteArray value = header.trimmed();
+    if (!value.toLower().startsWith("bytes=") || value.contains(','))
+        return RangeKind::Whole;
+    const QByteArray spec = value.mid(6);
+    const qsizetype dash = spec.indexOf('-');
+    if (dash < 0)
+        return RangeKind::Whole;
+    const QByteArray from = spec.left(dash).trimmed();
+    const QByteArray to = spec.mid(dash + 1).trimmed();
+    bool ok = false;
+    if (from.isEmpty()) {
+        const qint64 suffix = to.toLongLong(&ok);
+        if (!ok || suffix < 0)
+            return RangeKind::Whole;
+        if (suffix == 0 || size == 0)
+            return RangeKind::Unsatisfiable;
+        *range = {std::max<qint64>(0, size - suffix), size - 1};
+        return RangeKind::Part;
+    }
+    const qint64 first = from.toLongLong(&ok);
+    if (!ok || first < 0)
+        return RangeKind::Whole;
+    qint64 last = size - 1;
+    if (!to.isEmpty()) {
+        last = to.toLongLong(&ok);
+        if (!ok || last < first)
+            return RangeKind::Whole;
+    }
+    if (first >= size)
+        return RangeKind::Unsatisfiable;
+    *range = {first, std::min(last, size - 1)};
+    return RangeKind::Part;
+}
+} // namespace
+
+// One client: reads one request, answers it, closes. Owns its socket.
+class LocalMediaConnection final : public QObject
+{
+public:
+    LocalMediaConnection(LocalMediaServer *server, QTcpSocket *socket)
+        : QObject(server), m_server(server), m_socket(socket)
+    {
+        m_socket->setParent(this);
+        m_timer.setInterval(kThrottleTickMs);
+        connect(&m_timer, &QTimer::timeout, this, &LocalMediaConnection::pump);
+        connect(m_socket, &QTcpSocket::readyRead, this, &LocalMediaConnection::readRequest);
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &LocalMediaConnection::pump);
+        connect(m_socket, &QTcpSocket::disconnected, this, &LocalMediaConnection::drop);
+        connect(m_socket, &QTcpSocket::errorOccurred, this, &LocalMediaConnection::drop);
+        readRequest();
+    }
+
+    ~LocalMediaConnection() override
+    {
+        // The socket may signal while it is torn down; this object is already half gone.
+        m_socket->disconnect(this);
+    }
+
+private:
+    void readRequest()
+    {
+        if (m_closed || m_answered)
+            return;
+        m_buffer += m_socket->readAll();
+        qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            end = m_buffer.indexOf("\n\n");
+        if (end < 0) {
+            if (m_buffer.size() > kMaxHeaderBytes)
+                answerStatus(431, false);
+            return;
+        }
+        m_answered = true;
+
+        const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        if (requestLine.size() < 2) {
+            answerStatus(400, false);
+            return;
+        }
+        LocalMediaServer::Request request;
+        request.method = requestLine.at(0);
+        request.path = normalizedPath(QUrl::fromEncoded(requestLine.at(1)).path());
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray &line = lines.at(i);
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "range")
+                request.range = line.mid(colon + 1).trimmed();
+        }
+        m_path = request.path;
+        m_server->record(request);
+        if (m_closed)
+            return;
+        answer(request);
+    }
+
+    void answer(const LocalMediaServer::Request &request)
+    {
+        const bool head = request.method == "HEAD";
+        if (!head && request.method != "GET") {
+            answerStatus(405, false);
+            return;
+        }
+        const LocalMediaServer::Route *route = m_server->route(request.path);
+        if (!route) {
+            answerStatus(404, head);
+            return;
+        }
+        switch (route->kind) {
+        case LocalMediaServer::Route::Kind::Status:
+            answerStatus(route->status, head);
+            return;
+        case LocalMediaServer::Route::Kind::Page:
+            answerBytes(200, QByteArrayLiteral("text/html; charset=utf-8"),
+                        m_server->renderPage(route->page), head);
+            return;
+        case LocalMediaServer::Route::Kind::File:
+            answerFile(*route, request.range, head);
+            return;
+        }
+    }
+
+    void answerStatus(int status, bool head)
+    {
+        answerBytes(status, QByteArrayLiteral("text/html; charset=utf-8"), statusBody(status), head);
+    }
+
+    void answerBytes(int status, const QByteArray &contentType, const QByteArray &body, bool head)
+    {
+        m_answered = true;
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(body);
+        buffer->open(QIODevice::ReadOnly);
+        sendHead(status, {{QByteArrayLiteral("Content-Type"), contentType}}, body.size());
+        startBody(std::move(buffer), head ? 0 : body.size());
+    }
+
+    void answerFile(const LocalMediaServer::Route &route, const QByteArray &rangeHeader, bool head)
+    {
+        auto file = std::make_unique<QFile>(route.filePath);
+        if (!file->open(QIODevice::ReadOnly)) {
+            answerStatus(404, head);
+            return;
+        }
+        const qint64 size = file->size();
+        QList<QPair<QByteArray, QByteArray>> headers{
+            {QByteArrayLiteral("Content-Type"), route.contentType},
+            {QByteArrayLiteral("Accept-Ranges"), QByteArrayLiteral("bytes")}};
+        ByteRange range{0, size - 1};
+        switch (rangeHeader.isEmpty() ? RangeKind::Whole : parseRange(rangeHeader, size, &range)) {
+        case RangeKind::Unsatisfiable: {
+            const QByteArray body = statusBody(416);
+            headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/html; charset=utf-8")},
+                       {QByteArrayLiteral("Content-Range"), "bytes */" + QByteArray::number(size)}};
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(body);
+            buffer->open(QIODevice::ReadOnly);
+            sendHead(416, headers, body.size());
+            startBody(std::move(buffer), head ? 0 : body.size());
+            return;
+        }
+        case RangeKind::Part:
+            headers.append({QByteArrayLiteral("Content-Range"),
+                            "bytes " + QByteArray::number(range.first) + '-'
+                                + QByteArray::number(range.last) + '/' + QByteArray::number(size)});
+            file->seek(range.first);
+            sendHead(206, headers, range.last - range.first + 1);
+            startBody(std::move(file), head ? 0 : range.last - range.first + 1);
+            return;
+        case RangeKind::Whole:
+            sendHead(200, headers, size);
+            startBody(std::move(file), head ? 0 : size);
+            return;
+        }
+    }
+
+    void sendHead(int status, const QList<QPair<QByteArray, QByteArray>> &headers, qint64 length)
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+        for (const auto &[name, value] : headers)
+            head += name + ": " + value + "\r\n";
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        head += QByteArrayLiteral("Connection: close\r\nServer: LumoraTest\r\n\r\n");
+        m_socket->write(head);
+    }
+
+    void startBody(std::unique_ptr<QIODevice> body, qint64 length)
+    {
+        m_body = std::move(body);
+        m_remaining = length;
+        pump();
+    }
+
+    void pump()
+    {
+        if (m_closed || !m_body)
+            return;
+        // The rate is read on every tick so a test can lift the limit mid-transfer.
+        const qint64 rate = m_server->throttle(m_path);
+        if (rate != m_rate) {
+            m_rate = rate;
+            m_clock.start();
+            m_sentAtRate = 0;
+        }
+        qint64 budget = 0;
+        if (m_rate > 0) {
+            budget = m_rate * m_clock.elapsed() / 1000 - m_sentAtRate;
+            if (!m_timer.isActive())
+                m_timer.start();
+        } else {
+            m_timer.stop();
+            budget = kSocketHighWater - m_socket->bytesToWrite();
+        }
+        while (budget > 0 && m_remaining > 0) {
+            const QByteArray chunk = m_body->read(std::min({budget, m_remaining, kChunkBytes}));
+            if (chunk.isEmpty()) {
+                // The file shrank under us: the promised length cannot be kept.
+                m_socket->abort();
+                return;
+            }
+            m_socket->write(chunk);
+            budget -= chunk.size();
+            m_remaining -= chunk.size();
+            m_sentAtRate += chunk.size();
+        }
+        if (m_remaining == 0) {
+            m_timer.stop();
+            m_body.reset();
+            m_socket->disconnectFromHost(); // flushes what is queued first
+        }
+    }
+
+    void drop()
+    {
+        if (m_closed)
+            return;
+        m_closed = true;
+        m_timer.stop();
+        m_body.reset();
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->abort();
+        deleteLater();
+    }
+
+    LocalMediaServer *m_server;
+    QTcpSocket *m_socket;
+    QByteArray m_buffer;
+    QString m_path;
+    std::unique_ptr<QIODevice> m_body;
+    qint64 m_remaining = 0;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_rate = -1;
+    qint64 m_sentAtRate = 0;
+    bool m_answered = false;
+    bool m_closed = false;
+};
+
+LocalMediaServer::LocalMediaServer(QObject *parent)
+    : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &LocalMediaServer::acceptConnections);
+}
+
+LocalMediaServer::~LocalMediaServer() = default;
+
+bool LocalMediaServer::start()
+{
+    return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 LocalMediaServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QUrl LocalMediaServer::url(const QString &path) const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(port());
+    url.setPath(normalizedPath(path));
+    return url;
+}
+
+void LocalMediaServer::addVideoPage(const QString &path, const VideoPage &page)
+{
+    Route route;
+    route.kind = Route::Kind::Page;
+    route.page = page;
+    m_routes.insert(normalizedPath(path), route);
+}
+
+void LocalMediaServer::addFile(const QString &path, const QString &filePath, const QByteArray &contentType)
+{
+    Route route;
+    route.kind = Route::Kind::File;
+    route.filePath = filePath;
+    route.contentType = contentType;
+    m_routes.insert(normalizedPath(path), route);
+}
+
+void LocalMediaServer::addStatus(const QString &path, int status)
+{
+    Route route;
+    route.kind = Route::Kind::Status;
+    route.status = status;
+    m_routes.insert(normalizedPath(path), route);
+}
+
+void LocalMediaServer::setThrottle(const QString &path, qint64 bytesPerSecond)
+{
+    if (bytesPerSecond > 0)
+        m_throttles.insert(normalizedPath(path), bytesPerSecond);
+    else
+        m_throttles.remove(normalizedPath(path));
+}
+
+QStringList LocalMediaServer::requestLog() const
+{
+    QStringList log;
+    log.reserve(m_requests.size());
+    for (const Request &request : m_requests)
+        log.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    return log;
+}
+
+void LocalMediaServer::acceptConnections()
+{
+    while (m_server->hasPendingConnections())
+        new LocalMediaConnection(this, m_server->nextPendingConnection());
+}
+
+void LocalMediaServer::record(const Request &request)
+{
+    m_requests.append(request);
+    Q_EMIT requestReceived(request.path);
+}
+
+const LocalMediaServer::Route *LocalMediaServer::route(const QString &path) const
+{
+    const auto found = m_routes.constFind(path);
+    return found == m_routes.cend() ? nullptr : &found.value();
+}
+
+QByteArray LocalMediaServer::renderPage(const VideoPage &page) const
+{
+    const QString description = page.description.isEmpty()
+        ? QStringLiteral("Test video \u201c") + page.title + QStringLiteral("\u201d served on loopback.")
+        : page.description;
+    nlohmann::json ld = {
+        {"@context", "https://schema.org"},
+        {"@type", "VideoObject"},
+        {"name", page.title.toStdString()},
+        {"description", description.toStdString()},
+        {"uploadDate", "2023-03-04"},
+        {"contentUrl", url(page.contentPath).toString().toStdString()},
+    };
+    if (page.durationSeconds)
+        ld["duration"] = isoDuration(*page.durationSeconds).toStdString();
+    if (page.thumbnailPath)
+        ld["thumbnailUrl"] = url(*page.thumbnailPath).toString().toStdString();
+    // With a known media type yt-dlp takes contentUrl as the format directly instead of
+    // fetching it once more during extraction.
+    if (const Route *media = route(normalizedPath(page.contentPath));
+        media && media->kind == Route::Kind::File) {
+        ld["encodingFormat"] = media->contentType.split(';').first().trimmed().toStdString();
+    }
+    // "</" inside the JSON would end the script element early; "<\/" is the same JSON string.
+    QByteArray json = QByteArray::fromStdString(ld.dump(2));
+    json.replace("</", "<\\/");
+    const QByteArray title = page.title.toHtmlEscaped().toUtf8();
+    return QByteArrayLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") + title
+         + QByteArrayLiteral("</title>\n<script type=\"application/ld+json\">\n") + json
+         + QByteArrayLiteral("\n</script>\n</head><body><h1>") + title
+         + QByteArrayLiteral("</h1></body></html>\n");
+}
