@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -14,10 +16,14 @@ public:
     LazyField() = default;
     explicit LazyField(T value) : m_value(std::move(value)), m_dirty(true) {}
 
-    static LazyField deferred(std::function<T()> loader)
+    using Loader = std::function<T(qint64 key)>;
+
+    // `loader` is shared by every record of a query; `key` picks this record's value.
+    static LazyField deferred(std::shared_ptr<const Loader> loader, qint64 key)
     {
         LazyField field;
         field.m_loader = std::move(loader);
+        field.m_key = key;
         return field;
     }
     static LazyField loaded(T value)
@@ -30,7 +36,7 @@ public:
     const T &get() const
     {
         if (!m_value)
-            m_value = m_loader ? m_loader() : T{};
+            m_value = m_loader ? (*m_loader)(m_key) : T{};
         return *m_value;
     }
     void set(T value)
@@ -52,6 +58,7 @@ public:
 
 private:
     mutable std::optional<T> m_value;
-    std::function<T()> m_loader;
+    std::shared_ptr<const Loader> m_loader;
+    qint64 m_key = 0;
     bool m_dirty = false;
 };

@@ -16,27 +16,17 @@ constexpr const char *kFileColumns =
 
 constexpr const char *kFolderColumns = "SELECT id, name, imageUrl, type, parentFolderId FROM YdlFolder ";
 
+// Artists are kept as one text, separated by the unit separator, which no name holds.
+constexpr QChar kArtistSeparator(0x1f);
+
 QString artistsToText(const QStringList &artists)
 {
-    if (artists.isEmpty())
-        return {};
-    nlohmann::json list = nlohmann::json::array();
-    for (const QString &artist : artists)
-        list.push_back(artist.toStdString());
-    return QString::fromStdString(list.dump());
+    return artists.join(kArtistSeparator);
 }
 
 QStringList artistsFromText(const QString &text)
 {
-    QStringList artists;
-    if (text.isEmpty())
-        return artists;
-    const auto list = nlohmann::json::parse(text.toStdString(), nullptr, false);
-    if (list.is_array())
-        for (const auto &artist : list)
-            if (artist.is_string())
-                artists.append(QString::fromStdString(artist.get<std::string>()));
-    return artists;
+    return text.isEmpty() ? QStringList() : text.split(kArtistSeparator);
 }
 
 // Loaders for fields read on first use. They hold the connection weakly: a record that
@@ -73,14 +63,15 @@ QList<qint64> loadFolderFiles(SqliteConnection &connection, qint64 folderId)
     return ids;
 }
 
-template <class T, class Load>
-std::function<T()> deferredLoader(const std::shared_ptr<SqliteConnection> &connection, qint64 id, Load load)
+template <class T>
+std::shared_ptr<const typename LazyField<T>::Loader>
+makeLoader(const std::shared_ptr<SqliteConnection> &connection, T (*load)(SqliteConnection &, qint64))
 {
     std::weak_ptr<SqliteConnection> weak = connection;
-    return [weak, id, load]() -> T {
+    return std::make_shared<const typename LazyField<T>::Loader>([weak, load](qint64 id) -> T {
         auto strong = weak.lock();
         return strong ? load(*strong, id) : T{};
-    };
+    });
 }
 
 const char *orderBy(SortOrder order)
@@ -117,7 +108,12 @@ std::unique_ptr<LibraryStore> LibraryStore::open(const QString &directory)
     return std::unique_ptr<LibraryStore>(new LibraryStore(std::move(connection)));
 }
 
-LibraryStore::LibraryStore(std::shared_ptr<SqliteConnection> connection) : m_connection(std::move(connection)) {}
+LibraryStore::LibraryStore(std::shared_ptr<SqliteConnection> connection)
+    : m_connection(std::move(connection)), m_metaDataLoader(makeLoader<QString>(m_connection, loadMetaData)),
+      m_parentFoldersLoader(makeLoader<QList<qint64>>(m_connection, loadParentFolders)),
+      m_folderFilesLoader(makeLoader<QList<qint64>>(m_connection, loadFolderFiles))
+{
+}
 
 LibraryStore::~LibraryStore() = default;
 
@@ -146,9 +142,8 @@ YdlFile LibraryStore::readFileRow(const SqliteStatement &row) const
     file.commandDownload = row.text(12);
     file.commnadFormatAndCut = row.text(13);
     file.setStoredSummary({row.text(14), row.text(15), artistsFromText(row.text(16))});
-    file.metaDataField() = LazyField<QString>::deferred(deferredLoader<QString>(m_connection, file.id, loadMetaData));
-    file.parentFoldersField() =
-        LazyField<QList<qint64>>::deferred(deferredLoader<QList<qint64>>(m_connection, file.id, loadParentFolders));
+    file.metaDataField() = LazyField<QString>::deferred(m_metaDataLoader, file.id);
+    file.parentFoldersField() = LazyField<QList<qint64>>::deferred(m_parentFoldersLoader, file.id);
     return file;
 }
 
@@ -341,8 +336,7 @@ YdlFolder LibraryStore::readFolderRow(const SqliteStatement &row) const
 {
     YdlFolder folder(row.text(2), row.text(1), row.integer(3), row.integer(0));
     folder.parentFolderId = row.integer(4);
-    folder.filesField() =
-        LazyField<QList<qint64>>::deferred(deferredLoader<QList<qint64>>(m_connection, folder.id, loadFolderFiles));
+    folder.filesField() = LazyField<QList<qint64>>::deferred(m_folderFilesLoader, folder.id);
     return folder;
 }
 

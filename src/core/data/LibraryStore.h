@@ -84,4 +84,7 @@ private:
     bool fileExists(qint64 id);
 
     std::shared_ptr<SqliteConnection> m_connection;
+    std::shared_ptr<const LazyField<QString>::Loader> m_metaDataLoader;
+    std::shared_ptr<const LazyField<QList<qint64>>::Loader> m_parentFoldersLoader;
+    std::shared_ptr<const LazyField<QList<qint64>>::Loader> m_folderFilesLoader;
 };
