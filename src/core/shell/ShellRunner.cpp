@@ -7,6 +7,7 @@
 #include "shell/CommandLine.h"
 #include "shell/ProcessRunner.h"
 #include "util/ErrorLog.h"
+#include "util/LinkUtils.h"
 #include "util/TextUtils.h"
 #include "util/TimeUtils.h"
 
@@ -191,6 +192,10 @@ QCoro::Task<void> ShellRunner::resume(OnUpdate onUpdate)
 
 void ShellRunner::prepareTools()
 {
+    // The link goes to yt-dlp as an argument: only web links, never anything that could
+    // read as one of its options.
+    if (!validateUrl(m_url))
+        throw std::runtime_error(QString(QStringLiteral("Not an http or https link: ") + m_url).toStdString());
     // The tools must be there and runnable; our own copies get their execute bit here.
     const std::pair<QString, QString> tools[] = {{QStringLiteral("yt-dlp"), ytDlpPath()},
                                                  {QStringLiteral("ffmpeg"), ffmpegPath()}};
@@ -219,7 +224,7 @@ void ShellRunner::prepareTools()
     }
 }
 
-void ShellRunner::onLine(const QString &line)
+void ShellRunner::handleLine(const QString &line)
 {
     qDebug().noquote() << QStringLiteral("Download event: ") + line;
     if (line.startsWith(QLatin1String("[download]"))) {
@@ -238,13 +243,26 @@ void ShellRunner::onLine(const QString &line)
         }
     }
     if (isToolErrorLine(line))
-        onErrorLine(line);
+        failOnToolError(line);
+}
+
+void ShellRunner::attachLineHandler(OnUpdate onUpdate)
+{
+    m_onUpdate = std::move(onUpdate);
+    if (m_handlerAttached)
+        return;
+    connect(&m_lines, &LineChannel::line, this, &ShellRunner::handleLine);
+    m_handlerAttached = true;
 }
 
 void ShellRunner::onErrorLine(const QString &line)
 {
-    if (!m_downloading || !isToolErrorLine(line))
-        return;
+    if (m_downloading && isToolErrorLine(line))
+        failOnToolError(line);
+}
+
+void ShellRunner::failOnToolError(const QString &line)
+{
     qDebug().noquote() << QStringLiteral("Error: ") + line;
     logError(QStringLiteral("Error executing download command:: ") + line);
     write({.error = line, .status = valueOf(DownloadStatus::failed)});
@@ -367,10 +385,7 @@ QCoro::Task<void> ShellRunner::runSteps(OnError onError)
         downloadCommand = buildCommandDowload();
         write({.commandDownload = downloadCommand});
     }
-    if (!m_handlerAttached) {
-        connect(&m_lines, &LineChannel::line, this, &ShellRunner::onLine);
-        m_handlerAttached = true;
-    }
+    attachLineHandler(m_onUpdate);
     connect(shell().get(), &ProcessRunner::errorLine, this, &ShellRunner::onErrorLine);
     m_downloading = true;
     std::optional<QString> downloadError;

@@ -64,6 +64,12 @@ public:
     // The record as stored now; none when it was removed.
     std::optional<YdlFile> item() const;
 
+    // Turns yt-dlp's output lines into record changes through onUpdate. Attached once for
+    // the runner's life (by the first run that reaches the download step).
+    void attachLineHandler(OnUpdate onUpdate);
+    // One line of yt-dlp's standard output: progress, or one of its error lines.
+    void handleLine(const QString &line);
+
 Q_SIGNALS:
     // Every progress line of yt-dlp, for live displays (the record is written in coarser steps).
     void progress(double percent);
@@ -73,8 +79,8 @@ private:
 
     QCoro::Task<void> runSteps(OnError onError);
     bool write(const YdlFile::Changes &changes);
-    void onLine(const QString &line);
     void onErrorLine(const QString &line);
+    void failOnToolError(const QString &line);
     void prepareTools();
     QString ytDlpPath() const;
     QString ffmpegPath() const;
