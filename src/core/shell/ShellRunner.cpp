@@ -7,7 +7,6 @@
 #include "shell/CommandLine.h"
 #include "shell/ProcessRunner.h"
 #include "util/ErrorLog.h"
-#include "util/LinkUtils.h"
 #include "util/TextUtils.h"
 #include "util/TimeUtils.h"
 
@@ -194,7 +193,8 @@ void ShellRunner::prepareTools()
 {
     // The link goes to yt-dlp as an argument: only web links, never anything that could
     // read as one of its options.
-    if (!validateUrl(m_url))
+    const QString scheme = m_url.section(QLatin1Char(':'), 0, 0).toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         throw std::runtime_error(QString(QStringLiteral("Not an http or https link: ") + m_url).toStdString());
     // The tools must be there and runnable; our own copies get their execute bit here.
     const std::pair<QString, QString> tools[] = {{QStringLiteral("yt-dlp"), ytDlpPath()},
