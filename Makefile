@@ -22,8 +22,9 @@ test: build
 
 bench: setup
 	@cmake -S . -B $(BUILD) -DLUMORA_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench
+	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora
 	@$(BUILD)/bench/lumora_bench
+	@bench/engine_overhead.sh $(BUILD)/src/cli/lumora
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
