@@ -25,6 +25,7 @@ private:
     QCoro::Task<int> resume(const QStringList &arguments);
     int remove(const QStringList &arguments);
     int folders(const QStringList &arguments);
+    QCoro::Task<int> tools(const QStringList &arguments);
     int usageError(const QString &message, const QString &command = {});
     bool startEngine();
     void watchRunner(qint64 id, ProgressDisplay &display);

@@ -7,6 +7,8 @@
 #include "services/FileService.h"
 #include "services/QueueDownloadServices.h"
 #include "startup/AppPaths.h"
+#include "net/HttpClient.h"
+#include "state/DownloadProvider.h"
 #include "state/HomeProvider.h"
 
 void CoreStartup::start(ServiceRegistry &registry)
@@ -23,9 +25,12 @@ void CoreStartup::start(ServiceRegistry &registry)
         registry.registerService(std::make_shared<FileService>(*storage, createFileRevealer()));
         registry.registerService(std::make_shared<QueueDownloadServices>(3));
 
+        registry.registerService(std::make_shared<HttpClient>());
+
         auto home = std::make_shared<HomeProvider>(*store);
         home->init();
         registry.registerService(home);
+        registry.registerService(std::make_shared<DownloadProvider>(*storage));
     } catch (const StartupError &) {
         throw;
     } catch (const std::exception &error) {

@@ -1,0 +1,106 @@
+#include "net/HttpClient.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <memory>
+
+namespace {
+QString describe(QNetworkReply &reply)
+{
+    return QStringLiteral("%1: %2").arg(reply.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery), reply.errorString());
+}
+
+// Network errors that only mean "the status was not 2xx" leave the answer to the caller.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && (error < QNetworkReply::ContentAccessDenied ||
+                                               error > QNetworkReply::UnknownServerError);
+}
+} // namespace
+
+HttpClient::HttpClient(QObject *parent) : QObject(parent)
+{
+    m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+void HttpClient::addTrustedCertificates(const QList<QSslCertificate> &certificates)
+{
+    m_extraCertificates += certificates;
+}
+
+QNetworkRequest HttpClient::request(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Lumora/" LUMORA_VERSION));
+    if (!m_extraCertificates.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(m_extraCertificates);
+        request.setSslConfiguration(ssl);
+    }
+    return request;
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url)
+{
+    std::unique_ptr<QNetworkReply> reply(m_manager.get(request(url)));
+    auto waiter = qCoro(reply.get());
+    co_await waiter.waitForFinished();
+    if (isTransportError(reply->error()))
+        throw HttpError(describe(*reply).toStdString());
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = reply->readAll();
+    co_return response;
+}
+
+QCoro::Task<int> HttpClient::stream(QUrl url, StartHandler onStart, ChunkHandler onChunk)
+{
+    std::unique_ptr<QNetworkReply> reply(m_manager.get(request(url)));
+    bool started = false;
+    bool stopped = false;
+    int status = 0;
+    qint64 received = 0;
+    std::optional<qint64> announced;
+    const auto start = [&]() {
+        if (started)
+            return;
+        started = true;
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            announced = length.toLongLong();
+        if (!onStart(status, announced)) {
+            stopped = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), start);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&]() {
+        start();
+        if (stopped)
+            return;
+        const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        onChunk(chunk);
+    });
+    auto waiter = qCoro(reply.get());
+    co_await waiter.waitForFinished();
+    if (stopped)
+        co_return status;
+    if (isTransportError(reply->error()))
+        throw HttpError(describe(*reply).toStdString());
+    start();
+    const QByteArray rest = reply->readAll();
+    if (!rest.isEmpty()) {
+        received += rest.size();
+        onChunk(rest);
+    }
+    if (announced && *announced >= 0 && received != *announced)
+        throw HttpError(QStringLiteral("%1: the answer ended after %2 of %3 bytes")
+                            .arg(url.toString(QUrl::RemoveQuery))
+                            .arg(received)
+                            .arg(*announced)
+                            .toStdString());
+    co_return status;
+}

@@ -1,0 +1,20 @@
+#include "state/DownloadProvider.h"
+
+#include "data/StorageService.h"
+
+DownloadProvider::DownloadProvider(StorageService &storage, QObject *parent) : QObject(parent), m_storage(storage) {}
+
+void DownloadProvider::setLinkText(const QString &text)
+{
+    if (text == m_linkText)
+        return;
+    m_linkText = text;
+    Q_EMIT changed();
+}
+
+void DownloadProvider::updateAppVersion(const QString &ffmpegVersion, const QString &ytdlpVersion)
+{
+    m_storage.setFfmpegVersion(ffmpegVersion);
+    m_storage.setYtdlpVersion(ytdlpVersion);
+    Q_EMIT changed();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class StorageService;
+
+// Application-wide download state: the text of the link field, which the clipboard
+// notification can fill, and the tool versions last reported by the update service.
+class DownloadProvider final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DownloadProvider(StorageService &storage, QObject *parent = nullptr);
+
+    const QString &linkText() const { return m_linkText; }
+    void setLinkText(const QString &text);
+
+    // Stores the versions the update service reports, whatever happens to the downloads.
+    void updateAppVersion(const QString &ffmpegVersion, const QString &ytdlpVersion);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    StorageService &m_storage;
+    QString m_linkText;
+};

@@ -1,0 +1,113 @@
+#include "update/ZipExtractor.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <memory>
+#include <zip.h>
+
+namespace {
+// A name that stays inside the target folder: relative, no "..", no empty path.
+bool isSafeEntryName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
+        (name.size() > 1 && name.at(1) == QLatin1Char(':')))
+        return false;
+    const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    for (const QString &part : parts)
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+struct ZipCloser
+{
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser
+{
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+} // namespace
+
+QStringList unzipFileNow(const QString &archivePath, const QString &targetFolder)
+{
+    qDebug() << "Unzip file";
+    QFile source(archivePath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw ZipError(QString(QStringLiteral("Cannot read ") + archivePath + QStringLiteral(": ") + source.errorString())
+                           .toStdString());
+    const QByteArray bytes = source.readAll();
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    if (!buffer)
+        throw ZipError(std::string("Cannot read the archive: ") + zip_error_strerror(&error));
+    std::unique_ptr<zip_t, ZipCloser> archive(zip_open_from_source(buffer, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive) {
+        zip_source_free(buffer);
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw ZipError(QFileInfo(archivePath).fileName().toStdString() + " is not a valid zip archive: " + text);
+    }
+    if (!QDir().mkpath(targetFolder))
+        throw ZipError(QString(QStringLiteral("Cannot create ") + targetFolder).toStdString());
+
+    QStringList written;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0)
+            throw ZipError(std::string("Damaged archive entry: ") + zip_strerror(archive.get()));
+        const QString name = QString::fromUtf8(stat.name);
+        if (!isSafeEntryName(name)) {
+            qWarning().noquote() << QStringLiteral("Skipping archive entry outside the folder: ") + name;
+            continue;
+        }
+        const QString target = targetFolder + QLatin1Char('/') + name;
+        if (name.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(target);
+            continue;
+        }
+        std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
+        if (!entry)
+            throw ZipError(std::string("Cannot open archive entry ") + stat.name + ": " + zip_strerror(archive.get()));
+        QByteArray content(qsizetype(stat.size), Qt::Uninitialized);
+        const zip_int64_t read = zip_fread(entry.get(), content.data(), stat.size);
+        if (read < 0 || zip_uint64_t(read) != stat.size)
+            throw ZipError(std::string("Damaged archive entry ") + stat.name);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        qDebug().noquote() << (QFileInfo::exists(target) ? QStringLiteral("Ghi đè nếu tệp đã tồn tại")
+                                                         : QStringLiteral("Ghi đè nếu tệp chưa tồn tại"));
+        // Written aside and renamed: a crash leaves the old program or the new one.
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+            throw ZipError(QString(QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + file.errorString())
+                               .toStdString());
+        written.append(target);
+    }
+    return written;
+}
+
+QCoro::Task<QStringList> unzipFile(QString archivePath, QString targetFolder)
+{
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    QFuture<QStringList> done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, archivePath, targetFolder] {
+        try {
+            promise->addResult(unzipFileNow(archivePath, targetFolder));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await done;
+}
