@@ -48,8 +48,11 @@ QCoro::Task<void> ToolBootstrap::handleDownload()
             const UpdateInfo &tool = name == QLatin1String("yt-dlp") ? *m_updateInfo.ytdlp : *m_updateInfo.ffmpeg;
             DownloadYtYdl downloader(m_http, m_resourceDir);
             m_progress = 0;
-            auto fetch = downloader.download([this](qint64 received, qint64 total) { startDownloadSimulation(received, total); },
-                                             name, url, ArchiveCheck{tool.sha256, tool.signature, publicKey});
+            DownloadYtYdl::OnProgress onProgress = [self](qint64 received, qint64 total) {
+                if (self)
+                    self->startDownloadSimulation(received, total);
+            };
+            auto fetch = downloader.download(onProgress, name, url, ArchiveCheck{tool.sha256, tool.signature, publicKey});
             co_await fetch;
             if (!self)
                 co_return;
