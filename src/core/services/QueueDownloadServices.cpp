@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
+#include <stdexcept>
 
 struct QueueDownloadServices::Request
 {
@@ -18,8 +19,12 @@ QueueDownloadServices::QueueDownloadServices(int concurrency, QObject *parent)
 
 QueueDownloadServices::~QueueDownloadServices()
 {
-    for (const auto &request : m_waiting)
+    // Requests that never ran end with an error, not as if they had run.
+    for (const auto &request : m_waiting) {
+        request->done.setException(
+            std::make_exception_ptr(std::runtime_error("The download queue closed before the task ran")));
         request->done.finish();
+    }
 }
 
 QCoro::Task<void> QueueDownloadServices::enqueueRequest(Task task)

@@ -4,6 +4,7 @@
 #include "shell/LineChannel.h"
 
 #include <QCoro/QCoroProcess>
+#include <QCoro/QCoroSignal>
 #include <QFileInfo>
 #include <csignal>
 #include <memory>
@@ -39,7 +40,12 @@ QCoro::Task<void> ProcessRunner::run(QString commandLine)
 {
     if (m_killed)
         throw ShellError(QString::fromLatin1(killedText), true);
-    const QStringList words = CommandLine::split(commandLine);
+    QStringList words;
+    try {
+        words = CommandLine::split(commandLine);
+    } catch (const CommandLineError &error) {
+        throw ShellError(QString::fromUtf8(error.what()));
+    }
     if (words.isEmpty())
         throw ShellError(QStringLiteral("Empty command line"));
     const QString program = QFileInfo(words.first()).fileName();
@@ -74,13 +80,19 @@ QCoro::Task<void> ProcessRunner::run(QString commandLine)
 
     m_process = process.get();
     process->start();
-    auto awaitable = qCoro(process.get());
-    if (!co_await awaitable.waitForStarted(-1)) {
+    // A program that cannot start never emits started(): wait for the state to settle instead.
+    while (process->state() == QProcess::Starting) {
+        auto stateChange = qCoro(process.get(), &QProcess::stateChanged);
+        co_await stateChange;
+    }
+    if (process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart) {
         if (self)
             m_process = nullptr;
         throw ShellError(QStringLiteral("Cannot start %1: %2").arg(words.first(), process->errorString()));
     }
-    co_await awaitable.waitForFinished(-1);
+    auto awaitable = qCoro(process.get());
+    if (process->state() != QProcess::NotRunning)
+        co_await awaitable.waitForFinished(-1);
     // The runner may have been destroyed while the child ran.
     if (!self)
         throw ShellError(QString::fromLatin1(killedText), true);

@@ -46,7 +46,7 @@ public:
     bool isKilled() const { return m_killed; }
 
 Q_SIGNALS:
-    // Every line the child writes to standard error (yt-dlp reports its errors there).
+    // Every non-blank line the child writes to standard error (yt-dlp reports its errors there).
     void errorLine(const QString &line);
 
 private:
