@@ -6,6 +6,7 @@
 #include "model/OptionEnums.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
+#include "services/FileService.h"
 #include "services/FolderContent.h"
 #include "services/QueueDownloadServices.h"
 #include "services/ResumeDownload.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -42,17 +44,17 @@ bool finishes(const QCoro::Task<void> &task, int timeoutMs = kDownloadTimeoutMs)
 QStringList streamsOf(const QString &path)
 {
     QProcess probe;
-    probe.start(ffprobeProgram(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                   QStringLiteral("stream=codec_type,codec_name"), QStringLiteral("-of"),
-                                   QStringLiteral("compact=p=0:nk=1"), path});
+    probe.start(ffprobeProgram(),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=codec_type,codec_name"), QStringLiteral("-of"),
+                 QStringLiteral("compact=p=0:nk=1"), path});
     if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         return {};
     QStringList streams;
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         const QStringList fields = line.trimmed().split(QLatin1Char('|'));
-        if (fields.size() == 2)
-            streams.append(fields.at(1) + QLatin1Char(':') + fields.at(0));
+        if (fields.size() == 2) streams.append(fields.at(1) + QLatin1Char(':') + fields.at(0));
     }
     streams.sort();
     return streams;
@@ -60,8 +62,7 @@ QStringList streamsOf(const QString &path)
 
 QString statusText(const std::optional<YdlFile> &record)
 {
-    if (!record)
-        return QStringLiteral("removed");
+    if (!record) return QStringLiteral("removed");
     return QStringLiteral("status %1, %2%, error '%3'")
         .arg(record->status)
         .arg(record->percentDownloaded)
@@ -124,8 +125,7 @@ private Q_SLOTS:
         QVERIFY(finishes(m_tasks.back()));
 
         verifySuccessful(id, QStringLiteral("Sunrise over the bay"), QStringLiteral("mp4"), 3, 3.0);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         const QString path = m_store->getFile(id)->path;
         QCOMPARE(streamsOf(path), (QStringList{QStringLiteral("audio:aac"), QStringLiteral("video:h264")}));
         QCOMPARE(m_store->getFile(id)->format, QStringLiteral("mp4"));
@@ -146,8 +146,7 @@ private Q_SLOTS:
         QVERIFY(finishes(m_tasks.back()));
 
         verifySuccessful(id, QStringLiteral("Evening song"), QStringLiteral("mp3"), 3, 3.0);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         const std::optional<YdlFile> record = m_store->getFile(id);
         QCOMPARE(record->format, QStringLiteral("mp3"));
         QCOMPARE(streamsOf(record->path), QStringList{QStringLiteral("audio:mp3")});
@@ -189,8 +188,7 @@ private Q_SLOTS:
 
         const QString expected = title + QLatin1Char('_') + QString::number(id);
         verifySuccessful(id, expected, QStringLiteral("mp4"), 3, 3.0);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(entriesOfDownloadFolder(),
                  (QStringList{title + QStringLiteral(".txt"), expected + QStringLiteral(".mp4")}));
         QVERIFY(other.open(QIODevice::ReadOnly));
@@ -228,8 +226,8 @@ private Q_SLOTS:
         const qint64 id = startDownload(url);
         QVERIFY(id > 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_store->getFile(id)
-                                     && m_store->getFile(id)->status == valueOf(DownloadStatus::downloading),
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->getFile(id) &&
+                                     m_store->getFile(id)->status == valueOf(DownloadStatus::downloading),
                                  30000);
         QVERIFY(m_server->requestLog().contains(QStringLiteral("GET ") + media));
         QVERIFY(!m_tasks.back().isReady());
@@ -255,28 +253,69 @@ private Q_SLOTS:
         QCOMPARE(m_store->getFile(id)->status, valueOf(DownloadStatus::paused));
 
         m_server->setThrottle(media, 0);
-        auto resumed = handleResume(*m_registry, *paused, onUpdate);
-        QVERIFY(finishes(resumed));
+        m_tasks.push_back(handleResume(*m_registry, *paused, onUpdate));
+        QVERIFY(finishes(m_tasks.back()));
         verifySuccessful(id, QStringLiteral("Slow river"), QStringLiteral("mp4"), 3, 3.0);
         QVERIFY(!m_registry->contains<ShellRunner>(QString::number(id)));
+    }
+
+    void pauseWhileResolvingTheLinkCancelsTheDownload()
+    {
+        const QString pagePath = QStringLiteral("/watch/meadow");
+        const QString url = servePage(QStringLiteral("meadow"), QStringLiteral("Quiet meadow"), 3);
+        // The page itself trickles: the run is still resolving the link when it is stopped.
+        m_server->setThrottle(pagePath, 64);
+        m_flow->setVideoFormat(VideoFormat::mp4);
+        const qint64 id = startDownload(url);
+        QVERIFY(id > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->requestLog().contains(QStringLiteral("GET ") + pagePath), 20000);
+        QTest::qWait(300);
+        QVERIFY(!m_tasks.back().isReady());
+        QCOMPARE(m_store->getFile(id)->status, valueOf(DownloadStatus::fetching));
+
+        DownloadFlow *flow = m_flow.get();
+        const ShellRunner::OnUpdate onUpdate = [flow](YdlFile file) { flow->onUpdateFile(file); };
+        QSignalSpy rejected(m_flow.get(), &DownloadFlow::downloadRejected);
+        m_registry->get<ShellRunner>(QString::number(id))->pause(onUpdate);
+        QVERIFY(finishes(m_tasks.back(), 20000));
+
+        // Stopped before anything was known about the media, the download is cancelled: the
+        // record goes, without the unusable-link report and without an error.
+        QCOMPARE(rejected.count(), 0);
+        QVERIFY2(!m_store->getFile(id), qPrintable(statusText(m_store->getFile(id))));
+        QVERIFY(!QFileInfo::exists(m_registry->get<FileService>()->baseDir() + QLatin1Char('/') + QString::number(id)));
     }
 
     void queueRunsAtMostThreeAtOnce()
     {
         auto queue = m_registry->get<QueueDownloadServices>();
+        // The watchers capture locals: their connections end with this function.
+        QObject watchers;
         int highest = 0;
         QList<int> counts;
-        connect(queue.get(), &QueueDownloadServices::runningCountChanged, this, [&](int count) {
+        connect(queue.get(), &QueueDownloadServices::runningCountChanged, &watchers, [&](int count) {
             counts.append(count);
             highest = std::max(highest, count);
         });
-        m_flow->setVideoFormat(VideoFormat::mp4);
+        // How many of the first three had finished when the later ones fetched their page.
         QList<qint64> ids;
+        QMap<QString, int> finishedBeforePage;
+        connect(m_server.get(), &LocalMediaServer::requestReceived, &watchers, [&](const QString &path) {
+            if (!path.startsWith(QLatin1String("/watch/"))) return;
+            int finished = 0;
+            for (qsizetype i = 0; i < std::min<qsizetype>(3, ids.size()); ++i) {
+                const std::optional<YdlFile> record = m_store->getFile(ids.at(i));
+                finished += record && record->status == valueOf(DownloadStatus::successful) ? 1 : 0;
+            }
+            finishedBeforePage.insert(path, finished);
+        });
+        m_flow->setVideoFormat(VideoFormat::mp4);
         for (int i = 1; i <= 5; ++i) {
             const QString slug = QStringLiteral("queued-%1").arg(i);
             const QString url = servePage(slug, QStringLiteral("Queued clip %1").arg(i), 3);
-            // About two seconds each: the first three still run when the last two are queued.
-            m_server->setThrottle(QStringLiteral("/media/") + slug + QStringLiteral(".mp4"), m_shortClipBytes / 2);
+            // About a second each: the first three still run when the last two are queued.
+            m_server->setThrottle(QStringLiteral("/media/") + slug + QStringLiteral(".mp4"),
+                                  m_shortClipBytes);
             ids.append(startDownload(url));
             QVERIFY(ids.back() > 0);
         }
@@ -291,10 +330,14 @@ private Q_SLOTS:
         QCOMPARE(counts.back(), 0);
         QCOMPARE(queue->runningCount(), 0);
         QCOMPARE(queue->waitingCount(), 0);
+        // The fourth and fifth started only as earlier ones ended.
+        QCOMPARE(finishedBeforePage.value(QStringLiteral("/watch/queued-1"), -1), 0);
+        QVERIFY(finishedBeforePage.value(QStringLiteral("/watch/queued-4"), -1) >= 1);
+        QVERIFY(finishedBeforePage.value(QStringLiteral("/watch/queued-5"), -1) >= 2);
         for (int i = 0; i < ids.size(); ++i) {
-            verifySuccessful(ids.at(i), QStringLiteral("Queued clip %1").arg(i + 1), QStringLiteral("mp4"), 3, 3.0);
-            if (QTest::currentTestFailed())
-                return;
+            verifySuccessful(ids.at(i), QStringLiteral("Queued clip %1").arg(i + 1), QStringLiteral("mp4"), 3,
+                             3.0);
+            if (QTest::currentTestFailed()) return;
         }
         QCOMPARE(entriesOfDownloadFolder().size(), 5);
     }
@@ -313,7 +356,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QString url;
         if (directLink) {
-            m_server->addFile(QStringLiteral("/files/direct-clip.mp4"), m_shortClip, QByteArrayLiteral("video/mp4"));
+            m_server->addFile(QStringLiteral("/files/direct-clip.mp4"), m_shortClip,
+                              QByteArrayLiteral("video/mp4"));
             url = m_server->url(QStringLiteral("/files/direct-clip.mp4")).toString();
         } else {
             url = servePage(QStringLiteral("untimed"), title, std::nullopt);
@@ -332,11 +376,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("slug");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("error-handling") << QStringLiteral("error-handling") << QStringLiteral("error-handling tutorial")
-                                        << QStringLiteral("error-handling tutorial");
-        QTest::newRow("ERROR: inside") << QStringLiteral("ERROR-page")
-                                       << QStringLiteral("Fixing ERROR: disk full, an error story")
-                                       << QStringLiteral("Fixing ERROR disk full, an error story");
+        QTest::newRow("error-handling")
+            << QStringLiteral("error-handling") << QStringLiteral("error-handling tutorial")
+            << QStringLiteral("error-handling tutorial");
+        QTest::newRow("ERROR: inside")
+            << QStringLiteral("ERROR-page") << QStringLiteral("Fixing ERROR: disk full, an error story")
+            << QStringLiteral("Fixing ERROR disk full, an error story");
     }
 
     void titleHoldingTheWordErrorIsNoFailure()
@@ -351,8 +396,7 @@ private Q_SLOTS:
         QVERIFY(finishes(m_tasks.back()));
 
         verifySuccessful(id, fileName, QStringLiteral("mp4"), 3, 3.0);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         QVERIFY(m_store->getFile(id)->error.isEmpty());
     }
 
@@ -379,11 +423,15 @@ private:
         return id;
     }
 
-    QString temporaryFolderOf(qint64 id) const { return m_flow->baseDir() + QLatin1Char('/') + QString::number(id); }
+    QString temporaryFolderOf(qint64 id) const
+    {
+        return m_flow->baseDir() + QLatin1Char('/') + QString::number(id);
+    }
 
     QStringList entriesOfDownloadFolder() const
     {
-        QStringList entries = QDir(m_flow->baseDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QStringList entries =
+            QDir(m_flow->baseDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         entries.sort();
         return entries;
     }
@@ -407,7 +455,8 @@ private:
         QCOMPARE(record->percentDownloaded, 100.0);
         QCOMPARE(record->duration, recordSeconds);
         QCOMPARE(record->title, baseName);
-        const QString expectedPath = m_flow->baseDir() + QLatin1Char('/') + baseName + QLatin1Char('.') + extension;
+        const QString expectedPath =
+            m_flow->baseDir() + QLatin1Char('/') + baseName + QLatin1Char('.') + extension;
         QCOMPARE(record->path, expectedPath);
         QVERIFY2(QFileInfo(expectedPath).isFile(), qPrintable(expectedPath));
         QVERIFY(QFileInfo(expectedPath).size() > 1000);

@@ -6,12 +6,20 @@
 #include <QCoro/QCoroProcess>
 #include <QCoro/QCoroSignal>
 #include <QFileInfo>
+#include <QSet>
 #include <csignal>
 #include <memory>
 #include <unistd.h>
 
 namespace {
 constexpr int kKeptErrorLines = 12;
+
+// Every live runner, so that an ending program can stop all the tools it started.
+QSet<ProcessRunner *> &liveRunners()
+{
+    static QSet<ProcessRunner *> runners;
+    return runners;
+}
 
 QString describeExit(const QString &program, QProcess &process, const QStringList &errorTail)
 {
@@ -29,11 +37,20 @@ QString describeExit(const QString &program, QProcess &process, const QStringLis
 ProcessRunner::ProcessRunner(QString workingDirectory, LineChannel *output, QObject *parent)
     : QObject(parent), m_workingDirectory(std::move(workingDirectory)), m_output(output)
 {
+    liveRunners().insert(this);
 }
 
 ProcessRunner::~ProcessRunner()
 {
+    liveRunners().remove(this);
     kill();
+}
+
+void ProcessRunner::killAll()
+{
+    const auto runners = liveRunners();
+    for (ProcessRunner *runner : runners)
+        runner->kill();
 }
 
 QCoro::Task<void> ProcessRunner::run(QString commandLine)

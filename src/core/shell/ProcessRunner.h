@@ -43,6 +43,8 @@ public:
     QCoro::Task<void> run(QString commandLine);
     // SIGTERM to the running child and everything it started; the pending run fails.
     void kill();
+    // Stops the children of every runner (the program is told to end).
+    static void killAll();
     bool isKilled() const { return m_killed; }
 
 Q_SIGNALS:
