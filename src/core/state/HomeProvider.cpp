@@ -59,3 +59,9 @@ void HomeProvider::setNeedUpdate(bool value)
     m_needUpdate = value;
     Q_EMIT changed();
 }
+
+void HomeProvider::setUpdateInfo(std::optional<UpdateInfo> info)
+{
+    m_updateInfo = std::move(info);
+    Q_EMIT changed();
+}

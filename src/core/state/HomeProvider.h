@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/UpdateInfo.h"
 #include "data/YdlFolder.h"
 
 #include <QList>
@@ -25,11 +26,13 @@ public:
     void getSideBar();
     void onTopIndexChanged(std::optional<int> index);
     void setNeedUpdate(bool value);
+    void setUpdateInfo(std::optional<UpdateInfo> info);
 
     const QList<YdlFolder> &rootFolders() const { return m_rootFolders; }
     const std::optional<YdlFolder> &downloadFolder() const { return m_downloadFolder; }
     std::optional<int> topIndex() const { return m_topIndex; }
     bool needUpdate() const { return m_needUpdate; }
+    const std::optional<UpdateInfo> &updateInfo() const { return m_updateInfo; }
 
 Q_SIGNALS:
     void changed();
@@ -40,4 +43,5 @@ private:
     std::optional<YdlFolder> m_downloadFolder;
     std::optional<int> m_topIndex;
     bool m_needUpdate = false;
+    std::optional<UpdateInfo> m_updateInfo;
 };

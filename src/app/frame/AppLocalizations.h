@@ -1,0 +1,55 @@
+#pragma once
+
+#include "data/LocaleCode.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+
+// Every key of the text table, in table order. `delete` is a C++ keyword: its accessor is delete_().
+#define LUMORA_TEXT_KEYS(X)                                                                                    \
+    X(about) X(addToFolder) X(allFiles) X(anErrorHasOccurred) X(audio) X(audioFormat) X(audioQuality) X(cancel) \
+    X(cantResloveMediaSource) X(collections) X(confirm) X(convertFrom) X(convertTo) X(copiedToClipboard)        \
+    X(copyUrl) X(dark) X(delete_) X(done) X(download) X(downloadFiles) X(downloadNow) X(downloadPath)          \
+    X(downloadSuccessful) X(error) X(failed) X(fileDoesNotExist) X(format) X(language) X(light)                \
+    X(minimizeToTrayOnClose) X(moreSetting) X(myFiles) X(nameOfCollection) X(nameOfPlaylist) X(nowPlaying)      \
+    X(lumoraVideoWillBeHere) X(paste) X(paused) X(placeHolderDownload) X(playingList) X(playlist) X(prepare)     \
+    X(processing) X(recentDownloaded) X(search) X(selectAll) X(setting) X(share) X(showFinder) X(showPopup)     \
+    X(system) X(textConfirmCloseWindow) X(total) X(update) X(useExternalPlayer) X(video) X(videoFormat)         \
+    X(videoQuality)
+
+class UnsupportedLocaleError : public std::invalid_argument
+{
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// The interface texts of one language, read from the application's resources.
+class AppLocalizations final
+{
+public:
+    // The key as stored in the tables ("delete" for delete_).
+    static QString storedKey(const char *accessorName);
+    static QStringList keys();
+    // Languages that have a table (the country plays no part).
+    static bool isSupported(const LocaleCode &locale);
+    // The table for the locale: zh_CN and zh_TW have their own, other Chinese locales the
+    // simplified one, every other language its own. Throws UnsupportedLocaleError.
+    static std::shared_ptr<const AppLocalizations> lookup(const LocaleCode &locale);
+    // The table stored in `resourceName` (":/translations/de.json"); throws when it is missing or broken.
+    static std::shared_ptr<const AppLocalizations> load(const QString &resourceName, const QString &variant);
+
+    const QString &variant() const { return m_variant; }
+    QString text(const QString &key) const { return m_texts.value(key); }
+    const QHash<QString, QString> &texts() const { return m_texts; }
+
+#define LUMORA_TEXT_ACCESSOR(key) QString key() const { return m_texts.value(storedKey(#key)); }
+    LUMORA_TEXT_KEYS(LUMORA_TEXT_ACCESSOR)
+#undef LUMORA_TEXT_ACCESSOR
+
+private:
+    QString m_variant;
+    QHash<QString, QString> m_texts;
+};

@@ -1,0 +1,38 @@
+#include "frame/ClipboardLinkWatcher.h"
+
+#include "util/LinkUtils.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QGuiApplication>
+
+ClipboardLinkWatcher::ClipboardLinkWatcher(std::function<bool()> windowHasFocus, std::function<bool()> showPopup,
+                                           QObject *parent)
+    : QObject(parent), m_windowHasFocus(std::move(windowHasFocus)), m_showPopup(std::move(showPopup))
+{
+}
+
+void ClipboardLinkWatcher::start()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    m_connection = connect(clipboard, &QClipboard::dataChanged, this,
+                           [this, clipboard] { onClipboardText(clipboard->text()); });
+}
+
+void ClipboardLinkWatcher::stop()
+{
+    disconnect(m_connection);
+}
+
+void ClipboardLinkWatcher::onClipboardText(const QString &text)
+{
+    if (text == m_lastLink)
+        return;
+    if (!validateUrl(text) || !(isYouTubeVideoLink(text) || isFacebookVideoLink(text)))
+        return;
+    m_lastLink = text;
+    if (!m_windowHasFocus() && m_showPopup()) {
+        qDebug().noquote() << QStringLiteral("Clipboard changed: ") + text;
+        Q_EMIT offerLink(text);
+    }
+}

@@ -1,0 +1,68 @@
+#include "frame/LumoraApp.h"
+
+#include "data/StorageService.h"
+#include "frame/AppLocale.h"
+#include "frame/AppTheme.h"
+#include "frame/Localization.h"
+#include "frame/MyHomePage.h"
+#include "frame/Router.h"
+#include "platform/Notifier.h"
+#include "registry/ServiceRegistry.h"
+#include "state/HomeProvider.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QMainWindow>
+
+LumoraApp::LumoraApp(ServiceRegistry &registry, QWidget *window, QObject *parent)
+    : QObject(parent), m_registry(registry), m_window(window),
+      m_theme(std::make_unique<AppTheme>(*registry.get<StorageService>()))
+{
+    auto home = registry.get<HomeProvider>();
+    const qint64 downloadFolder = home->downloadFolder() ? home->downloadFolder()->id : 6;
+    m_router = std::make_unique<Router>(Router::sidebar(downloadFolder));
+    apply();
+    m_home = new MyHomePage(registry, *m_theme, *m_router, window, createPlatformNotifier());
+    if (auto *mainWindow = qobject_cast<QMainWindow *>(window))
+        mainWindow->setCentralWidget(m_home);
+    window->installEventFilter(this);
+    connect(m_theme.get(), &AppTheme::changed, this, [this] {
+        apply();
+        m_home->rebuild();
+    });
+}
+
+LumoraApp::~LumoraApp() = default;
+
+void LumoraApp::apply()
+{
+    const VisualTheme theme = m_theme->current();
+    QApplication::setPalette(theme.palette);
+    qApp->setStyleSheet(theme.styleSheet);
+    // The stored language resolves against the offered ones (English when none matches).
+    installLocalizations(AppLocalizations::lookup(AppLocale::resolve(m_theme->locale()).code()));
+    // Every language, Arabic included, keeps the left-to-right layout.
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+bool LumoraApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Close && event->spontaneous()) {
+        // The close button never closes the window by itself: the home shell decides.
+        event->ignore();
+        m_home->onCloseRequested();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void setUpMainWindow(QWidget *window)
+{
+    window->setWindowTitle(QStringLiteral("Lumora Youtube Downloader"));
+    window->resize(1000, 600);
+    window->setMinimumSize(1000, 600);
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}

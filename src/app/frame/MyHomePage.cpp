@@ -1,0 +1,356 @@
+#include "frame/MyHomePage.h"
+
+#include "data/LibraryStore.h"
+#include "data/StorageService.h"
+#include "frame/AppTheme.h"
+#include "frame/ClipboardLinkWatcher.h"
+#include "frame/Localization.h"
+#include "frame/NavigationPane.h"
+#include "frame/TrayManagerService.h"
+#include "net/HttpClient.h"
+#include "pages/PlaceholderPage.h"
+#include "pages/YdlSplashScreen.h"
+#include "platform/Notifier.h"
+#include "registry/ServiceRegistry.h"
+#include "services/FileService.h"
+#include "services/QueueDownloadServices.h"
+#include "startup/AppPaths.h"
+#include "state/DownloadProvider.h"
+#include "state/HomeProvider.h"
+#include "update/ToolBootstrap.h"
+#include "update/UpdateService.h"
+#include "util/TextUtils.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QSystemTrayIcon>
+#include <QUuid>
+#include <QVBoxLayout>
+
+MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &router, QWidget *window,
+                       std::unique_ptr<Notifier> notifier, QWidget *parent)
+    : QWidget(parent), m_registry(registry), m_theme(theme), m_router(router), m_home(*registry.get<HomeProvider>()),
+      m_window(window), m_notifier(std::move(notifier)), m_tray(registry.get<TrayManagerService>())
+{
+    qDebug() << "init state home page";
+    setObjectName(QStringLiteral("MyHomePage"));
+    m_exit = [] { QCoreApplication::quit(); };
+
+    auto *rootLayout = new QVBoxLayout(this);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    m_root = new QStackedWidget(this);
+    rootLayout->addWidget(m_root);
+
+    m_shell = new QWidget(m_root);
+    auto *row = new QHBoxLayout(m_shell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_pane = new NavigationPane(m_shell);
+    row->addWidget(m_pane);
+    auto *contentArea = new QWidget(m_shell);
+    contentArea->setObjectName(QStringLiteral("ContentArea"));
+    contentArea->setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(contentArea);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_content = new QStackedWidget(contentArea);
+    column->addWidget(m_content, 1);
+    // The player bar of the music player lives here while a track is current.
+    m_playerBarSlot = new QWidget(contentArea);
+    m_playerBarSlot->setObjectName(QStringLiteral("PlayerBarSlot"));
+    m_playerBarSlot->hide();
+    column->addWidget(m_playerBarSlot);
+    row->addWidget(contentArea, 1);
+    m_root->addWidget(m_shell);
+
+    connect(m_pane, &NavigationPane::itemPressed, this, &MyHomePage::onItemPressed);
+    connect(m_pane, &NavigationPane::downloadPressed, this, [this] {
+        qDebug() << "download pane";
+        goToDownloadFolder();
+    });
+    connect(m_pane, &NavigationPane::lightPressed, this, [this] {
+        if (m_theme.isDark())
+            m_theme.setMode(ThemeMode::light);
+        rebuild();
+    });
+    connect(m_pane, &NavigationPane::darkPressed, this, [this] {
+        if (!m_theme.isDark())
+            m_theme.setMode(ThemeMode::dark);
+        rebuild();
+    });
+    connect(&m_router, &Router::locationChanged, this, &MyHomePage::showPage);
+    connect(&m_home, &HomeProvider::changed, this, &MyHomePage::rebuild);
+    auto queue = m_registry.get<QueueDownloadServices>();
+    connect(queue.get(), &QueueDownloadServices::runningCountChanged, this, &MyHomePage::updateSplash);
+
+    // Tray, clipboard and the periodic update check.
+    auto storage = m_registry.get<StorageService>();
+    if (storage->isMinimizeToTray())
+        m_tray->initTray();
+    connect(m_tray.get(), &TrayManagerService::showWindowRequested, this, &MyHomePage::showWindow);
+    connect(m_tray.get(), &TrayManagerService::hideWindowRequested, this, [this] {
+        if (m_window)
+            m_window->hide();
+    });
+    connect(m_tray.get(), &TrayManagerService::exitRequested, this, &MyHomePage::exitApplication);
+
+    m_clipboard = new ClipboardLinkWatcher([this] { return m_window && m_window->isActiveWindow(); },
+                                           [storage] { return storage->isShowPopup(); }, this);
+    connect(m_clipboard, &ClipboardLinkWatcher::offerLink, this, [this](const QString &link) {
+        m_notificationTitle = link;
+        if (m_notifier && m_notifier->isAvailable())
+            m_notifier->show(m_notificationId, m_notificationTitle, l10n().downloadNow());
+        else if (m_tray->trayIcon())
+            m_tray->trayIcon()->showMessage(m_notificationTitle, l10n().downloadNow());
+    });
+    m_clipboard->start();
+    if (m_notifier)
+        connect(m_notifier.get(), &Notifier::clicked, this, &MyHomePage::onNotificationClicked);
+    if (m_tray->trayIcon())
+        connect(m_tray->trayIcon(), &QSystemTrayIcon::messageClicked, this,
+                [this] { onNotificationClicked(m_notificationId); });
+
+    m_versionTimer.setInterval(versionCheckIntervalMs);
+    connect(&m_versionTimer, &QTimer::timeout, this, [this] { runVersionCheck(); });
+    m_versionTimer.start();
+    // After the first frame: the notification, then one update check.
+    QTimer::singleShot(0, this, [this] {
+        m_notificationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_notificationTitle = QStringLiteral("Lumora Youtube Downloader");
+        runVersionCheck();
+    });
+
+    rebuild();
+    showPage(m_router.location());
+}
+
+MyHomePage::~MyHomePage()
+{
+    qDebug() << "dispose home page";
+    m_clipboard->stop();
+    m_versionTimer.stop();
+    if (m_tray)
+        m_tray->disableTrayIcon();
+}
+
+void MyHomePage::setPageFactory(PageFactory factory)
+{
+    m_pageFactory = std::move(factory);
+    showPage(m_router.location());
+}
+
+QWidget *MyHomePage::currentPage() const
+{
+    return m_content->currentWidget();
+}
+
+bool MyHomePage::isShowingSplash() const
+{
+    return m_splash && m_root->currentWidget() == m_splash;
+}
+
+QWidget *MyHomePage::makePage(const RouteMatch &route)
+{
+    if (m_pageFactory)
+        return m_pageFactory(route);
+    switch (route.page) {
+    case RouteMatch::Page::settings:
+        return new PlaceholderPage(l10n().setting(), QStringLiteral("/ydl/settings"));
+    case RouteMatch::Page::about:
+        return new PlaceholderPage(l10n().about(), QStringLiteral("/ydl/about"));
+    case RouteMatch::Page::video:
+        return new PlaceholderPage(l10n().video(), QStringLiteral("/ydl/video/%1/%2").arg(route.folderId).arg(route.fileId));
+    case RouteMatch::Page::explorer:
+        break;
+    }
+    const auto folder = m_registry.get<LibraryStore>()->getFolderById(route.folderId);
+    return new PlaceholderPage(folder ? getNameL10n(folder->name) : l10n().download(),
+                               QStringLiteral("/ydl/sidebar/%1").arg(route.folderId));
+}
+
+void MyHomePage::showPage(const QString &location)
+{
+    const auto route = Router::match(location);
+    QWidget *page = route ? makePage(*route) : new PlaceholderPage(l10n().error(), location);
+    while (m_content->count() > 0) {
+        QWidget *old = m_content->widget(0);
+        m_content->removeWidget(old);
+        old->deleteLater();
+    }
+    m_content->addWidget(page);
+    m_content->setCurrentWidget(page);
+    // The new page fades in over 300 ms.
+    auto *effect = new QGraphicsOpacityEffect(page);
+    page->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", page);
+    fade->setDuration(300);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_pane->setEntries(generatePaneItem(m_home), m_router.location(), m_theme.current());
+}
+
+void MyHomePage::rebuild()
+{
+    qDebug() << "re build home page";
+    m_pane->retranslate();
+    m_pane->setEntries(generatePaneItem(m_home), m_router.location(), m_theme.current());
+    updateSplash();
+}
+
+void MyHomePage::onItemPressed(const QString &key)
+{
+    qDebug().noquote() << key;
+    if (key != m_router.location())
+        m_router.replace(key);
+}
+
+void MyHomePage::goToDownloadFolder()
+{
+    m_home.onTopIndexChanged(std::nullopt);
+    if (!m_home.downloadFolder())
+        return;
+    const QString location = Router::sidebar(m_home.downloadFolder()->id);
+    if (location != m_router.location())
+        m_router.replace(location);
+}
+
+void MyHomePage::showWindow()
+{
+    if (!m_window)
+        return;
+    m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void MyHomePage::exitApplication()
+{
+    if (m_window)
+        m_window->hide();
+    m_exit();
+}
+
+void MyHomePage::onCloseRequested()
+{
+    auto storage = m_registry.get<StorageService>();
+    if (storage->isMinimizeToTray()) {
+        goToDownloadFolder();
+        if (m_window)
+            m_window->hide();
+        return;
+    }
+    auto *dialog = new QMessageBox(QMessageBox::NoIcon, uppercaseFirst(l10n().confirm()),
+                                   uppercaseFirst(l10n().textConfirmCloseWindow()), QMessageBox::NoButton, m_window);
+    dialog->setObjectName(QStringLiteral("CloseConfirmation"));
+    QPushButton *confirm = dialog->addButton(l10n().confirm(), QMessageBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("AccentButton"));
+    dialog->addButton(l10n().cancel(), QMessageBox::RejectRole);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton *button) {
+        if (button == confirm)
+            exitApplication();
+    });
+    dialog->open();
+}
+
+void MyHomePage::onNotificationClicked(const QString &id)
+{
+    if (m_notifier)
+        m_notifier->close(id);
+    qDebug().noquote() << QStringLiteral("onClick ") + id;
+    m_registry.get<DownloadProvider>()->setLinkText(m_clipboard->lastLink());
+    goToDownloadFolder();
+    showWindow();
+}
+
+QCoro::Task<void> MyHomePage::runVersionCheck()
+{
+    QPointer<MyHomePage> self(this);
+    UpdateService service(*m_registry.get<HttpClient>(), *m_registry.get<StorageService>(),
+                          *m_registry.get<DownloadProvider>());
+    std::optional<UpdateInfo> answer;
+    try {
+        auto checking = service.checkVersion();
+        answer = co_await checking;
+    } catch (const std::exception &error) {
+        qDebug() << "Update check failed:" << error.what();
+    }
+    if (!self)
+        co_return;
+    m_home.setUpdateInfo(answer);
+    if (!answer)
+        co_return;
+    auto files = m_registry.get<FileService>();
+    const UpdateDecision decision =
+        decideUpdate(answer, QFile::exists(files->ytDlpMacos()), QFile::exists(files->ffmpegPathMacos()));
+    if (decision.applicationUpdate) {
+        QTimer::singleShot(0, this, [this, info = *answer] { offerApplicationUpdate(info); });
+        co_return;
+    }
+    if (!decision.toolsNeeded)
+        co_return;
+    m_home.setUpdateInfo(decision.info);
+    m_home.setNeedUpdate(true);
+}
+
+void MyHomePage::updateSplash()
+{
+    if (!m_home.needUpdate()) {
+        if (m_splash) {
+            m_root->setCurrentWidget(m_shell);
+            m_root->removeWidget(m_splash);
+            m_splash->deleteLater();
+            m_splash = nullptr;
+        }
+        return;
+    }
+    if (m_splash)
+        return;
+    if (m_registry.get<QueueDownloadServices>()->runningCount() >= 1) {
+        qDebug() << "đang tải";
+        return;
+    }
+    const UpdateInfo info = m_home.updateInfo().value_or(UpdateInfo{});
+    HomeProvider *home = &m_home;
+    auto bootstrap = std::make_unique<ToolBootstrap>(*m_registry.get<HttpClient>(), *m_registry.get<StorageService>(),
+                                                     AppPaths::resourceDirectory(), info,
+                                                     [home](bool value) { home->setNeedUpdate(value); });
+    m_splash = new YdlSplashScreen(std::move(bootstrap), m_root);
+    m_root->addWidget(m_splash);
+    m_root->setCurrentWidget(m_splash);
+}
+
+void MyHomePage::offerApplicationUpdate(const UpdateInfo &info)
+{
+    Q_EMIT applicationUpdateOffered(info);
+    auto *dialog = new QMessageBox(QMessageBox::NoIcon, uppercaseFirst(l10n().update()), info.releaseNotes,
+                                   QMessageBox::NoButton, m_window);
+    dialog->setObjectName(QStringLiteral("ApplicationUpdate"));
+    QPushButton *update = dialog->addButton(l10n().update(), QMessageBox::AcceptRole);
+    update->setObjectName(QStringLiteral("AccentButton"));
+    dialog->addButton(l10n().cancel(), QMessageBox::RejectRole);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QUrl link(info.downloadUrl);
+    connect(dialog, &QMessageBox::buttonClicked, this, [this, update, link](QAbstractButton *button) {
+        if (button == update) {
+            // Only a web link is handed to the browser; otherwise the button does nothing.
+            const QString scheme = link.scheme().toLower();
+            if (!link.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")) ||
+                !QDesktopServices::openUrl(link))
+                return;
+        }
+        exitApplication();
+    });
+    dialog->open();
+}

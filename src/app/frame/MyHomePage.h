@@ -1,0 +1,91 @@
+#pragma once
+
+#include "data/UpdateInfo.h"
+#include "frame/Router.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class AppTheme;
+class ClipboardLinkWatcher;
+class HomeProvider;
+class NavigationPane;
+class Notifier;
+class QStackedWidget;
+class ServiceRegistry;
+class TrayManagerService;
+class YdlSplashScreen;
+
+// The frame around every page: the navigation pane, the routed page with its fade, the slots
+// for the player bar and the players' overlays, and the shell's answers to the outside world:
+// the close button, the tray, copied links and their notification, and the update check.
+class MyHomePage final : public QWidget
+{
+    Q_OBJECT
+public:
+    using PageFactory = std::function<QWidget *(const RouteMatch &route)>;
+    static constexpr int versionCheckIntervalMs = 300 * 1000;
+
+    MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &router, QWidget *window,
+               std::unique_ptr<Notifier> notifier, QWidget *parent = nullptr);
+    ~MyHomePage() override;
+
+    void setPageFactory(PageFactory factory);
+    // How the application ends (the window is destroyed); tests replace it.
+    void setExitHandler(std::function<void()> exit) { m_exit = std::move(exit); }
+
+    // The window's close button.
+    void onCloseRequested();
+    // One version check and what follows from its answer.
+    QCoro::Task<void> runVersionCheck();
+    void onNotificationClicked(const QString &id);
+
+    NavigationPane *pane() const { return m_pane; }
+    QWidget *currentPage() const;
+    YdlSplashScreen *splashScreen() const { return m_splash; }
+    bool isShowingSplash() const;
+    ClipboardLinkWatcher *clipboardWatcher() const { return m_clipboard; }
+    const QString &notificationId() const { return m_notificationId; }
+    const QString &notificationTitle() const { return m_notificationTitle; }
+    QTimer &versionTimer() { return m_versionTimer; }
+    // Rebuilds texts and colours (language or theme changed).
+    void rebuild();
+
+Q_SIGNALS:
+    void applicationUpdateOffered(const UpdateInfo &info);
+
+private:
+    void showPage(const QString &location);
+    void goToDownloadFolder();
+    void onItemPressed(const QString &key);
+    void updateSplash();
+    void showWindow();
+    void offerApplicationUpdate(const UpdateInfo &info);
+    void exitApplication();
+    QWidget *makePage(const RouteMatch &route);
+
+    ServiceRegistry &m_registry;
+    AppTheme &m_theme;
+    Router &m_router;
+    HomeProvider &m_home;
+    QPointer<QWidget> m_window;
+    std::unique_ptr<Notifier> m_notifier;
+    std::shared_ptr<TrayManagerService> m_tray;
+    PageFactory m_pageFactory;
+    std::function<void()> m_exit;
+
+    QStackedWidget *m_root;
+    QWidget *m_shell;
+    NavigationPane *m_pane;
+    QStackedWidget *m_content;
+    QWidget *m_playerBarSlot;
+    YdlSplashScreen *m_splash = nullptr;
+    ClipboardLinkWatcher *m_clipboard;
+    QTimer m_versionTimer;
+    QString m_notificationId;
+    QString m_notificationTitle;
+};
