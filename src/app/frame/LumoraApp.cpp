@@ -48,7 +48,7 @@ void LumoraApp::apply()
 
 bool LumoraApp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Close && event->spontaneous()) {
+    if (watched == m_window && event->type() == QEvent::Close) {
         // The close button never closes the window by itself: the home shell decides.
         event->ignore();
         m_home->onCloseRequested();

@@ -1,0 +1,364 @@
+#include "WidgetTestMain.h"
+#include "data/StorageService.h"
+#include "frame/AppTheme.h"
+#include "frame/ClipboardLinkWatcher.h"
+#include "frame/Localization.h"
+#include "frame/LumoraApp.h"
+#include "frame/MyHomePage.h"
+#include "frame/NavigationPane.h"
+#include "frame/Router.h"
+#include "frame/TrayManagerService.h"
+#include "pages/PlaceholderPage.h"
+#include "pages/YdlSplashScreen.h"
+#include "platform/Notifier.h"
+#include "registry/ServiceRegistry.h"
+#include "services/QueueDownloadServices.h"
+#include "startup/CoreStartup.h"
+#include "state/DownloadProvider.h"
+#include "state/HomeProvider.h"
+
+#include <QCoro/QCoroFuture>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPromise>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+// Records what the shell asks of the desktop's notifications.
+class FakeNotifier final : public Notifier
+{
+public:
+    struct Shown
+    {
+        QString id, title, body;
+    };
+    QList<Shown> shown;
+    QStringList closed;
+    bool isAvailable() override { return true; }
+    void show(const QString &id, const QString &title, const QString &body) override { shown.append({id, title, body}); }
+    void close(const QString &id) override { closed.append(id); }
+    void click(const QString &id) { Q_EMIT clicked(id); }
+};
+
+QStringList texts(const QList<PaneEntry> &entries)
+{
+    QStringList list;
+    for (const PaneEntry &entry : entries)
+        list.append(entry.header ? QString(QStringLiteral("# ") + entry.title) : QString(entry.title + QStringLiteral(" ") + entry.key));
+    return list;
+}
+} // namespace
+
+class HomeShellTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServiceRegistry> m_registry;
+    std::unique_ptr<QMainWindow> m_window;
+
+    StorageService &storage() { return *m_registry->get<StorageService>(); }
+
+    std::unique_ptr<LumoraApp> startApp()
+    {
+        auto app = std::make_unique<LumoraApp>(*m_registry, m_window.get());
+        setUpMainWindow(m_window.get());
+        return app;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        useFreshAppPaths();
+        m_registry = std::make_unique<ServiceRegistry>();
+        CoreStartup::start(*m_registry);
+        m_registry->registerService(std::make_shared<TrayManagerService>());
+        m_window = std::make_unique<QMainWindow>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_registry.reset();
+    }
+
+    void firstStart()
+    {
+        auto app = startApp();
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Lumora Youtube Downloader"));
+        QCOMPARE(m_window->minimumSize(), QSize(1000, 600));
+        QCOMPARE(app->router().location(), QStringLiteral("/ydl/sidebar/6"));
+        auto *page = qobject_cast<PlaceholderPage *>(app->home().currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->title(), QStringLiteral("Download"));
+        QCOMPARE(texts(generatePaneItem(*m_registry->get<HomeProvider>())),
+                 (QStringList{QStringLiteral("# MY FILES"), QStringLiteral("All Files /ydl/sidebar/1"),
+                              QStringLiteral("Audio /ydl/sidebar/2"), QStringLiteral("Video /ydl/sidebar/3"),
+                              QStringLiteral("Playlist /ydl/sidebar/4"), QStringLiteral("Collections /ydl/sidebar/5"),
+                              QStringLiteral("# SYSTEM"), QStringLiteral("Setting /ydl/settings"),
+                              QStringLiteral("About /ydl/about")}));
+        QVERIFY(!app->theme().isDark());
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+    }
+
+    void paneReplacesAndListsPush()
+    {
+        auto app = startApp();
+        Router &router = app->router();
+        app->home().pane()->itemFor(QStringLiteral("/ydl/settings"))->click();
+        QCOMPARE(router.location(), QStringLiteral("/ydl/settings"));
+        QCOMPARE(router.depth(), 1);
+        QVERIFY(app->home().pane()->itemFor(QStringLiteral("/ydl/settings"))->property("selected").toBool());
+
+        app->home().pane()->itemFor(QStringLiteral("/ydl/sidebar/5"))->click();
+        router.push(QStringLiteral("/ydl/list/7"));
+        router.push(QStringLiteral("/ydl/video/7/3"));
+        QCOMPARE(router.depth(), 3);
+        router.pop();
+        QCOMPARE(router.location(), QStringLiteral("/ydl/list/7"));
+        router.pop();
+        router.pop(); // nothing below the root page
+        QCOMPARE(router.location(), QStringLiteral("/ydl/sidebar/5"));
+
+        // A root page drops the stack; the download button leads to the Download folder.
+        router.push(QStringLiteral("/ydl/list/7"));
+        app->home().pane()->downloadButton()->click();
+        QCOMPARE(router.location(), QStringLiteral("/ydl/sidebar/6"));
+        QCOMPARE(router.depth(), 1);
+    }
+
+    void routes_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<qint64>("folder");
+        QTest::addColumn<qint64>("file");
+        QTest::newRow("sidebar") << QStringLiteral("/ydl/sidebar/6") << int(RouteMatch::Page::explorer) << qint64(6) << qint64(0);
+        QTest::newRow("list") << QStringLiteral("/ydl/list/6") << int(RouteMatch::Page::explorer) << qint64(6) << qint64(0);
+        QTest::newRow("video") << QStringLiteral("/ydl/video/3/9") << int(RouteMatch::Page::video) << qint64(3) << qint64(9);
+        QTest::newRow("video of what plays") << QStringLiteral("/ydl/video/0/0") << int(RouteMatch::Page::video) << qint64(0)
+                                             << qint64(0);
+        QTest::newRow("video, ids missing") << QStringLiteral("/ydl/video//") << int(RouteMatch::Page::video) << qint64(0)
+                                            << qint64(0);
+        QTest::newRow("settings") << QStringLiteral("/ydl/settings") << int(RouteMatch::Page::settings) << qint64(0) << qint64(0);
+        QTest::newRow("about") << QStringLiteral("/ydl/about") << int(RouteMatch::Page::about) << qint64(0) << qint64(0);
+        QTest::newRow("unknown") << QStringLiteral("/ydl/nowhere") << -1 << qint64(0) << qint64(0);
+    }
+    void routes()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, page);
+        QFETCH(qint64, folder);
+        QFETCH(qint64, file);
+        const auto match = Router::match(location);
+        if (page < 0) {
+            QVERIFY(!match);
+            return;
+        }
+        QVERIFY(match);
+        QCOMPARE(int(match->page), page);
+        QCOMPARE(match->folderId, folder);
+        QCOMPARE(match->fileId, file);
+    }
+
+    void themeSwitchIsStoredAndApplied()
+    {
+        auto app = startApp();
+        NavigationPane *pane = app->home().pane();
+        pane->lightButton()->click(); // already light: nothing changes
+        QCOMPARE(storage().themeMode(), 1);
+        pane->darkButton()->click();
+        QCOMPARE(storage().themeMode(), 2);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x13, 0x14, 0x17));
+        QVERIFY(pane->darkButton()->isChecked());
+        QVERIFY(!pane->lightButton()->isChecked());
+        pane->lightButton()->click();
+        QCOMPARE(storage().themeMode(), 1);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(Qt::white));
+        // Halfway between the two sets of colours.
+        QCOMPARE(AppColor::light().lerp(AppColor::dark(), 0.5).controlColor, QColor(0x8F, 0x94, 0x9D));
+        QCOMPARE(AppColor::light().lerp(AppColor::dark(), 1.0), AppColor::dark());
+    }
+
+    void languageSwitchAppliesAtOnce_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("variant");
+        QTest::newRow("German") << QStringLiteral("de") << QStringLiteral("de");
+        QTest::newRow("traditional Chinese") << QStringLiteral("zh_TW") << QStringLiteral("zh_TW");
+        QTest::newRow("simplified Chinese") << QStringLiteral("zh_CN") << QStringLiteral("zh_CN");
+        QTest::newRow("Arabic") << QStringLiteral("ar") << QStringLiteral("ar");
+        QTest::newRow("not offered") << QStringLiteral("tl") << QStringLiteral("en");
+    }
+    void languageSwitchAppliesAtOnce()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, variant);
+        auto app = startApp();
+        app->theme().setLocale(LocaleCode::fromString(stored));
+        QCOMPARE(storage().locale().toString(), stored);
+        QCOMPARE(l10n().variant(), variant);
+        const auto table = AppLocalizations::lookup(LocaleCode::fromString(variant));
+        QCOMPARE(app->home().pane()->downloadButton()->text(), table->downloadFiles());
+        QCOMPARE(app->home().pane()->itemTitles().first(), table->allFiles());
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        app->theme().setLocale({QStringLiteral("en"), {}});
+        QCOMPARE(app->home().pane()->itemTitles().first(), QStringLiteral("All Files"));
+    }
+
+    void closeButtonHidesToTheTray()
+    {
+        storage().setIsMinimizeToTray(true);
+        auto app = startApp();
+        app->router().replace(QStringLiteral("/ydl/about"));
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->close());
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(app->router().location(), QStringLiteral("/ydl/sidebar/6"));
+
+        // The tray menu brings it back, hides it, and ends the program.
+        auto tray = m_registry->get<TrayManagerService>();
+        QVERIFY(tray->isActive());
+        const QList<QAction *> actions = tray->menu()->actions();
+        QCOMPARE(actions.size(), 4);
+        QCOMPARE(actions[0]->text(), QStringLiteral("Show window"));
+        QCOMPARE(actions[1]->text(), QStringLiteral("Hide"));
+        QVERIFY(actions[2]->isSeparator());
+        QCOMPARE(actions[3]->text(), QStringLiteral("Exit"));
+        actions[0]->trigger();
+        QVERIFY(m_window->isVisible());
+        actions[1]->trigger();
+        QVERIFY(!m_window->isVisible());
+        int exits = 0;
+        app->home().setExitHandler([&exits] { ++exits; });
+        actions[3]->trigger();
+        QCOMPARE(exits, 1);
+    }
+
+    void closeButtonAsksWithoutTheTray()
+    {
+        storage().setIsMinimizeToTray(false);
+        auto app = startApp();
+        QVERIFY(!m_registry->get<TrayManagerService>()->isActive());
+        int exits = 0;
+        app->home().setExitHandler([&exits] { ++exits; });
+        for (const bool confirm : {false, true}) {
+            QVERIFY(!m_window->close());
+            QMessageBox *dialog = nullptr;
+            QTRY_VERIFY((dialog = m_window->findChild<QMessageBox *>(QStringLiteral("CloseConfirmation"))));
+            QCOMPARE(dialog->text(), QStringLiteral("Would you like to close this window?"));
+            QVERIFY(m_window->isVisible());
+            const auto buttons = dialog->buttons();
+            QAbstractButton *button = nullptr;
+            for (QAbstractButton *candidate : buttons)
+                if (candidate->text() == (confirm ? QStringLiteral("Confirm") : QStringLiteral("Cancel")))
+                    button = candidate;
+            QVERIFY(button);
+            button->click();
+            QTRY_VERIFY(!m_window->findChild<QMessageBox *>(QStringLiteral("CloseConfirmation")));
+            QCOMPARE(exits, confirm ? 1 : 0);
+        }
+    }
+
+    void copiedLinks_data()
+    {
+        QTest::addColumn<QStringList>("copies");
+        QTest::addColumn<QList<bool>>("focused");
+        QTest::addColumn<bool>("popup");
+        QTest::addColumn<int>("offers");
+        const QString video = QStringLiteral("https://www.youtube.com/watch?v=abc");
+        QTest::newRow("same link twice") << QStringList{video, video} << QList<bool>{false, false} << true << 1;
+        QTest::newRow("not a video link") << QStringList{QStringLiteral("https://example.org/watch?v=1"),
+                                                         QStringLiteral("https://youtu.be/abc")}
+                                          << QList<bool>{false, false} << true << 0;
+        QTest::newRow("facebook video") << QStringList{QStringLiteral("https://www.facebook.com/watch?v=42")}
+                                        << QList<bool>{false} << true << 1;
+        QTest::newRow("copied while focused, then again") << QStringList{video, video} << QList<bool>{true, false}
+                                                          << true << 0;
+        QTest::newRow("pop-ups off") << QStringList{video} << QList<bool>{false} << false << 0;
+    }
+    void copiedLinks()
+    {
+        QFETCH(QStringList, copies);
+        QFETCH(QList<bool>, focused);
+        QFETCH(bool, popup);
+        QFETCH(int, offers);
+        bool hasFocus = false;
+        ClipboardLinkWatcher watcher([&hasFocus] { return hasFocus; }, [popup] { return popup; });
+        QStringList offered;
+        connect(&watcher, &ClipboardLinkWatcher::offerLink, this, [&offered](const QString &link) { offered.append(link); });
+        for (int i = 0; i < copies.size(); ++i) {
+            hasFocus = focused[i];
+            watcher.onClipboardText(copies[i]);
+        }
+        QCOMPARE(offered.size(), offers);
+        // The link is taken whether or not it is offered, when it is a video link.
+        if (copies.first().contains(QLatin1String("watch?v=abc")))
+            QCOMPARE(watcher.lastLink(), copies.first());
+    }
+
+    void notificationClickRoad()
+    {
+        storage().setIsMinimizeToTray(true);
+        auto notifier = std::make_unique<FakeNotifier>();
+        FakeNotifier *fake = notifier.get();
+        AppTheme theme(storage());
+        Router router(Router::sidebar(6));
+        MyHomePage home(*m_registry, theme, router, m_window.get(), std::move(notifier));
+        m_window->setCentralWidget(&home);
+        QTRY_VERIFY(!home.notificationId().isEmpty());
+        router.replace(QStringLiteral("/ydl/settings"));
+        m_window->hide();
+
+        const QString link = QStringLiteral("https://www.youtube.com/watch?v=xyz");
+        home.clipboardWatcher()->onClipboardText(link);
+        QCOMPARE(fake->shown.size(), 1);
+        QCOMPARE(fake->shown.first().id, home.notificationId());
+        QCOMPARE(fake->shown.first().title, link);
+        QCOMPARE(fake->shown.first().body, QStringLiteral("Download now!!"));
+
+        fake->click(home.notificationId());
+        QCOMPARE(fake->closed, QStringList{home.notificationId()});
+        QCOMPARE(m_registry->get<DownloadProvider>()->linkText(), link);
+        QCOMPARE(router.location(), QStringLiteral("/ydl/sidebar/6"));
+        QVERIFY(m_window->isVisible());
+        m_window->takeCentralWidget();
+    }
+
+    void splashWaitsForRunningDownloads()
+    {
+        auto app = startApp();
+        // The first update check (no service here) has run and left no answer.
+        QTRY_VERIFY(!app->home().notificationId().isEmpty());
+        auto home = m_registry->get<HomeProvider>();
+        auto queue = m_registry->get<QueueDownloadServices>();
+        QPromise<void> gate;
+        gate.start();
+        QFuture<void> open = gate.future();
+        QueueDownloadServices::Task task = [open]() -> QCoro::Task<void> {
+            QFuture<void> waiting = open;
+            co_await waiting;
+        };
+        auto queued = queue->enqueueRequest(std::move(task));
+        QCOMPARE(queue->runningCount(), 1);
+
+        UpdateInfo ffmpeg;
+        ffmpeg.needUpdate = true;
+        ffmpeg.downloadUrl = QStringLiteral("https://127.0.0.1:9/ffmpeg.zip"); // nothing listens there
+        home->setUpdateInfo(UpdateInfo{}.copyWith(ffmpeg, UpdateInfo{}));
+        home->setNeedUpdate(true);
+        QVERIFY(!app->home().isShowingSplash());
+
+        gate.finish();
+        QTRY_VERIFY(app->home().isShowingSplash());
+        // The fetch fails; the splash hands back to the shell.
+        QTRY_VERIFY(!home->needUpdate());
+        QTRY_VERIFY(!app->home().isShowingSplash());
+        QCoro::waitFor(queued);
+    }
+};
+
+LUMORA_WIDGET_TEST_MAIN(HomeShellTest)
+#include "HomeShellTest.moc"
