@@ -4,6 +4,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -12,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
@@ -161,7 +167,9 @@ private:
         }
         LocalMediaServer::Request request;
         request.method = requestLine.at(0);
-        request.path = normalizedPath(QUrl::fromEncoded(requestLine.at(1)).path());
+        const QUrl target = QUrl::fromEncoded(requestLine.at(1));
+        request.path = normalizedPath(target.path());
+        request.query = target.query(QUrl::FullyEncoded);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray &line = lines.at(i);
             const qsizetype colon = line.indexOf(':');
@@ -195,9 +203,22 @@ private:
             answerBytes(200, QByteArrayLiteral("text/html; charset=utf-8"),
                         m_server->renderPage(route->page), head);
             return;
-        case LocalMediaServer::Route::Kind::File:
-            answerFile(*route, request.range, head);
+        case LocalMediaServer::Route::Kind::File: {
+            auto file = std::make_unique<QFile>(route->filePath);
+            if (!file->open(QIODevice::ReadOnly)) {
+                answerStatus(404, head);
+                return;
+            }
+            answerContent(*route, std::move(file), request.range, head);
             return;
+        }
+        case LocalMediaServer::Route::Kind::Bytes: {
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(route->bytes);
+            buffer->open(QIODevice::ReadOnly);
+            answerContent(*route, std::move(buffer), request.range, head);
+            return;
+        }
         }
     }
 
@@ -216,19 +237,19 @@ private:
         startBody(std::move(buffer), head ? 0 : body.size());
     }
 
-    void answerFile(const LocalMediaServer::Route &route, const QByteArray &rangeHeader, bool head)
+    // A file or in-memory body: ranges for 200 routes, the route's own status otherwise.
+    void answerContent(const LocalMediaServer::Route &route, std::unique_ptr<QIODevice> file,
+                       const QByteArray &rangeHeader, bool head)
     {
-        auto file = std::make_unique<QFile>(route.filePath);
-        if (!file->open(QIODevice::ReadOnly)) {
-            answerStatus(404, head);
-            return;
-        }
         const qint64 size = file->size();
-        QList<QPair<QByteArray, QByteArray>> headers{
-            {QByteArrayLiteral("Content-Type"), route.contentType},
-            {QByteArrayLiteral("Accept-Ranges"), QByteArrayLiteral("bytes")}};
+        const int status = route.kind == LocalMediaServer::Route::Kind::Bytes ? route.status : 200;
+        QList<QPair<QByteArray, QByteArray>> headers{{QByteArrayLiteral("Content-Type"), route.contentType}};
+        if (status == 200)
+            headers.append({QByteArrayLiteral("Accept-Ranges"), QByteArrayLiteral("bytes")});
         ByteRange range{0, size - 1};
-        switch (rangeHeader.isEmpty() ? RangeKind::Whole : parseRange(rangeHeader, size, &range)) {
+        const RangeKind kind =
+            rangeHeader.isEmpty() || status != 200 ? RangeKind::Whole : parseRange(rangeHeader, size, &range);
+        switch (kind) {
         case RangeKind::Unsatisfiable: {
             const QByteArray body = statusBody(416);
             headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/html; charset=utf-8")},
@@ -248,19 +269,26 @@ private:
             sendHead(206, headers, range.last - range.first + 1);
             startBody(std::move(file), head ? 0 : range.last - range.first + 1);
             return;
-        case RangeKind::Whole:
-            sendHead(200, headers, size);
-            startBody(std::move(file), head ? 0 : size);
+        case RangeKind::Whole: {
+            const bool announce = !m_server->withoutContentLength(m_path);
+            sendHead(status, headers, announce ? std::optional<qint64>(size) : std::nullopt);
+            qint64 length = head ? 0 : size;
+            if (const qint64 cut = m_server->cutOffAfter(m_path); cut >= 0)
+                length = std::min(length, cut);
+            startBody(std::move(file), length);
             return;
+        }
         }
     }
 
-    void sendHead(int status, const QList<QPair<QByteArray, QByteArray>> &headers, qint64 length)
+    // No length: the body runs until the connection closes.
+    void sendHead(int status, const QList<QPair<QByteArray, QByteArray>> &headers, std::optional<qint64> length)
     {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
         for (const auto &[name, value] : headers)
             head += name + ": " + value + "\r\n";
-        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        if (length)
+            head += "Content-Length: " + QByteArray::number(*length) + "\r\n";
         head += QByteArrayLiteral("Connection: close\r\nServer: LumoraTest\r\n\r\n");
         m_socket->write(head);
     }
@@ -269,12 +297,15 @@ private:
     {
         m_body = std::move(body);
         m_remaining = length;
+        m_pauseAt = m_server->pausesAt(m_path).first;
+        m_pauseMs = m_server->pausesAt(m_path).second;
+        std::sort(m_pauseAt.begin(), m_pauseAt.end());
         pump();
     }
 
     void pump()
     {
-        if (m_closed || !m_body)
+        if (m_closed || !m_body || m_paused)
             return;
         // The rate is read on every tick so a test can lift the limit mid-transfer.
         const qint64 rate = m_server->throttle(m_path);
@@ -293,7 +324,23 @@ private:
             budget = kSocketHighWater - m_socket->bytesToWrite();
         }
         while (budget > 0 && m_remaining > 0) {
-            const QByteArray chunk = m_body->read(std::min({budget, m_remaining, kChunkBytes}));
+            qint64 limit = std::min({budget, m_remaining, kChunkBytes});
+            while (!m_pauseAt.isEmpty() && m_pauseAt.first() <= m_sent) {
+                if (m_pauseAt.first() == m_sent) {
+                    // The socket flushes what is queued while the body waits.
+                    m_pauseAt.removeFirst();
+                    m_paused = true;
+                    QTimer::singleShot(m_pauseMs, this, [this] {
+                        m_paused = false;
+                        pump();
+                    });
+                    return;
+                }
+                m_pauseAt.removeFirst();
+            }
+            if (!m_pauseAt.isEmpty())
+                limit = std::min(limit, m_pauseAt.first() - m_sent);
+            const QByteArray chunk = m_body->read(limit);
             if (chunk.isEmpty()) {
                 // The file shrank under us: the promised length cannot be kept.
                 m_socket->abort();
@@ -303,6 +350,7 @@ private:
             budget -= chunk.size();
             m_remaining -= chunk.size();
             m_sentAtRate += chunk.size();
+            m_sent += chunk.size();
         }
         if (m_remaining == 0) {
             m_timer.stop();
@@ -329,6 +377,10 @@ private:
     QString m_path;
     std::unique_ptr<QIODevice> m_body;
     qint64 m_remaining = 0;
+    qint64 m_sent = 0;
+    QList<qint64> m_pauseAt;
+    int m_pauseMs = 0;
+    bool m_paused = false;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_rate = -1;
@@ -338,16 +390,42 @@ private:
 };
 
 LocalMediaServer::LocalMediaServer(QObject *parent)
-    : QObject(parent), m_server(new QTcpServer(this))
+    : QObject(parent)
 {
-    connect(m_server, &QTcpServer::newConnection, this, &LocalMediaServer::acceptConnections);
+    listen(new QTcpServer(this));
 }
 
 LocalMediaServer::~LocalMediaServer() = default;
 
+void LocalMediaServer::listen(QTcpServer *server)
+{
+    delete m_server;
+    m_server = server;
+    // A TLS connection is pending only once its handshake is done, after newConnection.
+    connect(m_server, &QTcpServer::newConnection, this, &LocalMediaServer::acceptConnections);
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &LocalMediaServer::acceptConnections);
+}
+
 bool LocalMediaServer::start()
 {
     return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool LocalMediaServer::startTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    if (m_server->isListening())
+        return m_tls;
+    if (certificate.isNull() || key.isNull() || !QSslSocket::supportsSsl())
+        return false;
+    auto *server = new QSslServer(this);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(configuration);
+    listen(server);
+    m_tls = true;
+    return m_server->listen(QHostAddress::LocalHost, 0);
 }
 
 quint16 LocalMediaServer::port() const
@@ -358,7 +436,7 @@ quint16 LocalMediaServer::port() const
 QUrl LocalMediaServer::url(const QString &path) const
 {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(m_tls ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));
     url.setPort(port());
     url.setPath(normalizedPath(path));
@@ -382,6 +460,41 @@ void LocalMediaServer::addFile(const QString &path, const QString &filePath, con
     m_routes.insert(normalizedPath(path), route);
 }
 
+void LocalMediaServer::addBytes(const QString &path, const QByteArray &bytes, const QByteArray &contentType,
+                                int status)
+{
+    Route route;
+    route.kind = Route::Kind::Bytes;
+    route.bytes = bytes;
+    route.contentType = contentType;
+    route.status = status;
+    m_routes.insert(normalizedPath(path), route);
+}
+
+void LocalMediaServer::setWithoutContentLength(const QString &path, bool without)
+{
+    if (without)
+        m_withoutLength.insert(normalizedPath(path), true);
+    else
+        m_withoutLength.remove(normalizedPath(path));
+}
+
+void LocalMediaServer::setCutOffAfter(const QString &path, qint64 bodyBytes)
+{
+    if (bodyBytes >= 0)
+        m_cutOffs.insert(normalizedPath(path), bodyBytes);
+    else
+        m_cutOffs.remove(normalizedPath(path));
+}
+
+void LocalMediaServer::setPausesAt(const QString &path, const QList<qint64> &offsets, int pauseMs)
+{
+    if (offsets.isEmpty())
+        m_pauses.remove(normalizedPath(path));
+    else
+        m_pauses.insert(normalizedPath(path), {offsets, pauseMs});
+}
+
 void LocalMediaServer::addStatus(const QString &path, int status)
 {
     Route route;
@@ -402,8 +515,12 @@ QStringList LocalMediaServer::requestLog() const
 {
     QStringList log;
     log.reserve(m_requests.size());
-    for (const Request &request : m_requests)
-        log.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    for (const Request &request : m_requests) {
+        QString line = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        if (!request.query.isEmpty())
+            line += QLatin1Char('?') + request.query;
+        log.append(line);
+    }
     return log;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,8 @@
 
 #include <optional>
 
+class QSslCertificate;
+class QSslKey;
 class QTcpServer;
 
 // An HTML page whose schema.org VideoObject JSON-LD block lets yt-dlp's generic extractor
@@ -23,9 +26,10 @@ struct VideoPage
     QString description;                // empty: derived from the title
 };
 
-// A tiny HTTP/1.1 server on 127.0.0.1 for end-to-end tests. It runs on the caller's event
-// loop, so anything that talks to it (yt-dlp, QNetworkAccessManager) must be awaited with
-// the loop running. Every answer closes the connection.
+// A tiny HTTP/1.1 server on 127.0.0.1 for end-to-end tests, plain (start) or over TLS
+// (startTls). It runs on the caller's event loop, so anything that talks to it (yt-dlp,
+// QNetworkAccessManager) must be awaited with the loop running. Every answer closes the
+// connection.
 class LocalMediaServer : public QObject
 {
     Q_OBJECT
@@ -35,26 +39,43 @@ public:
         QByteArray method;
         QString path;
         QByteArray range; // value of the Range header, empty when absent
+        QString query;    // the query string as sent (percent-encoded), empty when none
     };
 
     explicit LocalMediaServer(QObject *parent = nullptr);
     ~LocalMediaServer() override;
 
     bool start();
+    // The same routes over HTTPS with this certificate (see makeLocalTlsIdentity). Decides
+    // the server's kind: call it instead of start(), before anything connects.
+    bool startTls(const QSslCertificate &certificate, const QSslKey &key);
+    bool isTls() const { return m_tls; }
     quint16 port() const;
-    // http://127.0.0.1:PORT/path
+    // http://127.0.0.1:PORT/path, or https:// after startTls
     QUrl url(const QString &path) const;
 
     void addVideoPage(const QString &path, const VideoPage &page);
     // Serves a file from disk with HEAD and single byte-range support.
     void addFile(const QString &path, const QString &filePath, const QByteArray &contentType);
+    // Serves bytes from memory, like addFile (HEAD and ranges too); any status, so a test can
+    // give e.g. a JSON body with 500.
+    void addBytes(const QString &path, const QByteArray &bytes, const QByteArray &contentType, int status = 200);
     // Canned answer with a small HTML body, e.g. 500.
     void addStatus(const QString &path, int status);
+    // Whole bodies of this file or bytes route go out without Content-Length; the end of the
+    // body is the end of the connection.
+    void setWithoutContentLength(const QString &path, bool without = true);
+    // Whole bodies of this route announce their full length but the connection is closed
+    // after this many body bytes; a negative count removes the cut.
+    void setCutOffAfter(const QString &path, qint64 bodyBytes);
+    // Bodies of this route pause for pauseMs whenever this many body bytes have gone out
+    // (offsets from the start), so a client sees the parts as separate reads. Empty: no pauses.
+    void setPausesAt(const QString &path, const QList<qint64> &offsets, int pauseMs = 150);
     // Bodies of this route trickle out at about this rate; 0 removes the limit. Takes effect
     // on transfers already running too, so a test can let a paused download finish quickly.
     void setThrottle(const QString &path, qint64 bytesPerSecond);
 
-    // "GET /path" for each request, in arrival order.
+    // "GET /path" for each request, in arrival order; "GET /path?query" when it had a query.
     QStringList requestLog() const;
     QList<Request> requests() const { return m_requests; }
 
@@ -66,9 +87,10 @@ private:
 
     struct Route
     {
-        enum class Kind { Page, File, Status } kind = Kind::Status;
+        enum class Kind { Page, File, Bytes, Status } kind = Kind::Status;
         VideoPage page;
         QString filePath;
+        QByteArray bytes;
         QByteArray contentType;
         int status = 404;
     };
@@ -77,10 +99,18 @@ private:
     void record(const Request &request);
     const Route *route(const QString &path) const;
     qint64 throttle(const QString &path) const { return m_throttles.value(path, 0); }
+    bool withoutContentLength(const QString &path) const { return m_withoutLength.contains(path); }
+    qint64 cutOffAfter(const QString &path) const { return m_cutOffs.value(path, -1); }
+    QPair<QList<qint64>, int> pausesAt(const QString &path) const { return m_pauses.value(path); }
+    void listen(QTcpServer *server);
     QByteArray renderPage(const VideoPage &page) const;
 
     QTcpServer *m_server = nullptr;
     QHash<QString, Route> m_routes;
     QHash<QString, qint64> m_throttles;
+    QHash<QString, bool> m_withoutLength;
+    QHash<QString, qint64> m_cutOffs;
+    QHash<QString, QPair<QList<qint64>, int>> m_pauses;
+    bool m_tls = false;
     QList<Request> m_requests;
 };

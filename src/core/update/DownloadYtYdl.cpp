@@ -74,8 +74,16 @@ QCoro::Task<void> DownloadYtYdl::handleDownloadSuccess()
     const QString folder = executableFolder();
     const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
     for (const QFileInfo &entry : entries) {
-        auto unpacking = unzipFile(entry.absoluteFilePath(), folder);
-        co_await unpacking;
+        std::optional<std::string> failure;
+        try {
+            auto unpacking = unzipFile(entry.absoluteFilePath(), folder);
+            co_await unpacking;
+        } catch (const std::exception &error) {
+            failure = error.what();
+        }
+        // An archive goes either way: one that cannot be unpacked would block every later update.
         QFile::remove(entry.absoluteFilePath());
+        if (failure)
+            throw ZipError(*failure);
     }
 }

@@ -5,6 +5,8 @@
 #include "update/UpdateService.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <cmath>
 
@@ -75,6 +77,10 @@ QCoro::Task<void> ToolBootstrap::handleDownload()
     if (failure) {
         qDebug().noquote() << QStringLiteral("download error: ") + *failure;
         m_error = *failure;
+        // Archives of this run that were not unpacked would be unpacked by a later, unrelated run.
+        const QString folder = DownloadYtYdl(m_http, m_resourceDir).executableFolder();
+        for (const QFileInfo &archive : QDir(folder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files))
+            QFile::remove(archive.absoluteFilePath());
     }
     Q_EMIT changed();
     if (m_onDone)

@@ -81,8 +81,10 @@ QStringList unzipFileNow(const QString &archivePath, const QString &targetFolder
             throw ZipError(std::string("Cannot open archive entry ") + stat.name + ": " + zip_strerror(archive.get()));
         QByteArray content(qsizetype(stat.size), Qt::Uninitialized);
         const zip_int64_t read = zip_fread(entry.get(), content.data(), stat.size);
-        if (read < 0 || zip_uint64_t(read) != stat.size)
-            throw ZipError(std::string("Damaged archive entry ") + stat.name);
+        // Reading on to the end makes libzip compare the entry's checksum.
+        char end = 0;
+        if (read < 0 || zip_uint64_t(read) != stat.size || zip_fread(entry.get(), &end, 1) != 0)
+            throw ZipError(std::string("Damaged archive entry ") + stat.name + ": " + zip_file_strerror(entry.get()));
         QDir().mkpath(QFileInfo(target).absolutePath());
         qDebug().noquote() << (QFileInfo::exists(target) ? QStringLiteral("Ghi đè nếu tệp đã tồn tại")
                                                          : QStringLiteral("Ghi đè nếu tệp chưa tồn tại"));

@@ -1,0 +1,390 @@
+#include "LocalMediaServer.h"
+#include "MediaFixtures.h"
+#include "TestEnvironment.h"
+#include "UpdateFixtures.h"
+
+#include <QCoro/QCoroProcess>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// `lumora tools check|update` as a user runs it: the real program in a home of its own,
+// against an update service (HTTPS, self-signed) that lives in this test process. The test
+// never blocks its event loop while the child needs the service.
+namespace {
+constexpr int kRunTimeoutMs = 120000;
+
+const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
+                                       "HTTPS_PROXY", "ALL_PROXY", "ftp_proxy", "FTP_PROXY"};
+
+QString lumoraProgram()
+{
+    return QStringLiteral(LUMORA_TEST_BINARY_DIR "/src/cli/lumora");
+}
+
+struct Outcome
+{
+    bool finished = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    QString describe() const
+    {
+        return QStringLiteral("finished %1, exit status %2, code %3\nstdout:\n%4\nstderr:\n%5")
+            .arg(finished)
+            .arg(int(exitStatus))
+            .arg(exitCode)
+            .arg(QString::fromUtf8(out), QString::fromUtf8(err));
+    }
+    bool exitedWith(int code) const { return finished && exitStatus == QProcess::NormalExit && exitCode == code; }
+    bool failed() const { return finished && exitStatus == QProcess::NormalExit && exitCode != 0; }
+};
+
+// Waits with the event loop running, so the in-process service goes on answering.
+QCoro::Task<bool> finishes(QProcess *process, int timeoutMs)
+{
+    if (process->state() == QProcess::NotRunning)
+        co_return true;
+    auto waiting = qCoro(process).waitForFinished(timeoutMs);
+    const bool finished = co_await waiting;
+    co_return finished;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("cannot find a free port");
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// A stand-in tool: notes its arguments in `marker`, then runs the real tool.
+QByteArray wrapperScript(const QString &marker, const QString &realTool)
+{
+    return QByteArrayLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '") + marker.toUtf8() + QByteArrayLiteral("'\nexec '") +
+           realTool.toUtf8() + QByteArrayLiteral("' \"$@\"\n");
+}
+} // namespace
+
+#define REQUIRE_TOOLS()                                                                                   \
+    do {                                                                                                  \
+        if (!m_toolsInstalled)                                                                            \
+            QSKIP("yt-dlp, ffmpeg or ffprobe is not installed");                                         \
+    } while (false)
+
+class ToolsCliTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(lumoraProgram()).isExecutable(), qPrintable(lumoraProgram()));
+        // Nothing of these tests may leave the machine.
+        for (const char *name : kProxyVariables)
+            qunsetenv(name);
+        QString error;
+        m_identity = makeLocalTlsIdentity(makeTestFolder(QStringLiteral("tls")), &error);
+        QVERIFY2(m_identity, qPrintable(error));
+        m_toolsInstalled = !ytDlpProgram().isEmpty() && !ffmpegProgram().isEmpty() && !ffprobeProgram().isEmpty();
+    }
+
+    void init()
+    {
+        m_home = makeTestFolder(QStringLiteral("cli")) + QStringLiteral("/home");
+        m_dataHome = m_home + QStringLiteral("/.local/share");
+        const QString config = m_home + QStringLiteral("/.config");
+        const QString documents = m_home + QStringLiteral("/Documents");
+        for (const QString &folder : {m_dataHome, config, documents})
+            QVERIFY(QDir().mkpath(folder));
+        m_environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : kProxyVariables)
+            m_environment.remove(QString::fromLatin1(name));
+        m_environment.insert(QStringLiteral("HOME"), m_home);
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome);
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        m_environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), documents);
+        m_environment.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
+        m_service = std::make_unique<LocalMediaServer>();
+        QVERIFY(m_service->startTls(m_identity->certificate, m_identity->key));
+        m_key = std::make_unique<SigningKey>();
+        QVERIFY(writeSettings({{"toolSigningPublicKey", m_key->publicKeyBase64().toStdString()}}));
+    }
+
+    void cleanup()
+    {
+        for (const auto &process : m_processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        }
+        m_processes.clear();
+        m_service.reset();
+        m_key.reset();
+    }
+
+    void checkWithoutServiceSaysSoAndSucceeds()
+    {
+        const Outcome outcome = runLumora({QStringLiteral("tools"), QStringLiteral("check")});
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        const QString out = QString::fromUtf8(outcome.out);
+        QVERIFY2(out.contains(QStringLiteral("No update service is configured")), qPrintable(outcome.describe()));
+        QVERIFY2(out.contains(QStringLiteral("yt-dlp")) && out.contains(QStringLiteral("ffmpeg")),
+                 qPrintable(outcome.describe()));
+        QVERIFY2(out.count(QStringLiteral("not installed by Lumora")) == 2, qPrintable(outcome.describe()));
+        QVERIFY(m_service->requestLog().isEmpty());
+        QVERIFY(!QFileInfo::exists(toolFolder()));
+    }
+
+    void updateFetchesVerifiesAndInstallsBothTools()
+    {
+        const auto [ytDlp, ffmpeg] = publishWrappers(*m_key);
+        const Outcome outcome = runUpdate();
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QVERIFY2(QString::fromUtf8(outcome.out).contains(QStringLiteral("To fetch: yt-dlp, ffmpeg")),
+                 qPrintable(outcome.describe()));
+
+        QCOMPARE(readFile(toolFolder() + QStringLiteral("/yt-dlp_linux")), ytDlp);
+        QCOMPARE(readFile(toolFolder() + QStringLiteral("/ffmpeg")), ffmpeg);
+        QCOMPARE(QDir(toolFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}));
+
+        const QStringList log = m_service->requestLog();
+        QCOMPARE(log.size(), 3);
+        QVERIFY2(log.at(0).startsWith(QStringLiteral("GET /version.php?")), qPrintable(log.at(0)));
+        const QUrlQuery query(m_service->requests().first().query);
+        QCOMPARE(query.queryItemValue(QStringLiteral("current_version")), QStringLiteral("1.2.0"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("ytdlp_version")), QStringLiteral("0.0.0"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("ffmpeg_version")), QStringLiteral("0.0.0"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("os")), QStringLiteral("Linux"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("app_name")), QStringLiteral("lumora"));
+        QCOMPARE(log.mid(1), (QStringList{QStringLiteral("GET /tools/yt-dlp.zip"), QStringLiteral("GET /tools/ffmpeg.zip")}));
+
+        const QJsonObject settings = readSettings();
+        QCOMPARE(settings.value(QStringLiteral("updateServiceUrl")).toString(), serviceUrl());
+        QCOMPARE(settings.value(QStringLiteral("ytdlpVersion")).toString(), QStringLiteral("2024.05.27"));
+        QCOMPARE(settings.value(QStringLiteral("ffmpegVersion")).toString(), QStringLiteral("7.0.1"));
+
+        // The service is remembered; a new check finds nothing to do and sends the new versions.
+        const Outcome check = runLumora({QStringLiteral("tools"), QStringLiteral("check"), QStringLiteral("--ca-file"),
+                                         m_identity->certificateFile});
+        QVERIFY2(check.exitedWith(0), qPrintable(check.describe()));
+        QVERIFY2(QString::fromUtf8(check.out).contains(QStringLiteral("The tools are up to date.")),
+                 qPrintable(check.describe()));
+        QCOMPARE(m_service->requests().size(), 4);
+        const QUrlQuery second(m_service->requests().last().query);
+        QCOMPARE(second.queryItemValue(QStringLiteral("ytdlp_version")), QStringLiteral("2024.05.27"));
+        QCOMPARE(second.queryItemValue(QStringLiteral("ffmpeg_version")), QStringLiteral("7.0.1"));
+    }
+
+    void installedToolsAreTheOnesDownloadsRun()
+    {
+        REQUIRE_TOOLS();
+        publishWrappers(*m_key);
+        const Outcome update = runUpdate();
+        QVERIFY2(update.exitedWith(0), qPrintable(update.describe()));
+
+        const QString clip = makeTestFolder(QStringLiteral("clip")) + QStringLiteral("/clip.mp4");
+        QString error;
+        QVERIFY2(makeVideoClip(clip, 2, &error), qPrintable(error));
+        LocalMediaServer site;
+        QVERIFY(site.start());
+        site.addFile(QStringLiteral("/media/clip.mp4"), clip, QByteArrayLiteral("video/mp4"));
+        VideoPage page;
+        page.title = QStringLiteral("Wrapped clip");
+        page.durationSeconds = 2;
+        page.contentPath = QStringLiteral("/media/clip.mp4");
+        site.addVideoPage(QStringLiteral("/watch/wrapped"), page);
+        const QString url = site.url(QStringLiteral("/watch/wrapped")).toString();
+
+        const Outcome download =
+            runLumora({QStringLiteral("download"), QStringLiteral("--video"), QStringLiteral("mp4"), url});
+        QVERIFY2(download.exitedWith(0), qPrintable(download.describe()));
+        const QStringList lines = QString::fromUtf8(download.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty(), qPrintable(download.describe()));
+        QCOMPARE(QFileInfo(lines.last()).fileName(), QStringLiteral("Wrapped clip.mp4"));
+        QVERIFY(QFileInfo(lines.last()).size() > 10000);
+
+        // Both runs went through the installed copies.
+        const QString ytDlpRuns = QString::fromUtf8(readFile(ytDlpMarker()));
+        const QString ffmpegRuns = QString::fromUtf8(readFile(ffmpegMarker()));
+        QVERIFY2(ytDlpRuns.contains(url), qPrintable(ytDlpRuns));
+        QVERIFY2(ytDlpRuns.contains(QStringLiteral("--ffmpeg-location ") + toolFolder() + QStringLiteral("/ffmpeg")),
+                 qPrintable(ytDlpRuns));
+        QVERIFY2(ffmpegRuns.contains(QStringLiteral("-c copy")), qPrintable(ffmpegRuns));
+        QVERIFY(site.requestLog().contains(QStringLiteral("GET /media/clip.mp4")));
+    }
+
+    void refusedArchiveFailsAndInstallsNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("signed with another key") << QStringLiteral("signature") << QStringLiteral("signature");
+        QTest::newRow("digest of other bytes") << QStringLiteral("digest") << QStringLiteral("SHA-256");
+    }
+
+    void refusedArchiveFailsAndInstallsNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, mentions);
+        if (fault == QLatin1String("signature")) {
+            const SigningKey other;
+            publishWrappers(other);
+        } else {
+            publishWrappers(*m_key, QByteArrayLiteral("other bytes"));
+        }
+        const Outcome outcome = runUpdate();
+        QVERIFY2(outcome.failed(), qPrintable(outcome.describe()));
+        QVERIFY2(QString::fromUtf8(outcome.err).contains(mentions), qPrintable(outcome.describe()));
+        QVERIFY2(m_service->requestLog().contains(QStringLiteral("GET /tools/yt-dlp.zip")),
+                 qPrintable(m_service->requestLog().join(QLatin1Char('\n'))));
+        QVERIFY(!QFileInfo::exists(toolFolder() + QStringLiteral("/yt-dlp_linux")));
+        QVERIFY(!QFileInfo::exists(toolFolder() + QStringLiteral("/ffmpeg")));
+        QVERIFY(QDir(toolFolder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    void unreachableServiceFailsClearly_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("closed port") << true;
+        QTest::newRow("certificate not trusted") << false;
+    }
+
+    void unreachableServiceFailsClearly()
+    {
+        QFETCH(bool, closed);
+        publishWrappers(*m_key);
+        const QString service =
+            closed ? QStringLiteral("https://127.0.0.1:%1").arg(closedPort()) : serviceUrl(); // no --ca-file below
+        const Outcome outcome =
+            runLumora({QStringLiteral("tools"), QStringLiteral("check"), QStringLiteral("--service"), service});
+        QVERIFY2(outcome.failed(), qPrintable(outcome.describe()));
+        const QString error = QString::fromUtf8(outcome.err);
+        QVERIFY2(error.contains(QStringLiteral("cannot reach the update service at ") + service),
+                 qPrintable(outcome.describe()));
+        QVERIFY(m_service->requestLog().isEmpty());
+        QVERIFY(!QFileInfo::exists(toolFolder() + QStringLiteral("/yt-dlp_linux")));
+    }
+
+private:
+    QString toolFolder() const { return m_dataHome + QStringLiteral("/Lumora/executable"); }
+    QString settingsFile() const { return m_dataHome + QStringLiteral("/Lumora/lumora_settings.json"); }
+    QString ytDlpMarker() const { return m_home + QStringLiteral("/yt-dlp-runs.txt"); }
+    QString ffmpegMarker() const { return m_home + QStringLiteral("/ffmpeg-runs.txt"); }
+    QString serviceUrl() const { return m_service->url(QStringLiteral("/")).toString(QUrl::StripTrailingSlash); }
+
+    bool writeSettings(const nlohmann::json &values) const
+    {
+        return writeFile(settingsFile(), QByteArray::fromStdString(values.dump(2)));
+    }
+
+    QJsonObject readSettings() const { return QJsonDocument::fromJson(readFile(settingsFile())).object(); }
+
+    // Serves the two wrapper archives and the answer announcing them, digested and signed
+    // with `key`; `digestOf` replaces the archives in the digests when given. Returns the
+    // two scripts.
+    std::pair<QByteArray, QByteArray> publishWrappers(const SigningKey &key, const QByteArray &digestOf = {})
+    {
+        const QByteArray ytDlp = wrapperScript(ytDlpMarker(), ytDlpProgram().isEmpty() ? QStringLiteral("/usr/bin/yt-dlp")
+                                                                                        : ytDlpProgram());
+        const QByteArray ffmpeg = wrapperScript(ffmpegMarker(), ffmpegProgram().isEmpty() ? QStringLiteral("/usr/bin/ffmpeg")
+                                                                                           : ffmpegProgram());
+        nlohmann::json answer = {{"update", false}, {"latest_version", "1.2.0"}};
+        const std::pair<const char *, QList<ZipEntry>> tools[] = {
+            {"ytdlp", {{QStringLiteral("yt-dlp_linux"), ytDlp}}}, {"ffmpeg", {{QStringLiteral("ffmpeg"), ffmpeg}}}};
+        for (const auto &[tool, entries] : tools) {
+            const QByteArray archive = makeZip(entries);
+            if (archive.isEmpty())
+                qFatal("cannot build the archive");
+            const QString route = QStringLiteral("/tools/") +
+                                  (QLatin1String(tool) == QLatin1String("ytdlp") ? QStringLiteral("yt-dlp")
+                                                                                  : QStringLiteral("ffmpeg")) +
+                                  QStringLiteral(".zip");
+            m_service->addBytes(route, archive, QByteArrayLiteral("application/zip"));
+            answer[tool] = {{"update", false},
+                            {"latest_version", QLatin1String(tool) == QLatin1String("ytdlp") ? "2024.05.27" : "7.0.1"},
+                            {"download_url", m_service->url(route).toString().toStdString()},
+                            {"sha256", SigningKey::sha256Hex(digestOf.isEmpty() ? archive : digestOf).toStdString()},
+                            {"signature", key.signatureBase64(digestOf.isEmpty() ? archive : digestOf).toStdString()}};
+        }
+        m_service->addBytes(QStringLiteral("/version.php"), QByteArray::fromStdString(answer.dump()),
+                            QByteArrayLiteral("application/json"));
+        return {ytDlp, ffmpeg};
+    }
+
+    Outcome runUpdate()
+    {
+        return runLumora({QStringLiteral("tools"), QStringLiteral("update"), QStringLiteral("--service"), serviceUrl(),
+                          QStringLiteral("--ca-file"), m_identity->certificateFile});
+    }
+
+    Outcome runLumora(const QStringList &arguments, int timeoutMs = kRunTimeoutMs)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProgram(lumoraProgram());
+        process->setArguments(arguments);
+        process->setProcessEnvironment(m_environment);
+        process->setWorkingDirectory(m_home);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->start();
+        QProcess &child = *process;
+        m_processes.push_back(std::move(process));
+        Outcome outcome;
+        // Starting needs nothing from this process: a blocking wait is harmless here.
+        if (!child.waitForStarted(30000))
+            return outcome;
+        outcome.finished = QCoro::waitFor(finishes(&child, timeoutMs));
+        if (!outcome.finished) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+        outcome.exitStatus = child.exitStatus();
+        outcome.exitCode = child.exitCode();
+        outcome.out = child.readAllStandardOutput();
+        outcome.err = child.readAllStandardError();
+        return outcome;
+    }
+
+    std::optional<TlsIdentity> m_identity;
+    bool m_toolsInstalled = false;
+    QString m_home;
+    QString m_dataHome;
+    QProcessEnvironment m_environment;
+    std::unique_ptr<LocalMediaServer> m_service;
+    std::unique_ptr<SigningKey> m_key;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+LUMORA_TEST_MAIN(ToolsCliTest)
+#include "ToolsCliTest.moc"

@@ -1,0 +1,672 @@
+#include "LocalMediaServer.h"
+#include "TestEnvironment.h"
+#include "UpdateFixtures.h"
+
+#include "data/StorageService.h"
+#include "data/UpdateInfo.h"
+#include "net/HttpClient.h"
+#include "registry/ServiceRegistry.h"
+#include "services/FileService.h"
+#include "startup/AppPaths.h"
+#include "startup/CoreStartup.h"
+#include "update/ArchiveVerifier.h"
+#include "update/DownloadYtYdl.h"
+#include "update/ToolBootstrap.h"
+#include "update/UpdateService.h"
+#include "update/ZipExtractor.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+#include <optional>
+
+// Fetching, checking and unpacking the tools from a local HTTPS service: what lands in the
+// tool folder, what the splash screen shows, and every way an archive is refused.
+namespace {
+const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
+                                       "HTTPS_PROXY", "ALL_PROXY", "no_proxy", "NO_PROXY"};
+
+// Bytes that do not compress, so an archive is about as large as what it holds.
+QByteArray noiseBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = seed * 2654435761u + 1;
+    for (qsizetype i = 0; i < size; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = char(state >> 24);
+    }
+    return bytes;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// QCoro::waitFor never returns when the awaited task throws: failures are caught here.
+QCoro::Task<QString> thrownBy(QCoro::Task<void> task)
+{
+    try {
+        co_await task;
+    } catch (const std::exception &error) {
+        co_return QStringLiteral("thrown: ") + QString::fromUtf8(error.what());
+    }
+    co_return QString();
+}
+
+struct Failure
+{
+    QString kind; // "HttpError", "ArchiveVerificationError", "ZipError", "other"; empty: none
+    QString message;
+};
+
+QCoro::Task<Failure> failureOf(QCoro::Task<void> task)
+{
+    Failure failure;
+    try {
+        co_await task;
+    } catch (const HttpError &error) {
+        failure = {QStringLiteral("HttpError"), QString::fromUtf8(error.what())};
+    } catch (const ArchiveVerificationError &error) {
+        failure = {QStringLiteral("ArchiveVerificationError"), QString::fromUtf8(error.what())};
+    } catch (const ZipError &error) {
+        failure = {QStringLiteral("ZipError"), QString::fromUtf8(error.what())};
+    } catch (const std::exception &error) {
+        failure = {QStringLiteral("other"), QString::fromUtf8(error.what())};
+    }
+    co_return failure;
+}
+
+// What the splash screen would have shown at each change.
+struct Frame
+{
+    double progress = 0;
+    int doneCount = 0;
+    QString headline;
+    QString counterText;
+    QString percentText;
+    bool showsProgress = true;
+};
+
+struct ProgressCall
+{
+    qint64 received = 0;
+    qint64 total = 0;
+};
+
+struct RunRecord
+{
+    QString thrown;
+    QList<bool> doneCalls;
+    QList<Frame> frames;
+};
+} // namespace
+
+class ToolBootstrapTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char *name : kProxyVariables)
+            qunsetenv(name);
+        QString error;
+        m_identity = makeLocalTlsIdentity(makeTestFolder(QStringLiteral("tls")), &error);
+        QVERIFY2(m_identity, qPrintable(error));
+    }
+
+    void init()
+    {
+        useFreshAppPaths();
+        m_registry = std::make_unique<ServiceRegistry>();
+        CoreStartup::start(*m_registry);
+        m_storage = m_registry->get<StorageService>();
+        m_http = m_registry->get<HttpClient>();
+        m_http->addTrustedCertificates({m_identity->certificate});
+        m_files = m_registry->get<FileService>();
+        m_key = std::make_unique<SigningKey>();
+        m_storage->write(UpdateSettingsKey::signingPublicKey, m_key->publicKeyBase64().toStdString());
+        m_server = std::make_unique<LocalMediaServer>();
+        QVERIFY(m_server->startTls(m_identity->certificate, m_identity->key));
+        m_toolFolder = AppPaths::resourceDirectory() + QStringLiteral("/executable");
+        QCOMPARE(QFileInfo(m_files->ytDlpMacos()).absolutePath(), m_toolFolder);
+        QCOMPARE(QFileInfo(m_files->ffmpegPathMacos()).absolutePath(), m_toolFolder);
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_files.reset();
+        m_http.reset();
+        m_storage.reset();
+        m_registry.reset();
+        m_key.reset();
+    }
+
+    void firstStartInstallsBothTools()
+    {
+        const QByteArray ytDlp = QByteArrayLiteral("#!/bin/sh\necho yt-dlp 2024.05.27\n");
+        const QByteArray ffmpeg = noiseBytes(20000, 1);
+        const nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), ytDlp}}, "2024.05.27");
+        const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), ffmpeg}}, "7.0.1");
+        const UpdateDecision decision = decideUpdate(answerWith(yt, ff), false, false);
+        QVERIFY(decision.toolsNeeded);
+
+        auto bootstrap = makeBootstrap(*decision.info);
+        const RunRecord run = runBootstrap(*bootstrap);
+        QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
+        QVERIFY2(bootstrap->error().isEmpty(), qPrintable(bootstrap->error()));
+        QCOMPARE(run.doneCalls, QList<bool>{false});
+
+        // yt-dlp first, then ffmpeg, each once.
+        QCOMPARE(bootstrap->downloads(),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("yt-dlp"), urlOf(QStringLiteral("yt-dlp"))},
+                                                 {QStringLiteral("ffmpeg"), urlOf(QStringLiteral("ffmpeg"))}}));
+        QCOMPARE(m_server->requestLog(), (QStringList{QStringLiteral("GET /tools/yt-dlp.zip"),
+                                                      QStringLiteral("GET /tools/ffmpeg.zip")}));
+
+        QCOMPARE(readFile(m_files->ytDlpMacos()), ytDlp);
+        QCOMPARE(readFile(m_files->ffmpegPathMacos()), ffmpeg);
+        // The archives are gone once unpacked; nothing else is in the folder.
+        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
+        // The engine now runs these copies.
+        QCOMPARE(m_files->ytDlpPath(), m_files->ytDlpMacos());
+        QCOMPARE(m_files->ffmpegPath(), m_files->ffmpegPathMacos());
+
+        QCOMPARE(m_storage->ytdlpVersion(), QStringLiteral("2024.05.27"));
+        QCOMPARE(m_storage->ffmpegVersion(), QStringLiteral("7.0.1"));
+
+        QCOMPARE(bootstrap->doneCount(), 2);
+        QCOMPARE(bootstrap->totalCountDownload(), 2);
+        QCOMPARE(bootstrap->progress(), 1.0);
+        QCOMPARE(bootstrap->counterText(), QStringLiteral("2/2"));
+        QCOMPARE(bootstrap->percentText(), QStringLiteral("100%"));
+        QCOMPARE(bootstrap->headline(), QStringLiteral("Processing"));
+        QVERIFY(!bootstrap->showsProgress());
+        // Before anything arrived the screen said what is going on.
+        QVERIFY(!run.frames.isEmpty());
+        QCOMPARE(run.frames.first().counterText, QStringLiteral("0/2"));
+        QCOMPARE(run.frames.first().headline, QStringLiteral("Lumora is downloading resources..."));
+        QCOMPARE(run.frames.first().percentText, QStringLiteral("0%"));
+        QVERIFY(run.frames.first().showsProgress);
+    }
+
+    void onlyTheMissingToolIsFetched()
+    {
+        const QByteArray installed = QByteArrayLiteral("installed yt-dlp");
+        QVERIFY(writeFile(m_files->ytDlpMacos(), installed));
+        const QByteArray ffmpeg = QByteArrayLiteral("new ffmpeg");
+        const nlohmann::json yt =
+            publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), QByteArrayLiteral("other")}}, "2024.05.27");
+        const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), ffmpeg}}, "7.0.1");
+        const UpdateDecision decision = decideUpdate(answerWith(yt, ff), true, false);
+
+        auto bootstrap = makeBootstrap(*decision.info);
+        const RunRecord run = runBootstrap(*bootstrap);
+        QVERIFY2(run.thrown.isEmpty() && bootstrap->error().isEmpty(), qPrintable(run.thrown + bootstrap->error()));
+
+        QCOMPARE(bootstrap->downloads(),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("ffmpeg"), urlOf(QStringLiteral("ffmpeg"))}}));
+        QVERIFY(!run.frames.isEmpty());
+        QCOMPARE(run.frames.first().counterText, QStringLiteral("0/1"));
+        QCOMPARE(bootstrap->counterText(), QStringLiteral("1/1"));
+        QCOMPARE(m_server->requestLog(), QStringList{QStringLiteral("GET /tools/ffmpeg.zip")});
+        QCOMPARE(readFile(m_files->ytDlpMacos()), installed);
+        QCOMPARE(readFile(m_files->ffmpegPathMacos()), ffmpeg);
+        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
+        QCOMPARE(run.doneCalls, QList<bool>{false});
+    }
+
+    void progressIsReportedAgainstTheAnnouncedOrAssumedSize_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("Content-Length announced") << true;
+        QTest::newRow("no Content-Length") << false;
+    }
+
+    void progressIsReportedAgainstTheAnnouncedOrAssumedSize()
+    {
+        QFETCH(bool, announced);
+        // Several reads' worth, far below the assumed size.
+        const QByteArray archive = makeZip({{QStringLiteral("ffmpeg"), noiseBytes(300000, 2)}});
+        QVERIFY(archive.size() > 300000);
+        m_server->addBytes(QStringLiteral("/tools/ffmpeg.zip"), archive, QByteArrayLiteral("application/zip"));
+        m_server->setWithoutContentLength(QStringLiteral("/tools/ffmpeg.zip"), !announced);
+        // In three parts, so the client reads it at least three times.
+        m_server->setPausesAt(QStringLiteral("/tools/ffmpeg.zip"), {archive.size() / 3, archive.size() * 2 / 3}, 100);
+        const qint64 total = announced ? archive.size() : DownloadYtYdl::assumedSize;
+        QCOMPARE(DownloadYtYdl::assumedSize, qint64(58809665));
+
+        QList<ProgressCall> calls;
+        DownloadYtYdl downloader(*m_http, AppPaths::resourceDirectory());
+        auto fetching = downloader.download([&calls](qint64 received, qint64 all) { calls.append({received, all}); },
+                                            QStringLiteral("ffmpeg"), urlOf(QStringLiteral("ffmpeg")), checkFor(archive));
+        const Failure failure = QCoro::waitFor(failureOf(std::move(fetching)));
+        QVERIFY2(failure.kind.isEmpty(), qPrintable(failure.message));
+        QCOMPARE(downloader.sourceUrl(), urlOf(QStringLiteral("ffmpeg")));
+
+        QVERIFY2(calls.size() >= 4, "the body came in too few reads to follow its progress");
+        qint64 previous = 0;
+        for (const ProgressCall &call : std::as_const(calls)) {
+            QCOMPARE(call.total, total);
+            QVERIFY(call.received >= previous);
+            QVERIFY(call.received <= total);
+            previous = call.received;
+        }
+        // The end is reported as complete whatever was assumed.
+        QCOMPARE(calls.last().received, total);
+        QVERIFY(calls.at(calls.size() - 2).received < archive.size());
+        // Stored, not yet unpacked.
+        QCOMPARE(readFile(m_toolFolder + QStringLiteral("/ffmpeg.zip")), archive);
+    }
+
+    void progressCountsAsCompleteFromNinetyNinePercent()
+    {
+        QVERIFY(writeFile(m_files->ytDlpMacos(), QByteArrayLiteral("installed yt-dlp")));
+        const QByteArray ffmpeg = noiseBytes(100000, 3);
+        const nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "x"}}, "1");
+        const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), ffmpeg}}, "7.0.1");
+        const qint64 size = m_archives.value(QStringLiteral("ffmpeg")).size();
+        // The body arrives in three parts: up to 98 %, up to 99.5 %, the rest.
+        const qint64 first = size * 98 / 100;
+        const qint64 second = size * 995 / 1000;
+        m_server->setPausesAt(QStringLiteral("/tools/ffmpeg.zip"), {first, second}, 200);
+        const UpdateDecision decision = decideUpdate(answerWith(yt, ff), true, false);
+
+        auto bootstrap = makeBootstrap(*decision.info);
+        const RunRecord run = runBootstrap(*bootstrap);
+        QVERIFY2(run.thrown.isEmpty() && bootstrap->error().isEmpty(), qPrintable(run.thrown + bootstrap->error()));
+        QCOMPARE(readFile(m_files->ffmpegPathMacos()), ffmpeg);
+
+        bool sawBelow = false;
+        int completeWhileFetching = 0;
+        for (const Frame &frame : run.frames) {
+            QVERIFY2(frame.progress < 0.99 || frame.progress == 1.0, qPrintable(QString::number(frame.progress, 'g', 17)));
+            if (frame.progress == double(first) / double(size)) {
+                sawBelow = true;
+                QCOMPARE(frame.percentText, QStringLiteral("98%"));
+            }
+            if (frame.doneCount == 0 && frame.progress == 1.0) {
+                ++completeWhileFetching;
+                // Complete, but not all done: still the download screen.
+                QCOMPARE(frame.percentText, QStringLiteral("100%"));
+                QCOMPARE(frame.headline, QStringLiteral("Lumora is downloading resources..."));
+                QVERIFY(frame.showsProgress);
+            }
+        }
+        QVERIFY2(sawBelow, "the 98 % point was never reported");
+        // At 99.5 % and again at the end of the body.
+        QVERIFY2(completeWhileFetching >= 2, qPrintable(QString::number(completeWhileFetching)));
+        QCOMPARE(run.frames.last().headline, QStringLiteral("Processing"));
+        QVERIFY(!run.frames.last().showsProgress);
+    }
+
+    void installedToolIsReplaced()
+    {
+        const QByteArray oldFfmpeg = QByteArrayLiteral("old ffmpeg");
+        QVERIFY(writeFile(m_files->ytDlpMacos(), QByteArrayLiteral("old yt-dlp, a longer file than the new one")));
+        QVERIFY(writeFile(m_files->ffmpegPathMacos(), oldFfmpeg));
+        const QByteArray ytDlp = QByteArrayLiteral("new yt-dlp");
+        const nlohmann::json yt =
+            publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), ytDlp}}, "2024.05.27", true);
+        const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), "new"}}, "7.0.1");
+        const UpdateDecision decision = decideUpdate(answerWith(yt, ff), true, true);
+        QVERIFY(decision.toolsNeeded);
+
+        auto bootstrap = makeBootstrap(*decision.info);
+        const RunRecord run = runBootstrap(*bootstrap);
+        QVERIFY2(run.thrown.isEmpty() && bootstrap->error().isEmpty(), qPrintable(run.thrown + bootstrap->error()));
+        QCOMPARE(readFile(m_files->ytDlpMacos()), ytDlp);
+        QCOMPARE(readFile(m_files->ffmpegPathMacos()), oldFfmpeg);
+        QCOMPARE(m_server->requestLog(), QStringList{QStringLiteral("GET /tools/yt-dlp.zip")});
+        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
+        QCOMPARE(m_storage->ytdlpVersion(), QStringLiteral("2024.05.27"));
+    }
+
+    void refusedArchiveChangesNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("mentions");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("wrong digest") << QStringLiteral("digest") << QStringLiteral("SHA-256") << 1;
+        QTest::newRow("no digest") << QStringLiteral("no digest") << QStringLiteral("SHA-256") << 1;
+        QTest::newRow("signed with another key") << QStringLiteral("signature") << QStringLiteral("signature") << 1;
+        QTest::newRow("no signature") << QStringLiteral("no signature") << QStringLiteral("signature") << 1;
+        QTest::newRow("no public key configured") << QStringLiteral("no key") << QStringLiteral("toolSigningPublicKey") << 1;
+        QTest::newRow("public key of the wrong size")
+            << QStringLiteral("short key") << QStringLiteral("toolSigningPublicKey") << 1;
+        QTest::newRow("http link") << QStringLiteral("http") << QStringLiteral("https") << 0;
+        QTest::newRow("404") << QStringLiteral("404") << QStringLiteral("404") << 1;
+        QTest::newRow("500") << QStringLiteral("500") << QStringLiteral("500") << 1;
+        QTest::newRow("body cut off midway") << QStringLiteral("cut") << QStringLiteral("yt-dlp") << 1;
+    }
+
+    void refusedArchiveChangesNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, mentions);
+        QFETCH(int, requests);
+        const QByteArray installedYtDlp = QByteArrayLiteral("installed yt-dlp");
+        const QByteArray installedFfmpeg = QByteArrayLiteral("installed ffmpeg");
+        QVERIFY(writeFile(m_files->ytDlpMacos(), installedYtDlp));
+        QVERIFY(writeFile(m_files->ffmpegPathMacos(), installedFfmpeg));
+        const QString route = QStringLiteral("/tools/yt-dlp.zip");
+
+        nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), noiseBytes(200000, 4)}},
+                                    "2024.05.27", true);
+        const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), "new"}}, "7.0.1");
+        const QByteArray archive = m_archives.value(QStringLiteral("yt-dlp"));
+        LocalMediaServer plain;
+        if (fault == QLatin1String("digest")) {
+            yt["sha256"] = SigningKey::sha256Hex(archive + 'x').toStdString();
+        } else if (fault == QLatin1String("no digest")) {
+            yt.erase("sha256");
+        } else if (fault == QLatin1String("signature")) {
+            const SigningKey other;
+            yt["signature"] = other.signatureBase64(archive).toStdString();
+        } else if (fault == QLatin1String("no signature")) {
+            yt["signature"] = "";
+        } else if (fault == QLatin1String("no key")) {
+            m_storage->write(UpdateSettingsKey::signingPublicKey, "");
+        } else if (fault == QLatin1String("short key")) {
+            m_storage->write(UpdateSettingsKey::signingPublicKey, QByteArray(16, 'k').toBase64().toStdString());
+        } else if (fault == QLatin1String("http")) {
+            // The same archive on a plain server: refused before anything is asked of it.
+            QVERIFY(plain.start());
+            plain.addBytes(route, archive, QByteArrayLiteral("application/zip"));
+            yt["download_url"] = plain.url(route).toString().toStdString();
+        } else if (fault == QLatin1String("404") || fault == QLatin1String("500")) {
+            // The body is the archive itself: only the status tells it apart.
+            m_server->addBytes(route, archive, QByteArrayLiteral("application/zip"), fault.toInt());
+        } else if (fault == QLatin1String("cut")) {
+            m_server->setCutOffAfter(route, archive.size() / 2);
+        }
+        const UpdateDecision decision = decideUpdate(answerWith(yt, ff), true, true);
+        QVERIFY(decision.info && decision.info->ytdlp->needUpdate && !decision.info->ffmpeg->needUpdate);
+
+        auto bootstrap = makeBootstrap(*decision.info);
+        const RunRecord run = runBootstrap(*bootstrap);
+        QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
+        QVERIFY2(bootstrap->error().contains(mentions), qPrintable(bootstrap->error()));
+        QCOMPARE(run.doneCalls, QList<bool>{false});
+        QCOMPARE(bootstrap->doneCount(), 0);
+        QCOMPARE(bootstrap->counterText(), QStringLiteral("0/1"));
+
+        QCOMPARE(m_server->requests().size(), requests);
+        QVERIFY(plain.requestLog().isEmpty());
+        QCOMPARE(readFile(m_files->ytDlpMacos()), installedYtDlp);
+        QCOMPARE(readFile(m_files->ffmpegPathMacos()), installedFfmpeg);
+        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
+        // Versions are recorded for installed tools only.
+        QCOMPARE(m_storage->ytdlpVersion(), QStringLiteral("0.0.0"));
+        QCOMPARE(m_storage->ffmpegVersion(), QStringLiteral("0.0.0"));
+    }
+
+    void refusedSecondArchiveLeavesNoArchiveBehind()
+    {
+        // yt-dlp arrives and passes; ffmpeg is refused. The run failed, so nothing of it may
+        // stay: a later run unpacks every archive it finds in the tool folder.
+        const QByteArray installedYtDlp = QByteArrayLiteral("installed yt-dlp");
+        QVERIFY(writeFile(m_files->ytDlpMacos(), installedYtDlp));
+        const nlohmann::json yt =
+            publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "new yt-dlp"}}, "2024.05.27", true);
+        nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), "new ffmpeg"}}, "7.0.1");
+        const SigningKey other;
+        ff["signature"] = other.signatureBase64(m_archives.value(QStringLiteral("ffmpeg"))).toStdString();
+        const UpdateDecision decision = decideUpdate(answerWith(yt, ff), true, false);
+
+        auto bootstrap = makeBootstrap(*decision.info);
+        const RunRecord run = runBootstrap(*bootstrap);
+        QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
+        QVERIFY2(bootstrap->error().contains(QStringLiteral("signature")), qPrintable(bootstrap->error()));
+        QCOMPARE(m_server->requestLog(), (QStringList{QStringLiteral("GET /tools/yt-dlp.zip"),
+                                                      QStringLiteral("GET /tools/ffmpeg.zip")}));
+        QVERIFY(!QFileInfo::exists(m_files->ffmpegPathMacos()));
+        QCOMPARE(readFile(m_files->ytDlpMacos()), installedYtDlp);
+        QVERIFY2(toolFolderEntries() == QStringList{QStringLiteral("yt-dlp_linux")}, qPrintable(describeToolFolder()));
+    }
+
+    void damagedArchiveThrowsZipError_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("not a zip") << QStringLiteral("noise");
+        QTest::newRow("truncated") << QStringLiteral("truncated");
+        QTest::newRow("end record only") << QStringLiteral("end record");
+        QTest::newRow("stored data altered (CRC mismatch)") << QStringLiteral("altered");
+    }
+
+    void damagedArchiveThrowsZipError()
+    {
+        QFETCH(QString, damage);
+        const QString folder = makeTestFolder(QStringLiteral("unzip"));
+        const QString target = folder + QStringLiteral("/executable");
+        QVERIFY(writeFile(target + QStringLiteral("/ffmpeg"), QByteArrayLiteral("installed")));
+        const QByteArray content = noiseBytes(5000, 5);
+        const QByteArray good = makeZip({{QStringLiteral("ffmpeg"), content}});
+        QVERIFY(!good.isEmpty());
+        QByteArray archive;
+        if (damage == QLatin1String("noise")) {
+            archive = noiseBytes(3000, 6);
+        } else if (damage == QLatin1String("truncated")) {
+            archive = good.left(good.size() / 2);
+        } else if (damage == QLatin1String("end record")) {
+            archive = good.mid(good.lastIndexOf(QByteArrayLiteral("PK\x05\x06")));
+        } else {
+            // The entry is stored as is (noise does not compress): flip one byte of its data.
+            const auto u16 = [&good](qsizetype at) { return int(uchar(good.at(at))) | int(uchar(good.at(at + 1))) << 8; };
+            QVERIFY(good.startsWith(QByteArrayLiteral("PK\x03\x04")));
+            QCOMPARE(u16(8), 0); // method: stored
+            const qsizetype data = 30 + u16(26) + u16(28);
+            QCOMPARE(good.mid(data, 64), content.left(64));
+            archive = good;
+            archive[data + 100] = char(archive.at(data + 100) ^ 0x5a);
+        }
+        QVERIFY(writeFile(target + QStringLiteral("/ffmpeg.zip"), archive));
+
+        DownloadYtYdl unpacker(*m_http, folder);
+        const Failure failure = QCoro::waitFor(failureOf(unpacker.handleDownloadSuccess()));
+        QVERIFY2(failure.kind == QLatin1String("ZipError"),
+                 qPrintable(QStringLiteral("thrown: '") + failure.kind + QStringLiteral("' ") + failure.message +
+                            QStringLiteral("; ffmpeg now holds ") +
+                            QString::number(readFile(target + QStringLiteral("/ffmpeg")).size()) +
+                            QStringLiteral(" bytes")));
+        QCOMPARE(readFile(target + QStringLiteral("/ffmpeg")), QByteArrayLiteral("installed"));
+        // The same archive read directly.
+        const Failure direct =
+            QCoro::waitFor(failureOf(unzipIgnoringResult(target + QStringLiteral("/ffmpeg.zip"), target)));
+        QCOMPARE(direct.kind, QStringLiteral("ZipError"));
+        QCOMPARE(readFile(target + QStringLiteral("/ffmpeg")), QByteArrayLiteral("installed"));
+    }
+
+    void corruptArchiveLeavesToolUntouchedAndNoArchive()
+    {
+        const QByteArray installed = QByteArrayLiteral("installed ffmpeg");
+        QVERIFY(writeFile(m_files->ytDlpMacos(), QByteArrayLiteral("installed yt-dlp")));
+        QVERIFY(writeFile(m_files->ffmpegPathMacos(), installed));
+        // Correctly digested and signed, but not a zip archive.
+        const QByteArray corrupt = noiseBytes(4096, 7);
+        const nlohmann::json ff = publishBytes(QStringLiteral("ffmpeg"), corrupt, "7.0.1", true);
+        const nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "x"}}, "1");
+        const UpdateDecision decision = decideUpdate(answerWith(yt, ff), true, true);
+
+        auto bootstrap = makeBootstrap(*decision.info);
+        const RunRecord run = runBootstrap(*bootstrap);
+        QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
+        QVERIFY2(bootstrap->error().contains(QStringLiteral("zip"), Qt::CaseInsensitive), qPrintable(bootstrap->error()));
+        QCOMPARE(run.doneCalls, QList<bool>{false});
+        QCOMPARE(readFile(m_files->ffmpegPathMacos()), installed);
+        QCOMPARE(m_storage->ffmpegVersion(), QStringLiteral("0.0.0"));
+        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
+    }
+
+    void corruptArchiveDoesNotBlockTheNextRun()
+    {
+        const QByteArray installedFfmpeg = QByteArrayLiteral("installed ffmpeg");
+        QVERIFY(writeFile(m_files->ytDlpMacos(), QByteArrayLiteral("installed yt-dlp")));
+        QVERIFY(writeFile(m_files->ffmpegPathMacos(), installedFfmpeg));
+        // An ffmpeg update whose archive is signed but damaged fails...
+        nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "x"}}, "1");
+        const nlohmann::json ff = publishBytes(QStringLiteral("ffmpeg"), noiseBytes(4096, 8), "7.0.1", true);
+        {
+            auto failing = makeBootstrap(*decideUpdate(answerWith(yt, ff), true, true).info);
+            const RunRecord run = runBootstrap(*failing);
+            QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
+            QVERIFY(!failing->error().isEmpty());
+        }
+        // ...and the next run, a yt-dlp update alone, must not trip over what it left.
+        const QByteArray ytDlp = QByteArrayLiteral("good yt-dlp");
+        yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), ytDlp}}, "2024.05.27", true);
+        nlohmann::json ffCurrent = ff;
+        ffCurrent["update"] = false;
+        auto retry = makeBootstrap(*decideUpdate(answerWith(yt, ffCurrent), true, true).info);
+        QCOMPARE(retry->downloads().size(), 0); // listed by start()
+        const RunRecord run = runBootstrap(*retry);
+        QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
+        QCOMPARE(retry->downloads().size(), 1);
+        QVERIFY2(retry->error().isEmpty(), qPrintable(retry->error()));
+        QCOMPARE(readFile(m_files->ytDlpMacos()), ytDlp);
+        QCOMPARE(readFile(m_files->ffmpegPathMacos()), installedFfmpeg);
+        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
+    }
+
+    void entriesOutsideTheFolderAreSkipped()
+    {
+        QVERIFY(writeFile(m_files->ytDlpMacos(), QByteArrayLiteral("installed yt-dlp")));
+        const QString outside = makeTestFolder(QStringLiteral("outside"));
+        const QString absoluteName = outside + QStringLiteral("/abs-evil");
+        QVERIFY(absoluteName.startsWith(QLatin1Char('/')));
+        const QByteArray ffmpeg = QByteArrayLiteral("good ffmpeg");
+        const QList<ZipEntry> entries{{QStringLiteral("../evil"), "parent"},
+                                      {absoluteName, "absolute"},
+                                      {QStringLiteral("lib/../../evil2"), "parent inside"},
+                                      {QStringLiteral("ffmpeg"), ffmpeg},
+                                      {QStringLiteral("docs/"), {}},
+                                      {QStringLiteral("lib/codecs/readme.txt"), "nested"}};
+        const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), entries, "7.0.1");
+        // The hostile names really are in the archive as written.
+        QCOMPARE(zipEntryNames(m_archives.value(QStringLiteral("ffmpeg"))),
+                 (QStringList{QStringLiteral("../evil"), absoluteName, QStringLiteral("lib/../../evil2"),
+                              QStringLiteral("ffmpeg"), QStringLiteral("docs/"), QStringLiteral("lib/codecs/readme.txt")}));
+        const nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "x"}}, "1");
+
+        auto bootstrap = makeBootstrap(*decideUpdate(answerWith(yt, ff), true, false).info);
+        const RunRecord run = runBootstrap(*bootstrap);
+        QVERIFY2(run.thrown.isEmpty() && bootstrap->error().isEmpty(), qPrintable(run.thrown + bootstrap->error()));
+
+        QCOMPARE(readFile(m_files->ffmpegPathMacos()), ffmpeg);
+        QCOMPARE(readFile(m_toolFolder + QStringLiteral("/lib/codecs/readme.txt")), QByteArrayLiteral("nested"));
+        QVERIFY(QFileInfo(m_toolFolder + QStringLiteral("/docs")).isDir());
+        QVERIFY(!QFileInfo::exists(AppPaths::resourceDirectory() + QStringLiteral("/evil")));
+        QVERIFY(!QFileInfo::exists(AppPaths::resourceDirectory() + QStringLiteral("/evil2")));
+        QVERIFY(!QFileInfo::exists(absoluteName));
+        QVERIFY(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        QCOMPARE(toolFolderEntries(), (QStringList{QStringLiteral("docs"), QStringLiteral("ffmpeg"), QStringLiteral("lib"),
+                                                   QStringLiteral("yt-dlp_linux")}));
+        // Nothing beside the tool folder in the resource directory came from the archive.
+        const QStringList resourceEntries =
+            QDir(AppPaths::resourceDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(!resourceEntries.contains(QStringLiteral("evil")) && !resourceEntries.contains(QStringLiteral("evil2")),
+                 qPrintable(resourceEntries.join(QLatin1Char(' '))));
+    }
+
+private:
+    QString urlOf(const QString &tool) const
+    {
+        return m_server->url(QStringLiteral("/tools/") + tool + QStringLiteral(".zip")).toString();
+    }
+
+    ArchiveCheck checkFor(const QByteArray &archive) const
+    {
+        return {SigningKey::sha256Hex(archive), m_key->signatureBase64(archive), m_key->publicKeyBase64()};
+    }
+
+    // Serves the archive of `tool` with these entries and returns its record for an answer.
+    nlohmann::json publish(const QString &tool, const QList<ZipEntry> &entries, const std::string &version,
+                           bool update = false)
+    {
+        const QByteArray archive = makeZip(entries);
+        if (archive.isEmpty())
+            qFatal("cannot build the archive");
+        return publishBytes(tool, archive, version, update);
+    }
+
+    nlohmann::json publishBytes(const QString &tool, const QByteArray &archive, const std::string &version,
+                                bool update = false)
+    {
+        m_archives.insert(tool, archive);
+        m_server->addBytes(QStringLiteral("/tools/") + tool + QStringLiteral(".zip"), archive,
+                           QByteArrayLiteral("application/zip"));
+        return {{"update", update},
+                {"latest_version", version},
+                {"download_url", urlOf(tool).toStdString()},
+                {"sha256", SigningKey::sha256Hex(archive).toStdString()},
+                {"signature", m_key->signatureBase64(archive).toStdString()}};
+    }
+
+    static UpdateInfo answerWith(const nlohmann::json &ytdlp, const nlohmann::json &ffmpeg)
+    {
+        return UpdateInfo::fromJson({{"update", false}, {"latest_version", "1.2.0"}, {"ytdlp", ytdlp}, {"ffmpeg", ffmpeg}});
+    }
+
+    // onDone reports to m_doneCalls.
+    std::unique_ptr<ToolBootstrap> makeBootstrap(const UpdateInfo &info)
+    {
+        m_doneCalls.clear();
+        return std::make_unique<ToolBootstrap>(*m_http, *m_storage, AppPaths::resourceDirectory(), info,
+                                               [this](bool value) { m_doneCalls.append(value); });
+    }
+
+    RunRecord runBootstrap(ToolBootstrap &bootstrap)
+    {
+        RunRecord record;
+        const QMetaObject::Connection watching = connect(&bootstrap, &ToolBootstrap::changed, this, [&record, &bootstrap] {
+            record.frames.append({bootstrap.progress(), bootstrap.doneCount(), bootstrap.headline(),
+                                  bootstrap.counterText(), bootstrap.percentText(), bootstrap.showsProgress()});
+        });
+        record.thrown = QCoro::waitFor(thrownBy(bootstrap.start()));
+        disconnect(watching);
+        record.doneCalls = m_doneCalls;
+        return record;
+    }
+
+    static QCoro::Task<void> unzipIgnoringResult(QString archive, QString target)
+    {
+        auto unpacking = unzipFile(archive, target);
+        co_await unpacking;
+    }
+
+    QString describeToolFolder() const
+    {
+        return QStringLiteral("the tool folder holds: ") + toolFolderEntries().join(QStringLiteral(", "));
+    }
+
+    QStringList toolFolderEntries() const
+    {
+        return QDir(m_toolFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    std::optional<TlsIdentity> m_identity;
+    std::unique_ptr<ServiceRegistry> m_registry;
+    std::shared_ptr<StorageService> m_storage;
+    std::shared_ptr<HttpClient> m_http;
+    std::shared_ptr<FileService> m_files;
+    std::unique_ptr<SigningKey> m_key;
+    std::unique_ptr<LocalMediaServer> m_server;
+    QHash<QString, QByteArray> m_archives;
+    QString m_toolFolder;
+    QList<bool> m_doneCalls;
+};
+
+LUMORA_TEST_MAIN(ToolBootstrapTest)
+#include "ToolBootstrapTest.moc"
