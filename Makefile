@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: setup configure build run test bench format clean
+.PHONY: setup configure build run cli test bench screenshots format clean
 
 setup:
 	@bash scripts/setup
@@ -15,6 +15,9 @@ build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
+	@$(BUILD)/bin/Lumora_Youtube_Downloader
+
+cli: build
 	@$(BUILD)/src/cli/lumora $(ARGS)
 
 test: build
@@ -22,9 +25,14 @@ test: build
 
 bench: setup
 	@cmake -S . -B $(BUILD) -DLUMORA_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora
+	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora lumora_startup_bench Lumora_Youtube_Downloader
 	@$(BUILD)/bench/lumora_bench
 	@bench/engine_overhead.sh $(BUILD)/src/cli/lumora
+	@bench/startup.sh $(BUILD)
+
+# Pictures of the window in both themes and several languages, under Xvfb.
+screenshots: build
+	@xvfb-run -a -s "-screen 0 1280x800x24" $(BUILD)/bin/lumora_screenshots $(BUILD)/screenshots
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -29,7 +29,7 @@ LumoraApp::LumoraApp(ServiceRegistry &registry, QWidget *window, QObject *parent
     window->installEventFilter(this);
     connect(m_theme.get(), &AppTheme::changed, this, [this] {
         apply();
-        m_home->rebuild();
+        m_home->retranslate();
     });
 }
 

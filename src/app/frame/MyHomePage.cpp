@@ -80,12 +80,14 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
     connect(m_pane, &NavigationPane::lightPressed, this, [this] {
         if (m_theme.isDark())
             m_theme.setMode(ThemeMode::light);
-        rebuild();
+        else
+            rebuild(); // keeps the button state as it was
     });
     connect(m_pane, &NavigationPane::darkPressed, this, [this] {
         if (!m_theme.isDark())
             m_theme.setMode(ThemeMode::dark);
-        rebuild();
+        else
+            rebuild();
     });
     connect(&m_router, &Router::locationChanged, this, &MyHomePage::showPage);
     connect(&m_home, &HomeProvider::changed, this, &MyHomePage::rebuild);
@@ -206,6 +208,12 @@ void MyHomePage::rebuild()
     m_pane->retranslate();
     m_pane->setEntries(generatePaneItem(m_home), m_router.location(), m_theme.current());
     updateSplash();
+}
+
+void MyHomePage::retranslate()
+{
+    rebuild();
+    showPage(m_router.location());
 }
 
 void MyHomePage::onItemPressed(const QString &key)

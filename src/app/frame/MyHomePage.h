@@ -52,8 +52,10 @@ public:
     const QString &notificationId() const { return m_notificationId; }
     const QString &notificationTitle() const { return m_notificationTitle; }
     QTimer &versionTimer() { return m_versionTimer; }
-    // Rebuilds texts and colours (language or theme changed).
+    // Rebuilds the pane (folders, theme or language changed).
     void rebuild();
+    // The theme or the language changed: the pane and the page show it at once.
+    void retranslate();
 
 Q_SIGNALS:
     void applicationUpdateOffered(const UpdateInfo &info);

@@ -95,6 +95,8 @@ void NavigationPane::setEntries(const QList<PaneEntry> &entries, const QString &
         if (entry.header) {
             auto *header = new QLabel(entry.title, m_entries);
             header->setObjectName(QStringLiteral("PaneHeader"));
+            // Left in every language: right-to-left text must not flip the layout.
+            header->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
             m_entriesLayout->addWidget(header);
             continue;
         }
