@@ -65,15 +65,6 @@ bool isClockText(const QString &text)
     return clock.match(text).hasMatch();
 }
 
-template <class E>
-QStringList allValues()
-{
-    QStringList values;
-    for (const auto &member : OptionEnum<E>::members)
-        values.append(QString::fromLatin1(member.value));
-    return values;
-}
-
 // Parses `arguments` (the command's own, without the program and command names).
 QString helpOf(const QCommandLineParser &parser, const QString &command)
 {
@@ -187,14 +178,14 @@ QCoro::Task<int> Cli::download(const QStringList &arguments)
         "Without --video or --audio the last used format is kept; the options are saved as the last used."));
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("http or https links"), QStringLiteral("URL..."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("video"), QStringLiteral("Video container: ") + allValues<VideoFormat>().join(QLatin1Char('|')),
+    parser.addOption({QStringLiteral("video"), QStringLiteral("Video container: ") + optionValues<VideoFormat>().join(QLatin1Char('|')),
                       QStringLiteral("format")});
-    parser.addOption({QStringLiteral("audio"), QStringLiteral("Audio format: ") + allValues<AudioFormat>().join(QLatin1Char('|')),
+    parser.addOption({QStringLiteral("audio"), QStringLiteral("Audio format: ") + optionValues<AudioFormat>().join(QLatin1Char('|')),
                       QStringLiteral("format")});
-    parser.addOption({QStringLiteral("size"), QStringLiteral("Video height: ") + allValues<VideoSize>().join(QLatin1Char('|')),
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Video height: ") + optionValues<VideoSize>().join(QLatin1Char('|')),
                       QStringLiteral("height")});
     parser.addOption({QStringLiteral("bitrate"),
-                      QStringLiteral("Audio quality: ") + allValues<AudioBitrate>().join(QLatin1Char('|')),
+                      QStringLiteral("Audio quality: ") + optionValues<AudioBitrate>().join(QLatin1Char('|')),
                       QStringLiteral("rate")});
     parser.addOption({QStringLiteral("from"), QStringLiteral("Start of the part to keep (hh:mm:ss)"), QStringLiteral("time")});
     parser.addOption({QStringLiteral("to"), QStringLiteral("End of the part to keep (hh:mm:ss)"), QStringLiteral("time")});

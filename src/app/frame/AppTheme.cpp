@@ -46,6 +46,13 @@ QPalette paletteFor(const VisualTheme &theme)
     return palette;
 }
 
+QColor mixColor(const QColor &from, const QColor &to, double t)
+{
+    const auto channel = [t](int a, int b) { return int(a + (b - a) * t + 0.5); };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()),
+                  channel(from.alpha(), to.alpha()));
+}
+
 VisualTheme finish(VisualTheme theme)
 {
     theme.palette = paletteFor(theme);
@@ -104,5 +111,17 @@ VisualTheme AppTheme::darkTheme()
     theme.paneHeaderText = QColor(255, 255, 255, 0x42);
     theme.paneSelectedText = Qt::white;
     theme.paneUnselectedText = QColor(255, 255, 255, 0xB7);
+    return finish(theme);
+}
+
+VisualTheme AppTheme::interpolate(const VisualTheme &from, const VisualTheme &to, double t)
+{
+    VisualTheme theme = t < 0.5 ? from : to;
+    theme.colors = from.colors.lerp(to.colors, t);
+    theme.pageBackground = mixColor(from.pageBackground, to.pageBackground, t);
+    theme.paneBackground = mixColor(from.paneBackground, to.paneBackground, t);
+    theme.paneHeaderText = mixColor(from.paneHeaderText, to.paneHeaderText, t);
+    theme.paneSelectedText = mixColor(from.paneSelectedText, to.paneSelectedText, t);
+    theme.paneUnselectedText = mixColor(from.paneUnselectedText, to.paneUnselectedText, t);
     return finish(theme);
 }

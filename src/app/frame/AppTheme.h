@@ -46,6 +46,9 @@ public:
 
     static VisualTheme lightTheme();
     static VisualTheme darkTheme();
+    // The colours of a switch between two themes, t from 0 (from) to 1 (to); the brightness
+    // flips half-way.
+    static VisualTheme interpolate(const VisualTheme &from, const VisualTheme &to, double t);
     VisualTheme current() const { return isDark() ? darkTheme() : lightTheme(); }
 
 Q_SIGNALS:

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QMainWindow>
+#include <QVariantAnimation>
 
 LumoraApp::LumoraApp(ServiceRegistry &registry, QWidget *window, QObject *parent)
     : QObject(parent), m_registry(registry), m_window(window),
@@ -35,11 +36,38 @@ LumoraApp::LumoraApp(ServiceRegistry &registry, QWidget *window, QObject *parent
 
 LumoraApp::~LumoraApp() = default;
 
+namespace {
+void applyVisualTheme(const VisualTheme &theme)
+{
+    QApplication::setPalette(theme.palette);
+    qApp->setStyleSheet(theme.styleSheet);
+}
+} // namespace
+
 void LumoraApp::apply()
 {
     const VisualTheme theme = m_theme->current();
-    QApplication::setPalette(theme.palette);
-    qApp->setStyleSheet(theme.styleSheet);
+    if (m_home && theme.dark != m_shownDark) {
+        // Light and dark blend into each other; the last step is the theme itself.
+        const VisualTheme from = m_shownDark ? AppTheme::darkTheme() : AppTheme::lightTheme();
+        if (m_transition)
+            m_transition->stop();
+        m_transition = new QVariantAnimation(this);
+        m_transition->setDuration(themeTransitionMs);
+        m_transition->setStartValue(0.0);
+        m_transition->setEndValue(1.0);
+        connect(m_transition, &QVariantAnimation::valueChanged, this, [from, theme](const QVariant &t) {
+            applyVisualTheme(AppTheme::interpolate(from, theme, t.toDouble()));
+        });
+        connect(m_transition, &QVariantAnimation::finished, this, [this, theme] {
+            applyVisualTheme(theme);
+            m_transition = nullptr;
+        });
+        m_transition->start(QAbstractAnimation::DeleteWhenStopped);
+    } else if (!m_transition) {
+        applyVisualTheme(theme);
+    }
+    m_shownDark = theme.dark;
     // The stored language resolves against the offered ones (English when none matches).
     installLocalizations(AppLocalizations::lookup(AppLocale::resolve(m_theme->locale()).code()));
     // Every language, Arabic included, keeps the left-to-right layout.

@@ -25,6 +25,8 @@ public:
 
     // Palette, style sheet and texts of the current theme and language.
     void apply();
+    // A switch between light and dark moves the colours over this time.
+    static constexpr int themeTransitionMs = 200;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -34,7 +36,9 @@ private:
     QWidget *m_window;
     std::unique_ptr<AppTheme> m_theme;
     std::unique_ptr<Router> m_router;
-    MyHomePage *m_home;
+    MyHomePage *m_home = nullptr;
+    bool m_shownDark = false;
+    class QVariantAnimation *m_transition = nullptr;
 };
 
 // Window set-up: title, size and minimum size, shown and focused; the close button is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -85,6 +86,16 @@ QString optionValue(E member)
         if (entry.member == member)
             return QString::fromLatin1(entry.value);
     return {};
+}
+
+// Every member's value, in index order.
+template <class E>
+QStringList optionValues()
+{
+    QStringList values;
+    for (const auto &entry : OptionEnum<E>::members)
+        values.append(QString::fromLatin1(entry.value));
+    return values;
 }
 
 // The member's name ("v720p").

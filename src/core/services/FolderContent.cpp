@@ -6,15 +6,6 @@
 #include <algorithm>
 
 namespace {
-template <class E>
-QStringList valuesOf()
-{
-    QStringList values;
-    for (const auto &member : OptionEnum<E>::members)
-        values.append(QString::fromLatin1(member.value));
-    return values;
-}
-
 QList<YdlFile> successful(QList<YdlFile> files)
 {
     files.removeIf([](const YdlFile &file) { return file.status != valueOf(DownloadStatus::successful); });
@@ -35,10 +26,10 @@ FolderContent FolderContent::read(LibraryStore &store, qint64 folderId, const QS
         content.files = store.filesWithStatus(valueOf(DownloadStatus::successful), SortOrder::descending);
         break;
     case YdlFolderType::video:
-        content.files = successful(store.filesWithFormatIn(valuesOf<VideoFormat>(), SortOrder::descending));
+        content.files = successful(store.filesWithFormatIn(optionValues<VideoFormat>(), SortOrder::descending));
         break;
     case YdlFolderType::audio:
-        content.files = successful(store.filesWithFormatIn(valuesOf<AudioFormat>(), SortOrder::descending));
+        content.files = successful(store.filesWithFormatIn(optionValues<AudioFormat>(), SortOrder::descending));
         break;
     case YdlFolderType::playlists:
     case YdlFolderType::collections:

@@ -171,12 +171,21 @@ private Q_SLOTS:
         QCOMPARE(storage().themeMode(), 1);
         pane->darkButton()->click();
         QCOMPARE(storage().themeMode(), 2);
-        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x13, 0x14, 0x17));
+        // The colours move to the dark ones, passing through the colours in between.
+        QList<QColor> seen;
+        QTRY_VERIFY((seen.append(QApplication::palette().color(QPalette::Window)),
+                     seen.last() == QColor(0x13, 0x14, 0x17)));
+        QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](const QColor &c) {
+            return c != QColor(Qt::white) && c != QColor(0x13, 0x14, 0x17);
+        }));
         QVERIFY(pane->darkButton()->isChecked());
         QVERIFY(!pane->lightButton()->isChecked());
         pane->lightButton()->click();
         QCOMPARE(storage().themeMode(), 1);
-        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(Qt::white));
+        QTRY_COMPARE(QApplication::palette().color(QPalette::Window), QColor(Qt::white));
+        const VisualTheme half = AppTheme::interpolate(AppTheme::lightTheme(), AppTheme::darkTheme(), 0.5);
+        QCOMPARE(half.pageBackground, QColor(0x89, 0x8A, 0x8B));
+        QCOMPARE(AppTheme::interpolate(AppTheme::lightTheme(), AppTheme::darkTheme(), 1.0).colors, AppColor::dark());
         // Halfway between the two sets of colours.
         QCOMPARE(AppColor::light().lerp(AppColor::dark(), 0.5).controlColor, QColor(0x8F, 0x94, 0x9D));
         QCOMPARE(AppColor::light().lerp(AppColor::dark(), 1.0), AppColor::dark());
