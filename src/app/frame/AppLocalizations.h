@@ -53,3 +53,9 @@ private:
     QString m_variant;
     QHash<QString, QString> m_texts;
 };
+
+// The table for a locale, as AppLocalizations::lookup chooses it.
+inline std::shared_ptr<const AppLocalizations> lookupAppLocalizations(const LocaleCode &locale)
+{
+    return AppLocalizations::lookup(locale);
+}

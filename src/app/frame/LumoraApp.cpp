@@ -69,7 +69,7 @@ void LumoraApp::apply()
     }
     m_shownDark = theme.dark;
     // The stored language resolves against the offered ones (English when none matches).
-    installLocalizations(AppLocalizations::lookup(AppLocale::resolve(m_theme->locale()).code()));
+    installLocalizations(lookupAppLocalizations(AppLocale::resolve(m_theme->locale()).code()));
     // Every language, Arabic included, keeps the left-to-right layout.
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }

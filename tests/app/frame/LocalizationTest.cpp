@@ -52,7 +52,7 @@ private Q_SLOTS:
         QFETCH(QString, country);
         QFETCH(QString, variant);
         QVERIFY(AppLocalizations::isSupported({language, country}));
-        QCOMPARE(AppLocalizations::lookup({language, country})->variant(), variant);
+        QCOMPARE(lookupAppLocalizations({language, country})->variant(), variant);
     }
 
     void traditionalAndSimplifiedDiffer()
