@@ -1,120 +1,22 @@
 #include "LocalMediaServer.h"
+#include "LumoraProcess.h"
 #include "MediaFixtures.h"
 #include "TestEnvironment.h"
 
-#include <QDir>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMultiHash>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QTimer>
 
-#include <csignal>
 #include <memory>
-#include <sys/types.h>
-#include <vector>
 
 // The `lumora` program as a user runs it: a child process with its own home, talking to a
 // local HTTP server that lives in this test process (so the test never blocks its event loop
 // while a child needs the server).
 namespace {
 constexpr int kRunTimeoutMs = 90000;
-
-QString lumoraProgram()
-{
-    return QStringLiteral(LUMORA_TEST_BINARY_DIR "/src/cli/lumora");
-}
-
-const char *const kProxyVariables[] = {"http_proxy",  "https_proxy", "all_proxy", "HTTP_PROXY",
-                                       "HTTPS_PROXY", "ALL_PROXY",   "ftp_proxy", "FTP_PROXY"};
-
-// Every process below `root`, children before grandchildren, read from /proc.
-QList<qint64> descendantsOf(qint64 root)
-{
-    QMultiHash<qint64, qint64> children;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok) continue;
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        if (close < 0) continue;
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.size() >= 2) children.insert(fields.at(1).toLongLong(), pid);
-    }
-    QList<qint64> found;
-    QList<qint64> pending{root};
-    while (!pending.isEmpty()) {
-        const qint64 parent = pending.takeFirst();
-        const QList<qint64> direct = children.values(parent);
-        found += direct;
-        pending += direct;
-    }
-    return found;
-}
-
-// SIGKILL to the child and to every process it started (the tools run in their own process
-// groups and would otherwise go on downloading as orphans).
-void killTree(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning) return;
-    const QList<qint64> below = descendantsOf(process.processId());
-    process.kill();
-    process.waitForFinished(10000);
-    for (qint64 pid : below)
-        ::kill(pid_t(pid), SIGKILL);
-}
-
-// Waits with the event loop running, so the in-process server goes on serving.
-bool waitForExit(QProcess &process, int timeoutMs)
-{
-    if (process.state() == QProcess::NotRunning) return true;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    deadline.start(timeoutMs);
-    while (process.state() != QProcess::NotRunning && deadline.isActive())
-        loop.exec();
-    return process.state() == QProcess::NotRunning;
-}
-
-struct Outcome
-{
-    bool finished = false;
-    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-
-    QString describe() const
-    {
-        return QStringLiteral("finished %1, exit status %2, code %3\nstdout:\n%4\nstderr:\n%5")
-            .arg(finished)
-            .arg(int(exitStatus))
-            .arg(exitCode)
-            .arg(QString::fromUtf8(out), QString::fromUtf8(err));
-    }
-    bool exitedWith(int code) const
-    {
-        return finished && exitStatus == QProcess::NormalExit && exitCode == code;
-    }
-    QStringList outLines() const
-    {
-        return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-};
 
 std::optional<double> durationOf(const QString &path)
 {
@@ -133,10 +35,9 @@ class LumoraCliTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo(lumoraProgram()).isExecutable(), qPrintable(lumoraProgram()));
+        QVERIFY2(QFileInfo(m_lumora.program()).isExecutable(), qPrintable(m_lumora.program()));
         // Nothing of these tests may leave the machine.
-        for (const char *name : kProxyVariables)
-            qunsetenv(name);
+        unsetProxyVariables();
         m_toolsInstalled =
             !ytDlpProgram().isEmpty() && !ffmpegProgram().isEmpty() && !ffprobeProgram().isEmpty();
         if (m_toolsInstalled) {
@@ -150,29 +51,14 @@ private Q_SLOTS:
 
     void init()
     {
-        m_home = makeTestFolder(QStringLiteral("cli")) + QStringLiteral("/home");
-        const QString data = m_home + QStringLiteral("/.local/share");
-        const QString config = m_home + QStringLiteral("/.config");
-        const QString documents = m_home + QStringLiteral("/Documents");
-        for (const QString &folder : {data, config, documents})
-            QVERIFY(QDir().mkpath(folder));
-        m_environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : kProxyVariables)
-            m_environment.remove(QString::fromLatin1(name));
-        m_environment.insert(QStringLiteral("HOME"), m_home);
-        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        m_environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), documents);
-        m_environment.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
+        QVERIFY(m_lumora.makeHome());
         m_server = std::make_unique<LocalMediaServer>();
         QVERIFY(m_server->start());
     }
 
     void cleanup()
     {
-        for (const auto &process : m_processes)
-            killTree(*process);
-        m_processes.clear();
+        m_lumora.killAll();
         m_server.reset();
     }
 
@@ -213,7 +99,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, mentions);
-        const Outcome outcome = runLumora(arguments, 30000);
+        const LumoraOutcome outcome = m_lumora.run(arguments, 30000);
         QVERIFY2(outcome.exitedWith(2), qPrintable(outcome.describe()));
         const QString error = QString::fromUtf8(outcome.err);
         QVERIFY2(!error.trimmed().isEmpty(), qPrintable(outcome.describe()));
@@ -225,7 +111,8 @@ private Q_SLOTS:
 
     void downloadHelpListsItsOptions()
     {
-        const Outcome outcome = runLumora({QStringLiteral("download"), QStringLiteral("--help")}, 30000);
+        const LumoraOutcome outcome =
+            m_lumora.run({QStringLiteral("download"), QStringLiteral("--help")}, 30000);
         QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
         const QString help = QString::fromUtf8(outcome.out);
         for (const QString &option : {QStringLiteral("--video"), QStringLiteral("--audio"),
@@ -237,8 +124,8 @@ private Q_SLOTS:
     {
         REQUIRE_TOOLS();
         const QString url = servePage(QStringLiteral("song"), QStringLiteral("Morning song"));
-        const Outcome outcome =
-            runLumora({QStringLiteral("download"), url, QStringLiteral("--audio"), QStringLiteral("mp3")});
+        const LumoraOutcome outcome =
+            m_lumora.run({QStringLiteral("download"), url, QStringLiteral("--audio"), QStringLiteral("mp3")});
         QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
 
         // Not a terminal: plain lines, no cursor movement, the final path last.
@@ -249,7 +136,7 @@ private Q_SLOTS:
         QVERIFY2(progressLine.match(lines.first()).hasMatch(), qPrintable(outcome.describe()));
         const QString path = lines.last();
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Morning song.mp3"));
-        QVERIFY2(path.startsWith(m_home + QLatin1Char('/')), qPrintable(path));
+        QVERIFY2(path.startsWith(m_lumora.home() + QLatin1Char('/')), qPrintable(path));
         QVERIFY(QFileInfo(path).isFile());
         const std::optional<double> seconds = durationOf(path);
         QVERIFY2(seconds && qAbs(*seconds - 3.0) <= 1.0, "ffprobe cannot read the mp3 or its length is off");
@@ -271,8 +158,8 @@ private Q_SLOTS:
     {
         REQUIRE_TOOLS();
         m_server->addStatus(QStringLiteral("/watch/gone"), 404);
-        const Outcome outcome =
-            runLumora({QStringLiteral("download"), m_server->url(QStringLiteral("/watch/gone")).toString()});
+        const LumoraOutcome outcome = m_lumora.run(
+            {QStringLiteral("download"), m_server->url(QStringLiteral("/watch/gone")).toString()});
         QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
         const QString error = QString::fromUtf8(outcome.err);
         // The reason comes from yt-dlp, which names the HTTP status.
@@ -292,7 +179,7 @@ private Q_SLOTS:
             arguments.append(servePage(QStringLiteral("clip-%1").arg(i), title));
             expectedNames.append(title + QStringLiteral(".mp4"));
         }
-        const Outcome outcome = runLumora(arguments);
+        const LumoraOutcome outcome = m_lumora.run(arguments);
         QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
 
         const QStringList lines = outcome.outLines();
@@ -318,7 +205,7 @@ private Q_SLOTS:
         REQUIRE_TOOLS();
         const QString first = servePage(QStringLiteral("keep"), QStringLiteral("Kept clip"));
         const QString second = servePage(QStringLiteral("drop"), QStringLiteral("Dropped clip"));
-        const Outcome downloaded = runLumora(
+        const LumoraOutcome downloaded = m_lumora.run(
             {QStringLiteral("download"), QStringLiteral("--video"), QStringLiteral("mp4"), first, second});
         QVERIFY2(downloaded.exitedWith(0), qPrintable(downloaded.describe()));
 
@@ -335,7 +222,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(droppedPath).isFile());
         QVERIFY(QFileInfo(keptPath).isFile());
 
-        const Outcome removed = runLumora({QStringLiteral("remove"), QString::number(droppedId)}, 30000);
+        const LumoraOutcome removed =
+            m_lumora.run({QStringLiteral("remove"), QString::number(droppedId)}, 30000);
         QVERIFY2(removed.exitedWith(0), qPrintable(removed.describe()));
         QVERIFY2(!QFileInfo::exists(droppedPath), qPrintable(droppedPath));
         QVERIFY(QFileInfo(keptPath).isFile());
@@ -344,7 +232,8 @@ private Q_SLOTS:
         QCOMPARE(records.first().toObject().value(QStringLiteral("path")).toString(), keptPath);
 
         // It is gone for good: a second removal finds nothing.
-        const Outcome again = runLumora({QStringLiteral("remove"), QString::number(droppedId)}, 30000);
+        const LumoraOutcome again =
+            m_lumora.run({QStringLiteral("remove"), QString::number(droppedId)}, 30000);
         QVERIFY2(again.exitedWith(1), qPrintable(again.describe()));
     }
 
@@ -356,8 +245,8 @@ private Q_SLOTS:
         // About twenty seconds for the whole clip at this rate.
         m_server->setThrottle(media, m_clipBytes / 20);
 
-        QProcess &child =
-            startLumora({QStringLiteral("download"), QStringLiteral("--video"), QStringLiteral("mp4"), url});
+        QProcess &child = m_lumora.start(
+            {QStringLiteral("download"), QStringLiteral("--video"), QStringLiteral("mp4"), url});
         QByteArray output;
         const auto reachedDownloading = [&] {
             output += child.readAllStandardOutput();
@@ -368,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(child.state(), QProcess::Running);
 
         // As abrupt as a power cut: the program and its tools die at once.
-        killTree(child);
+        killProcessTree(child);
         QCOMPARE(child.state(), QProcess::NotRunning);
 
         QJsonArray records = listRecords();
@@ -380,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(record.value(QStringLiteral("path")).toString().isEmpty());
 
         m_server->setThrottle(media, 0);
-        const Outcome resumed = runLumora({QStringLiteral("resume"), QString::number(id)});
+        const LumoraOutcome resumed = m_lumora.run({QStringLiteral("resume"), QString::number(id)});
         QVERIFY2(resumed.exitedWith(0), qPrintable(resumed.describe()));
         const QStringList lines = resumed.outLines();
         QVERIFY2(!lines.isEmpty(), qPrintable(resumed.describe()));
@@ -413,36 +302,10 @@ private:
         return m_server->url(QStringLiteral("/watch/") + slug).toString();
     }
 
-    QProcess &startLumora(const QStringList &arguments)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProgram(lumoraProgram());
-        process->setArguments(arguments);
-        process->setProcessEnvironment(m_environment);
-        process->setWorkingDirectory(m_home);
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->start();
-        m_processes.push_back(std::move(process));
-        return *m_processes.back();
-    }
-
-    Outcome runLumora(const QStringList &arguments, int timeoutMs = kRunTimeoutMs)
-    {
-        QProcess &process = startLumora(arguments);
-        Outcome outcome;
-        outcome.finished = waitForExit(process, timeoutMs);
-        if (!outcome.finished) killTree(process);
-        outcome.exitStatus = process.exitStatus();
-        outcome.exitCode = process.exitCode();
-        outcome.out = process.readAllStandardOutput();
-        outcome.err = process.readAllStandardError();
-        return outcome;
-    }
-
     // `lumora list --json`; an empty array when it fails (the failure is recorded).
     QJsonArray listRecords()
     {
-        const Outcome outcome = runLumora({QStringLiteral("list"), QStringLiteral("--json")}, 30000);
+        const LumoraOutcome outcome = m_lumora.run({QStringLiteral("list"), QStringLiteral("--json")}, 30000);
         if (!outcome.exitedWith(0)) {
             QTest::qFail(qPrintable(QStringLiteral("list failed: ") + outcome.describe()), __FILE__,
                          __LINE__);
@@ -458,10 +321,8 @@ private:
         return document.array();
     }
 
-    QString m_home;
-    QProcessEnvironment m_environment;
+    LumoraRunner m_lumora{lumoraProgram(), kRunTimeoutMs};
     std::unique_ptr<LocalMediaServer> m_server;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
     bool m_toolsInstalled = false;
     QString m_clip;
     qint64 m_clipBytes = 0;

@@ -1,26 +1,20 @@
 #include "LocalMediaServer.h"
+#include "LumoraProcess.h"
 #include "MediaFixtures.h"
 #include "TestEnvironment.h"
 #include "UpdateFixtures.h"
 
-#include <QCoro/QCoroProcess>
-#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTcpServer>
 #include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 // `lumora tools check|update` as a user runs it: the real program in a home of its own,
 // against an update service (HTTPS, self-signed) that lives in this test process. The test
@@ -28,65 +22,10 @@
 namespace {
 constexpr int kRunTimeoutMs = 120000;
 
-const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
-                                       "HTTPS_PROXY", "ALL_PROXY", "ftp_proxy", "FTP_PROXY"};
-
-QString lumoraProgram()
-{
-    return QStringLiteral(LUMORA_TEST_BINARY_DIR "/src/cli/lumora");
-}
-
-struct Outcome
-{
-    bool finished = false;
-    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-
-    QString describe() const
-    {
-        return QStringLiteral("finished %1, exit status %2, code %3\nstdout:\n%4\nstderr:\n%5")
-            .arg(finished)
-            .arg(int(exitStatus))
-            .arg(exitCode)
-            .arg(QString::fromUtf8(out), QString::fromUtf8(err));
-    }
-    bool exitedWith(int code) const { return finished && exitStatus == QProcess::NormalExit && exitCode == code; }
-    bool failed() const { return finished && exitStatus == QProcess::NormalExit && exitCode != 0; }
-};
-
-// Waits with the event loop running, so the in-process service goes on answering.
-QCoro::Task<bool> finishes(QProcess *process, int timeoutMs)
-{
-    if (process->state() == QProcess::NotRunning)
-        co_return true;
-    auto waiting = qCoro(process).waitForFinished(timeoutMs);
-    const bool finished = co_await waiting;
-    co_return finished;
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        qFatal("cannot find a free port");
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // A stand-in tool: notes its arguments in `marker`, then runs the real tool.
@@ -109,10 +48,9 @@ class ToolsCliTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo(lumoraProgram()).isExecutable(), qPrintable(lumoraProgram()));
+        QVERIFY2(QFileInfo(m_lumora.program()).isExecutable(), qPrintable(m_lumora.program()));
         // Nothing of these tests may leave the machine.
-        for (const char *name : kProxyVariables)
-            qunsetenv(name);
+        unsetProxyVariables();
         QString error;
         m_identity = makeLocalTlsIdentity(makeTestFolder(QStringLiteral("tls")), &error);
         QVERIFY2(m_identity, qPrintable(error));
@@ -121,20 +59,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_home = makeTestFolder(QStringLiteral("cli")) + QStringLiteral("/home");
-        m_dataHome = m_home + QStringLiteral("/.local/share");
-        const QString config = m_home + QStringLiteral("/.config");
-        const QString documents = m_home + QStringLiteral("/Documents");
-        for (const QString &folder : {m_dataHome, config, documents})
-            QVERIFY(QDir().mkpath(folder));
-        m_environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : kProxyVariables)
-            m_environment.remove(QString::fromLatin1(name));
-        m_environment.insert(QStringLiteral("HOME"), m_home);
-        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome);
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        m_environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), documents);
-        m_environment.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
+        QVERIFY(m_lumora.makeHome());
         m_service = std::make_unique<LocalMediaServer>();
         QVERIFY(m_service->startTls(m_identity->certificate, m_identity->key));
         m_key = std::make_unique<SigningKey>();
@@ -143,20 +68,14 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (const auto &process : m_processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(10000);
-            }
-        }
-        m_processes.clear();
+        m_lumora.killAll();
         m_service.reset();
         m_key.reset();
     }
 
     void checkWithoutServiceSaysSoAndSucceeds()
     {
-        const Outcome outcome = runLumora({QStringLiteral("tools"), QStringLiteral("check")});
+        const LumoraOutcome outcome = m_lumora.run({QStringLiteral("tools"), QStringLiteral("check")});
         QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
         const QString out = QString::fromUtf8(outcome.out);
         QVERIFY2(out.contains(QStringLiteral("No update service is configured")), qPrintable(outcome.describe()));
@@ -170,7 +89,7 @@ private Q_SLOTS:
     void updateFetchesVerifiesAndInstallsBothTools()
     {
         const auto [ytDlp, ffmpeg] = publishWrappers(*m_key);
-        const Outcome outcome = runUpdate();
+        const LumoraOutcome outcome = runUpdate();
         QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
         QVERIFY2(QString::fromUtf8(outcome.out).contains(QStringLiteral("To fetch: yt-dlp, ffmpeg")),
                  qPrintable(outcome.describe()));
@@ -197,8 +116,8 @@ private Q_SLOTS:
         QCOMPARE(settings.value(QStringLiteral("ffmpegVersion")).toString(), QStringLiteral("7.0.1"));
 
         // The service is remembered; a new check finds nothing to do and sends the new versions.
-        const Outcome check = runLumora({QStringLiteral("tools"), QStringLiteral("check"), QStringLiteral("--ca-file"),
-                                         m_identity->certificateFile});
+        const LumoraOutcome check = m_lumora.run({QStringLiteral("tools"), QStringLiteral("check"),
+                                                  QStringLiteral("--ca-file"), m_identity->certificateFile});
         QVERIFY2(check.exitedWith(0), qPrintable(check.describe()));
         QVERIFY2(QString::fromUtf8(check.out).contains(QStringLiteral("The tools are up to date.")),
                  qPrintable(check.describe()));
@@ -212,7 +131,7 @@ private Q_SLOTS:
     {
         REQUIRE_TOOLS();
         publishWrappers(*m_key);
-        const Outcome update = runUpdate();
+        const LumoraOutcome update = runUpdate();
         QVERIFY2(update.exitedWith(0), qPrintable(update.describe()));
 
         const QString clip = makeTestFolder(QStringLiteral("clip")) + QStringLiteral("/clip.mp4");
@@ -228,10 +147,10 @@ private Q_SLOTS:
         site.addVideoPage(QStringLiteral("/watch/wrapped"), page);
         const QString url = site.url(QStringLiteral("/watch/wrapped")).toString();
 
-        const Outcome download =
-            runLumora({QStringLiteral("download"), QStringLiteral("--video"), QStringLiteral("mp4"), url});
+        const LumoraOutcome download =
+            m_lumora.run({QStringLiteral("download"), QStringLiteral("--video"), QStringLiteral("mp4"), url});
         QVERIFY2(download.exitedWith(0), qPrintable(download.describe()));
-        const QStringList lines = QString::fromUtf8(download.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = download.outLines();
         QVERIFY2(!lines.isEmpty(), qPrintable(download.describe()));
         QCOMPARE(QFileInfo(lines.last()).fileName(), QStringLiteral("Wrapped clip.mp4"));
         QVERIFY(QFileInfo(lines.last()).size() > 10000);
@@ -264,7 +183,7 @@ private Q_SLOTS:
         } else {
             publishWrappers(*m_key, QByteArrayLiteral("other bytes"));
         }
-        const Outcome outcome = runUpdate();
+        const LumoraOutcome outcome = runUpdate();
         QVERIFY2(outcome.failed(), qPrintable(outcome.describe()));
         QVERIFY2(QString::fromUtf8(outcome.err).contains(mentions), qPrintable(outcome.describe()));
         QVERIFY2(m_service->requestLog().contains(QStringLiteral("GET /tools/yt-dlp.zip")),
@@ -274,12 +193,7 @@ private Q_SLOTS:
         QVERIFY(QDir(toolFolder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
-    void unreachableServiceFailsClearly_data()
-    {
-        QTest::addColumn<bool>("closed");
-        QTest::newRow("closed port") << true;
-        QTest::newRow("certificate not trusted") << false;
-    }
+    void unreachableServiceFailsClearly_data() { addUnreachableServiceRows(); }
 
     void unreachableServiceFailsClearly()
     {
@@ -287,8 +201,8 @@ private Q_SLOTS:
         publishWrappers(*m_key);
         const QString service =
             closed ? QStringLiteral("https://127.0.0.1:%1").arg(closedPort()) : serviceUrl(); // no --ca-file below
-        const Outcome outcome =
-            runLumora({QStringLiteral("tools"), QStringLiteral("check"), QStringLiteral("--service"), service});
+        const LumoraOutcome outcome = m_lumora.run(
+            {QStringLiteral("tools"), QStringLiteral("check"), QStringLiteral("--service"), service});
         QVERIFY2(outcome.failed(), qPrintable(outcome.describe()));
         const QString error = QString::fromUtf8(outcome.err);
         QVERIFY2(error.contains(QStringLiteral("cannot reach the update service at ") + service),
@@ -298,10 +212,13 @@ private Q_SLOTS:
     }
 
 private:
-    QString toolFolder() const { return m_dataHome + QStringLiteral("/Lumora/executable"); }
-    QString settingsFile() const { return m_dataHome + QStringLiteral("/Lumora/lumora_settings.json"); }
-    QString ytDlpMarker() const { return m_home + QStringLiteral("/yt-dlp-runs.txt"); }
-    QString ffmpegMarker() const { return m_home + QStringLiteral("/ffmpeg-runs.txt"); }
+    QString toolFolder() const { return m_lumora.dataHome() + QStringLiteral("/Lumora/executable"); }
+    QString settingsFile() const
+    {
+        return m_lumora.dataHome() + QStringLiteral("/Lumora/lumora_settings.json");
+    }
+    QString ytDlpMarker() const { return m_lumora.home() + QStringLiteral("/yt-dlp-runs.txt"); }
+    QString ffmpegMarker() const { return m_lumora.home() + QStringLiteral("/ffmpeg-runs.txt"); }
     QString serviceUrl() const { return m_service->url(QStringLiteral("/")).toString(QUrl::StripTrailingSlash); }
 
     bool writeSettings(const nlohmann::json &values) const
@@ -343,47 +260,17 @@ private:
         return {ytDlp, ffmpeg};
     }
 
-    Outcome runUpdate()
+    LumoraOutcome runUpdate()
     {
-        return runLumora({QStringLiteral("tools"), QStringLiteral("update"), QStringLiteral("--service"), serviceUrl(),
-                          QStringLiteral("--ca-file"), m_identity->certificateFile});
-    }
-
-    Outcome runLumora(const QStringList &arguments, int timeoutMs = kRunTimeoutMs)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProgram(lumoraProgram());
-        process->setArguments(arguments);
-        process->setProcessEnvironment(m_environment);
-        process->setWorkingDirectory(m_home);
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->start();
-        QProcess &child = *process;
-        m_processes.push_back(std::move(process));
-        Outcome outcome;
-        // Starting needs nothing from this process: a blocking wait is harmless here.
-        if (!child.waitForStarted(30000))
-            return outcome;
-        outcome.finished = QCoro::waitFor(finishes(&child, timeoutMs));
-        if (!outcome.finished) {
-            child.kill();
-            child.waitForFinished(10000);
-        }
-        outcome.exitStatus = child.exitStatus();
-        outcome.exitCode = child.exitCode();
-        outcome.out = child.readAllStandardOutput();
-        outcome.err = child.readAllStandardError();
-        return outcome;
+        return m_lumora.run({QStringLiteral("tools"), QStringLiteral("update"), QStringLiteral("--service"),
+                             serviceUrl(), QStringLiteral("--ca-file"), m_identity->certificateFile});
     }
 
     std::optional<TlsIdentity> m_identity;
     bool m_toolsInstalled = false;
-    QString m_home;
-    QString m_dataHome;
-    QProcessEnvironment m_environment;
+    LumoraRunner m_lumora{lumoraProgram(), kRunTimeoutMs};
     std::unique_ptr<LocalMediaServer> m_service;
     std::unique_ptr<SigningKey> m_key;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
 LUMORA_TEST_MAIN(ToolsCliTest)

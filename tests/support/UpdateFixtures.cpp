@@ -3,8 +3,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QSaveFile>
+#include <QTcpServer>
+#include <QTest>
 
 #include <sodium.h>
 #include <zip.h>
@@ -203,4 +207,28 @@ QString SigningKey::signatureBase64(const QByteArray &archive) const
 QString SigningKey::sha256Hex(const QByteArray &archive)
 {
     return QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("cannot find a free port");
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+void addUnreachableServiceRows()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("closed port") << true;
+    QTest::newRow("certificate not trusted") << false;
 }

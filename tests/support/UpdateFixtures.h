@@ -53,3 +53,14 @@ private:
     QByteArray m_publicKey;
     QByteArray m_secretKey;
 };
+
+// Writes `bytes` to `path`, making its folder first (an installed tool, a settings file).
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 closedPort();
+
+// The two ways the update service cannot be reached, as the rows of a data-driven test:
+// bool column "closed", true for a port where nothing listens, false for a service whose
+// self-signed certificate the client does not trust.
+void addUnreachableServiceRows();

@@ -1,6 +1,7 @@
 #include "LocalMediaServer.h"
 #include "TestEnvironment.h"
 #include "UpdateFixtures.h"
+#include "UpdateServiceFixture.h"
 
 #include "data/StorageService.h"
 #include "data/UpdateInfo.h"
@@ -8,7 +9,6 @@
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
 #include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
 #include "update/ArchiveVerifier.h"
 #include "update/DownloadYtYdl.h"
 #include "update/ToolBootstrap.h"
@@ -26,9 +26,6 @@
 // Fetching, checking and unpacking the tools from a local HTTPS service: what lands in the
 // tool folder, what the splash screen shows, and every way an archive is refused.
 namespace {
-const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
-                                       "HTTPS_PROXY", "ALL_PROXY", "no_proxy", "NO_PROXY"};
-
 // Bytes that do not compress, so an archive is about as large as what it holds.
 QByteArray noiseBytes(qsizetype size, quint32 seed)
 {
@@ -45,13 +42,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // QCoro::waitFor never returns when the awaited task throws: failures are caught here.
@@ -119,26 +109,17 @@ class ToolBootstrapTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char *name : kProxyVariables)
-            qunsetenv(name);
         QString error;
-        m_identity = makeLocalTlsIdentity(makeTestFolder(QStringLiteral("tls")), &error);
-        QVERIFY2(m_identity, qPrintable(error));
+        QVERIFY2(m_fixture.prepare(&error), qPrintable(error));
     }
 
     void init()
     {
-        useFreshAppPaths();
-        m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
-        m_storage = m_registry->get<StorageService>();
-        m_http = m_registry->get<HttpClient>();
-        m_http->addTrustedCertificates({m_identity->certificate});
-        m_files = m_registry->get<FileService>();
+        QVERIFY(m_fixture.start());
+        m_files = m_fixture.registry().get<FileService>();
         m_key = std::make_unique<SigningKey>();
-        m_storage->write(UpdateSettingsKey::signingPublicKey, m_key->publicKeyBase64().toStdString());
-        m_server = std::make_unique<LocalMediaServer>();
-        QVERIFY(m_server->startTls(m_identity->certificate, m_identity->key));
+        m_fixture.storage().write(UpdateSettingsKey::signingPublicKey,
+                                  m_key->publicKeyBase64().toStdString());
         m_toolFolder = AppPaths::resourceDirectory() + QStringLiteral("/executable");
         QCOMPARE(QFileInfo(m_files->ytDlpMacos()).absolutePath(), m_toolFolder);
         QCOMPARE(QFileInfo(m_files->ffmpegPathMacos()).absolutePath(), m_toolFolder);
@@ -146,12 +127,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_server.reset();
         m_files.reset();
-        m_http.reset();
-        m_storage.reset();
-        m_registry.reset();
         m_key.reset();
+        m_fixture.stop();
     }
 
     void firstStartInstallsBothTools()
@@ -173,8 +151,8 @@ private Q_SLOTS:
         QCOMPARE(bootstrap->downloads(),
                  (QList<QPair<QString, QString>>{{QStringLiteral("yt-dlp"), urlOf(QStringLiteral("yt-dlp"))},
                                                  {QStringLiteral("ffmpeg"), urlOf(QStringLiteral("ffmpeg"))}}));
-        QCOMPARE(m_server->requestLog(), (QStringList{QStringLiteral("GET /tools/yt-dlp.zip"),
-                                                      QStringLiteral("GET /tools/ffmpeg.zip")}));
+        QCOMPARE(m_fixture.server().requestLog(), (QStringList{QStringLiteral("GET /tools/yt-dlp.zip"),
+                                                               QStringLiteral("GET /tools/ffmpeg.zip")}));
 
         QCOMPARE(readFile(m_files->ytDlpMacos()), ytDlp);
         QCOMPARE(readFile(m_files->ffmpegPathMacos()), ffmpeg);
@@ -184,8 +162,8 @@ private Q_SLOTS:
         QCOMPARE(m_files->ytDlpPath(), m_files->ytDlpMacos());
         QCOMPARE(m_files->ffmpegPath(), m_files->ffmpegPathMacos());
 
-        QCOMPARE(m_storage->ytdlpVersion(), QStringLiteral("2024.05.27"));
-        QCOMPARE(m_storage->ffmpegVersion(), QStringLiteral("7.0.1"));
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("2024.05.27"));
+        QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("7.0.1"));
 
         QCOMPARE(bootstrap->doneCount(), 2);
         QCOMPARE(bootstrap->totalCountDownload(), 2);
@@ -221,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(!run.frames.isEmpty());
         QCOMPARE(run.frames.first().counterText, QStringLiteral("0/1"));
         QCOMPARE(bootstrap->counterText(), QStringLiteral("1/1"));
-        QCOMPARE(m_server->requestLog(), QStringList{QStringLiteral("GET /tools/ffmpeg.zip")});
+        QCOMPARE(m_fixture.server().requestLog(), QStringList{QStringLiteral("GET /tools/ffmpeg.zip")});
         QCOMPARE(readFile(m_files->ytDlpMacos()), installed);
         QCOMPARE(readFile(m_files->ffmpegPathMacos()), ffmpeg);
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
@@ -241,15 +219,17 @@ private Q_SLOTS:
         // Several reads' worth, far below the assumed size.
         const QByteArray archive = makeZip({{QStringLiteral("ffmpeg"), noiseBytes(300000, 2)}});
         QVERIFY(archive.size() > 300000);
-        m_server->addBytes(QStringLiteral("/tools/ffmpeg.zip"), archive, QByteArrayLiteral("application/zip"));
-        m_server->setWithoutContentLength(QStringLiteral("/tools/ffmpeg.zip"), !announced);
+        m_fixture.server().addBytes(QStringLiteral("/tools/ffmpeg.zip"), archive,
+                                    QByteArrayLiteral("application/zip"));
+        m_fixture.server().setWithoutContentLength(QStringLiteral("/tools/ffmpeg.zip"), !announced);
         // In three parts, so the client reads it at least three times.
-        m_server->setPausesAt(QStringLiteral("/tools/ffmpeg.zip"), {archive.size() / 3, archive.size() * 2 / 3}, 100);
+        m_fixture.server().setPausesAt(QStringLiteral("/tools/ffmpeg.zip"),
+                                       {archive.size() / 3, archive.size() * 2 / 3}, 100);
         const qint64 total = announced ? archive.size() : DownloadYtYdl::assumedSize;
         QCOMPARE(DownloadYtYdl::assumedSize, qint64(58809665));
 
         QList<ProgressCall> calls;
-        DownloadYtYdl downloader(*m_http, AppPaths::resourceDirectory());
+        DownloadYtYdl downloader(m_fixture.http(), AppPaths::resourceDirectory());
         auto fetching = downloader.download([&calls](qint64 received, qint64 all) { calls.append({received, all}); },
                                             QStringLiteral("ffmpeg"), urlOf(QStringLiteral("ffmpeg")), checkFor(archive));
         const Failure failure = QCoro::waitFor(failureOf(std::move(fetching)));
@@ -281,7 +261,7 @@ private Q_SLOTS:
         // The body arrives in three parts: up to 98 %, up to 99.5 %, the rest.
         const qint64 first = size * 98 / 100;
         const qint64 second = size * 995 / 1000;
-        m_server->setPausesAt(QStringLiteral("/tools/ffmpeg.zip"), {first, second}, 200);
+        m_fixture.server().setPausesAt(QStringLiteral("/tools/ffmpeg.zip"), {first, second}, 200);
         const UpdateDecision decision = decideUpdate(answerWith(yt, ff), true, false);
 
         auto bootstrap = makeBootstrap(*decision.info);
@@ -329,9 +309,9 @@ private Q_SLOTS:
         QVERIFY2(run.thrown.isEmpty() && bootstrap->error().isEmpty(), qPrintable(run.thrown + bootstrap->error()));
         QCOMPARE(readFile(m_files->ytDlpMacos()), ytDlp);
         QCOMPARE(readFile(m_files->ffmpegPathMacos()), oldFfmpeg);
-        QCOMPARE(m_server->requestLog(), QStringList{QStringLiteral("GET /tools/yt-dlp.zip")});
+        QCOMPARE(m_fixture.server().requestLog(), QStringList{QStringLiteral("GET /tools/yt-dlp.zip")});
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
-        QCOMPARE(m_storage->ytdlpVersion(), QStringLiteral("2024.05.27"));
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("2024.05.27"));
     }
 
     void refusedArchiveChangesNothing_data()
@@ -378,9 +358,10 @@ private Q_SLOTS:
         } else if (fault == QLatin1String("no signature")) {
             yt["signature"] = "";
         } else if (fault == QLatin1String("no key")) {
-            m_storage->write(UpdateSettingsKey::signingPublicKey, "");
+            m_fixture.storage().write(UpdateSettingsKey::signingPublicKey, "");
         } else if (fault == QLatin1String("short key")) {
-            m_storage->write(UpdateSettingsKey::signingPublicKey, QByteArray(16, 'k').toBase64().toStdString());
+            m_fixture.storage().write(UpdateSettingsKey::signingPublicKey,
+                                      QByteArray(16, 'k').toBase64().toStdString());
         } else if (fault == QLatin1String("http")) {
             // The same archive on a plain server: refused before anything is asked of it.
             QVERIFY(plain.start());
@@ -388,9 +369,9 @@ private Q_SLOTS:
             yt["download_url"] = plain.url(route).toString().toStdString();
         } else if (fault == QLatin1String("404") || fault == QLatin1String("500")) {
             // The body is the archive itself: only the status tells it apart.
-            m_server->addBytes(route, archive, QByteArrayLiteral("application/zip"), fault.toInt());
+            m_fixture.server().addBytes(route, archive, QByteArrayLiteral("application/zip"), fault.toInt());
         } else if (fault == QLatin1String("cut")) {
-            m_server->setCutOffAfter(route, archive.size() / 2);
+            m_fixture.server().setCutOffAfter(route, archive.size() / 2);
         }
         const UpdateDecision decision = decideUpdate(answerWith(yt, ff), true, true);
         QVERIFY(decision.info && decision.info->ytdlp->needUpdate && !decision.info->ffmpeg->needUpdate);
@@ -403,14 +384,14 @@ private Q_SLOTS:
         QCOMPARE(bootstrap->doneCount(), 0);
         QCOMPARE(bootstrap->counterText(), QStringLiteral("0/1"));
 
-        QCOMPARE(m_server->requests().size(), requests);
+        QCOMPARE(m_fixture.server().requests().size(), requests);
         QVERIFY(plain.requestLog().isEmpty());
         QCOMPARE(readFile(m_files->ytDlpMacos()), installedYtDlp);
         QCOMPARE(readFile(m_files->ffmpegPathMacos()), installedFfmpeg);
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
         // Versions are recorded for installed tools only.
-        QCOMPARE(m_storage->ytdlpVersion(), QStringLiteral("0.0.0"));
-        QCOMPARE(m_storage->ffmpegVersion(), QStringLiteral("0.0.0"));
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("0.0.0"));
+        QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("0.0.0"));
     }
 
     void refusedSecondArchiveLeavesNoArchiveBehind()
@@ -430,8 +411,8 @@ private Q_SLOTS:
         const RunRecord run = runBootstrap(*bootstrap);
         QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
         QVERIFY2(bootstrap->error().contains(QStringLiteral("signature")), qPrintable(bootstrap->error()));
-        QCOMPARE(m_server->requestLog(), (QStringList{QStringLiteral("GET /tools/yt-dlp.zip"),
-                                                      QStringLiteral("GET /tools/ffmpeg.zip")}));
+        QCOMPARE(m_fixture.server().requestLog(), (QStringList{QStringLiteral("GET /tools/yt-dlp.zip"),
+                                                               QStringLiteral("GET /tools/ffmpeg.zip")}));
         QVERIFY(!QFileInfo::exists(m_files->ffmpegPathMacos()));
         QCOMPARE(readFile(m_files->ytDlpMacos()), installedYtDlp);
         QVERIFY2(toolFolderEntries() == QStringList{QStringLiteral("yt-dlp_linux")}, qPrintable(describeToolFolder()));
@@ -474,7 +455,7 @@ private Q_SLOTS:
         }
         QVERIFY(writeFile(target + QStringLiteral("/ffmpeg.zip"), archive));
 
-        DownloadYtYdl unpacker(*m_http, folder);
+        DownloadYtYdl unpacker(m_fixture.http(), folder);
         const Failure failure = QCoro::waitFor(failureOf(unpacker.handleDownloadSuccess()));
         QVERIFY2(failure.kind == QLatin1String("ZipError"),
                  qPrintable(QStringLiteral("thrown: '") + failure.kind + QStringLiteral("' ") + failure.message +
@@ -506,7 +487,7 @@ private Q_SLOTS:
         QVERIFY2(bootstrap->error().contains(QStringLiteral("zip"), Qt::CaseInsensitive), qPrintable(bootstrap->error()));
         QCOMPARE(run.doneCalls, QList<bool>{false});
         QCOMPARE(readFile(m_files->ffmpegPathMacos()), installed);
-        QCOMPARE(m_storage->ffmpegVersion(), QStringLiteral("0.0.0"));
+        QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("0.0.0"));
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
     }
 
@@ -583,7 +564,7 @@ private Q_SLOTS:
 private:
     QString urlOf(const QString &tool) const
     {
-        return m_server->url(QStringLiteral("/tools/") + tool + QStringLiteral(".zip")).toString();
+        return m_fixture.server().url(QStringLiteral("/tools/") + tool + QStringLiteral(".zip")).toString();
     }
 
     ArchiveCheck checkFor(const QByteArray &archive) const
@@ -605,8 +586,8 @@ private:
                                 bool update = false)
     {
         m_archives.insert(tool, archive);
-        m_server->addBytes(QStringLiteral("/tools/") + tool + QStringLiteral(".zip"), archive,
-                           QByteArrayLiteral("application/zip"));
+        m_fixture.server().addBytes(QStringLiteral("/tools/") + tool + QStringLiteral(".zip"), archive,
+                                    QByteArrayLiteral("application/zip"));
         return {{"update", update},
                 {"latest_version", version},
                 {"download_url", urlOf(tool).toStdString()},
@@ -623,7 +604,8 @@ private:
     std::unique_ptr<ToolBootstrap> makeBootstrap(const UpdateInfo &info)
     {
         m_doneCalls.clear();
-        return std::make_unique<ToolBootstrap>(*m_http, *m_storage, AppPaths::resourceDirectory(), info,
+        return std::make_unique<ToolBootstrap>(m_fixture.http(), m_fixture.storage(),
+                                               AppPaths::resourceDirectory(), info,
                                                [this](bool value) { m_doneCalls.append(value); });
     }
 
@@ -656,13 +638,9 @@ private:
         return QDir(m_toolFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    std::optional<TlsIdentity> m_identity;
-    std::unique_ptr<ServiceRegistry> m_registry;
-    std::shared_ptr<StorageService> m_storage;
-    std::shared_ptr<HttpClient> m_http;
+    UpdateServiceFixture m_fixture;
     std::shared_ptr<FileService> m_files;
     std::unique_ptr<SigningKey> m_key;
-    std::unique_ptr<LocalMediaServer> m_server;
     QHash<QString, QByteArray> m_archives;
     QString m_toolFolder;
     QList<bool> m_doneCalls;

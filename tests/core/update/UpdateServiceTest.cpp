@@ -1,6 +1,7 @@
 #include "LocalMediaServer.h"
 #include "TestEnvironment.h"
 #include "UpdateFixtures.h"
+#include "UpdateServiceFixture.h"
 
 #include "data/StorageService.h"
 #include "data/UpdateInfo.h"
@@ -12,8 +13,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -22,9 +21,6 @@
 // The update check against a local HTTPS service: what the request carries, which answers
 // count, what is recorded, and what an answer means for the installation.
 namespace {
-const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
-                                       "HTTPS_PROXY", "ALL_PROXY", "no_proxy", "NO_PROXY"};
-
 struct CheckOutcome
 {
     std::optional<UpdateInfo> info;
@@ -72,17 +68,6 @@ QByteArray bytesOf(const nlohmann::json &json)
     return QByteArray::fromStdString(json.dump());
 }
 
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        qFatal("cannot find a free port");
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 nlohmann::json settingsOnDisk(const StorageService &storage)
 {
     QFile file(storage.filePath());
@@ -100,35 +85,24 @@ private Q_SLOTS:
     void initTestCase()
     {
         // Nothing of these tests may leave the machine.
-        for (const char *name : kProxyVariables)
-            qunsetenv(name);
         QString error;
-        m_identity = makeLocalTlsIdentity(makeTestFolder(QStringLiteral("tls")), &error);
-        QVERIFY2(m_identity, qPrintable(error));
+        QVERIFY2(m_fixture.prepare(&error), qPrintable(error));
     }
 
     void init()
     {
-        useFreshAppPaths();
-        m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
-        m_storage = m_registry->get<StorageService>();
-        m_http = m_registry->get<HttpClient>();
-        m_http->addTrustedCertificates({m_identity->certificate});
-        m_service = std::make_unique<UpdateService>(*m_http, *m_storage, *m_registry->get<DownloadProvider>());
-        m_server = std::make_unique<LocalMediaServer>();
-        QVERIFY(m_server->startTls(m_identity->certificate, m_identity->key));
+        QVERIFY(m_fixture.start());
+        m_service = std::make_unique<UpdateService>(m_fixture.http(), m_fixture.storage(),
+                                                    *m_fixture.registry().get<DownloadProvider>());
         // A trailing slash on the base is allowed.
-        m_storage->write(UpdateSettingsKey::serviceUrl, m_server->url(QStringLiteral("/api/")).toString().toStdString());
+        m_fixture.storage().write(UpdateSettingsKey::serviceUrl,
+                                  m_fixture.server().url(QStringLiteral("/api/")).toString().toStdString());
     }
 
     void cleanup()
     {
         m_service.reset();
-        m_server.reset();
-        m_http.reset();
-        m_storage.reset();
-        m_registry.reset();
+        m_fixture.stop();
     }
 
     // ----- reading an answer -----
@@ -266,15 +240,16 @@ private Q_SLOTS:
 
     void requestCarriesTheInstallationsVersions()
     {
-        m_server->addBytes(QStringLiteral("/api/version.php"), bytesOf(answerJson(false, false, false)),
-                           QByteArrayLiteral("application/json"));
+        m_fixture.server().addBytes(QStringLiteral("/api/version.php"),
+                                    bytesOf(answerJson(false, false, false)),
+                                    QByteArrayLiteral("application/json"));
         auto first = QCoro::waitFor(checkOf(*m_service));
         QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
         QVERIFY(first.info);
 
         // At first start no tool version is known.
-        QCOMPARE(m_server->requests().size(), 1);
-        LocalMediaServer::Request request = m_server->requests().first();
+        QCOMPARE(m_fixture.server().requests().size(), 1);
+        LocalMediaServer::Request request = m_fixture.server().requests().first();
         QCOMPARE(request.method, QByteArrayLiteral("GET"));
         QCOMPARE(request.path, QStringLiteral("/api/version.php"));
         QCOMPARE(queryOf(request), (QMap<QString, QString>{{QStringLiteral("current_version"), QStringLiteral("1.2.0")},
@@ -284,24 +259,25 @@ private Q_SLOTS:
                                                            {QStringLiteral("app_name"), QStringLiteral("lumora")}}));
 
         // The next check sends the versions stored since.
-        m_storage->setYtdlpVersion(QStringLiteral("2023.12.30"));
-        m_storage->setFfmpegVersion(QStringLiteral("6.1-static"));
+        m_fixture.storage().setYtdlpVersion(QStringLiteral("2023.12.30"));
+        m_fixture.storage().setFfmpegVersion(QStringLiteral("6.1-static"));
         auto second = QCoro::waitFor(checkOf(*m_service));
         QVERIFY2(second.error.isEmpty(), qPrintable(second.error));
-        QCOMPARE(m_server->requests().size(), 2);
-        request = m_server->requests().at(1);
+        QCOMPARE(m_fixture.server().requests().size(), 2);
+        request = m_fixture.server().requests().at(1);
         const QMap<QString, QString> query = queryOf(request);
         QCOMPARE(query.value(QStringLiteral("ytdlp_version")), QStringLiteral("2023.12.30"));
         QCOMPARE(query.value(QStringLiteral("ffmpeg_version")), QStringLiteral("6.1-static"));
         QCOMPARE(query.value(QStringLiteral("current_version")), QStringLiteral("1.2.0"));
-        QVERIFY(m_server->requestLog().at(1).startsWith(QStringLiteral("GET /api/version.php?")));
+        QVERIFY(m_fixture.server().requestLog().at(1).startsWith(QStringLiteral("GET /api/version.php?")));
     }
 
     void usableAnswerRecordsTheReportedVersions()
     {
-        m_server->addBytes(QStringLiteral("/api/version.php"), bytesOf(answerJson(false, true, false)),
-                           QByteArrayLiteral("application/json"));
-        QCOMPARE(m_storage->ytdlpVersion(), QStringLiteral("0.0.0"));
+        m_fixture.server().addBytes(QStringLiteral("/api/version.php"),
+                                    bytesOf(answerJson(false, true, false)),
+                                    QByteArrayLiteral("application/json"));
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("0.0.0"));
         const CheckOutcome outcome = QCoro::waitFor(checkOf(*m_service));
         QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
         QVERIFY(outcome.info && outcome.info->ytdlp && outcome.info->ffmpeg);
@@ -309,10 +285,10 @@ private Q_SLOTS:
         QCOMPARE(outcome.info->ytdlp->needUpdate, true);
         QCOMPARE(outcome.info->ffmpeg->needUpdate, false);
 
-        QCOMPARE(m_storage->ytdlpVersion(), QStringLiteral("2024.05.27"));
-        QCOMPARE(m_storage->ffmpegVersion(), QStringLiteral("7.0.1"));
-        m_storage->flush();
-        const nlohmann::json onDisk = settingsOnDisk(*m_storage);
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("2024.05.27"));
+        QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("7.0.1"));
+        m_fixture.storage().flush();
+        const nlohmann::json onDisk = settingsOnDisk(m_fixture.storage());
         QVERIFY(onDisk.is_object());
         QCOMPARE(onDisk.value("ytdlpVersion", std::string()), std::string("2024.05.27"));
         QCOMPARE(onDisk.value("ffmpegVersion", std::string()), std::string("7.0.1"));
@@ -347,45 +323,44 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        m_server->addBytes(QStringLiteral("/api/version.php"), body, QByteArrayLiteral("application/json"), status);
+        m_fixture.server().addBytes(QStringLiteral("/api/version.php"), body,
+                                    QByteArrayLiteral("application/json"), status);
         const CheckOutcome outcome = QCoro::waitFor(checkOf(*m_service));
         QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
         QVERIFY(!outcome.info);
-        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_fixture.server().requests().size(), 1);
         // Nothing is recorded from an answer that does not count.
-        QCOMPARE(m_storage->ytdlpVersion(), QStringLiteral("0.0.0"));
-        QCOMPARE(m_storage->ffmpegVersion(), QStringLiteral("0.0.0"));
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("0.0.0"));
+        QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("0.0.0"));
     }
 
-    void transportFailureThrowsHttpError_data()
-    {
-        QTest::addColumn<bool>("closedPort");
-        QTest::newRow("closed port") << true;
-        QTest::newRow("certificate not trusted") << false;
-    }
+    void transportFailureThrowsHttpError_data() { addUnreachableServiceRows(); }
 
     void transportFailureThrowsHttpError()
     {
-        QFETCH(bool, closedPort);
-        m_server->addBytes(QStringLiteral("/api/version.php"), bytesOf(answerJson(false, true, true)),
-                           QByteArrayLiteral("application/json"));
+        QFETCH(bool, closed);
+        m_fixture.server().addBytes(QStringLiteral("/api/version.php"),
+                                    bytesOf(answerJson(false, true, true)),
+                                    QByteArrayLiteral("application/json"));
         HttpClient untrusting;
         std::unique_ptr<UpdateService> service;
-        if (closedPort) {
-            m_storage->write(UpdateSettingsKey::serviceUrl,
-                             QStringLiteral("https://127.0.0.1:%1").arg(::closedPort()).toStdString());
-            service = std::make_unique<UpdateService>(*m_http, *m_storage, *m_registry->get<DownloadProvider>());
+        if (closed) {
+            m_fixture.storage().write(UpdateSettingsKey::serviceUrl,
+                                      QStringLiteral("https://127.0.0.1:%1").arg(closedPort()).toStdString());
+            service = std::make_unique<UpdateService>(m_fixture.http(), m_fixture.storage(),
+                                                      *m_fixture.registry().get<DownloadProvider>());
         } else {
             // The server's certificate is self-signed: without trusting it the link is refused.
-            service = std::make_unique<UpdateService>(untrusting, *m_storage, *m_registry->get<DownloadProvider>());
+            service = std::make_unique<UpdateService>(untrusting, m_fixture.storage(),
+                                                      *m_fixture.registry().get<DownloadProvider>());
         }
         const CheckOutcome outcome = QCoro::waitFor(checkOf(*service));
         QVERIFY2(outcome.httpError, qPrintable(outcome.error));
         QVERIFY(!outcome.info);
         QVERIFY(!outcome.error.isEmpty());
-        QCOMPARE(m_storage->ytdlpVersion(), QStringLiteral("0.0.0"));
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("0.0.0"));
         // No request got through.
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(m_fixture.server().requests().isEmpty());
     }
 
     void noServiceConfiguredGivesNoneWithoutRequest_data()
@@ -407,13 +382,14 @@ private Q_SLOTS:
             storage->write(UpdateSettingsKey::serviceUrl, setting.toStdString());
         UpdateService service(*registry.get<HttpClient>(), *storage, *registry.get<DownloadProvider>());
         QVERIFY(!service.isConfigured());
-        m_server->addBytes(QStringLiteral("/api/version.php"), bytesOf(answerJson(false, true, true)),
-                           QByteArrayLiteral("application/json"));
+        m_fixture.server().addBytes(QStringLiteral("/api/version.php"),
+                                    bytesOf(answerJson(false, true, true)),
+                                    QByteArrayLiteral("application/json"));
 
         const CheckOutcome outcome = QCoro::waitFor(checkOf(service));
         QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
         QVERIFY(!outcome.info);
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(m_fixture.server().requests().isEmpty());
         QCOMPARE(storage->ytdlpVersion(), QStringLiteral("0.0.0"));
     }
 
@@ -496,12 +472,8 @@ private:
         return items;
     }
 
-    std::optional<TlsIdentity> m_identity;
-    std::unique_ptr<ServiceRegistry> m_registry;
-    std::shared_ptr<StorageService> m_storage;
-    std::shared_ptr<HttpClient> m_http;
+    UpdateServiceFixture m_fixture;
     std::unique_ptr<UpdateService> m_service;
-    std::unique_ptr<LocalMediaServer> m_server;
 };
 
 LUMORA_TEST_MAIN(UpdateServiceTest)
