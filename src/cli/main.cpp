@@ -49,8 +49,14 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
 
 QCoro::Task<void> runAndQuit(Cli &cli, QStringList arguments)
 {
-    auto running = cli.run(std::move(arguments));
-    const int status = co_await running;
+    int status = 1;
+    try {
+        auto running = cli.run(std::move(arguments));
+        status = co_await running;
+    } catch (const std::exception &error) {
+        // A store or file error nobody expected: say so, never hang.
+        std::fprintf(stderr, "lumora: %s\n", error.what());
+    }
     QCoreApplication::exit(status);
 }
 } // namespace
