@@ -4,6 +4,8 @@
 #include "frame/Localization.h"
 #include "state/HomeProvider.h"
 #include "util/TextUtils.h"
+#include "widgets/DownloadButton.h"
+#include "widgets/LogoWithText.h"
 #include "widgets/SvgIcon.h"
 
 #include <QHBoxLayout>
@@ -35,24 +37,11 @@ NavigationPane::NavigationPane(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(12, 16, 12, 12);
     column->setSpacing(4);
 
-    auto *logoRow = new QHBoxLayout;
-    m_logo = new QLabel(this);
-    m_logo->setPixmap(SvgIcon::image(QStringLiteral("assets/images/logo.svg"), 45, devicePixelRatioF()));
-    m_logoText = new QLabel(QStringLiteral("Lumora"), this);
-    m_logoText->setObjectName(QStringLiteral("LogoText"));
-    QFont logoFont = m_logoText->font();
-    logoFont.setBold(true);
-    logoFont.setPixelSize(24);
-    m_logoText->setFont(logoFont);
-    logoRow->addWidget(m_logo);
-    logoRow->addWidget(m_logoText, 1);
-    column->addLayout(logoRow);
+    m_logo = new LogoWithText(this);
+    column->addWidget(m_logo);
     column->addSpacing(12);
 
-    m_downloadButton = new QPushButton(this);
-    m_downloadButton->setObjectName(QStringLiteral("AccentButton"));
-    m_downloadButton->setMinimumHeight(40);
-    m_downloadButton->setCursor(Qt::PointingHandCursor);
+    m_downloadButton = new DownloadButton(this);
     connect(m_downloadButton, &QPushButton::clicked, this, &NavigationPane::downloadPressed);
     column->addWidget(m_downloadButton);
 
@@ -80,7 +69,7 @@ NavigationPane::NavigationPane(QWidget *parent) : QWidget(parent)
 
 void NavigationPane::retranslate()
 {
-    m_downloadButton->setText(l10n().downloadFiles());
+    m_downloadButton->retranslate();
     m_lightButton->setText(l10n().light());
     m_darkButton->setText(l10n().dark());
 }
@@ -115,14 +104,16 @@ void NavigationPane::setEntries(const QList<PaneEntry> &entries, const QString &
         m_entriesLayout->addWidget(item);
         m_items.append(item);
     }
-    m_downloadButton->setIcon(SvgIcon::icon(QStringLiteral("assets/svg/ic_download_file.svg"), Qt::white, 20));
     m_lightButton->setIcon(SvgIcon::icon(QStringLiteral("assets/svg/ic_sun.svg"), theme.dark ? normalIcon : Qt::white, 18));
     m_darkButton->setIcon(SvgIcon::icon(QStringLiteral("assets/svg/ic_moon.svg"), theme.dark ? Qt::white : normalIcon, 18));
     m_lightButton->setChecked(!theme.dark);
     m_darkButton->setChecked(theme.dark);
-    QPalette logoPalette = m_logoText->palette();
-    logoPalette.setColor(QPalette::WindowText, theme.dark ? Qt::white : Qt::black);
-    m_logoText->setPalette(logoPalette);
+    m_logo->setDark(theme.dark);
+}
+
+QPushButton *NavigationPane::downloadButton() const
+{
+    return m_downloadButton;
 }
 
 QToolButton *NavigationPane::itemFor(const QString &key) const

@@ -4,10 +4,11 @@
 #include <QString>
 #include <QWidget>
 
+class DownloadButton;
 class HomeProvider;
+class LogoWithText;
 class QVBoxLayout;
 class QPushButton;
-class QLabel;
 class QToolButton;
 struct VisualTheme;
 
@@ -34,7 +35,7 @@ public:
     void setEntries(const QList<PaneEntry> &entries, const QString &currentLocation, const VisualTheme &theme);
     void retranslate();
     QToolButton *itemFor(const QString &key) const;
-    QPushButton *downloadButton() const { return m_downloadButton; }
+    QPushButton *downloadButton() const;
     QPushButton *lightButton() const { return m_lightButton; }
     QPushButton *darkButton() const { return m_darkButton; }
     QStringList itemTitles() const;
@@ -46,9 +47,8 @@ Q_SIGNALS:
     void darkPressed();
 
 private:
-    QLabel *m_logoText;
-    QLabel *m_logo;
-    QPushButton *m_downloadButton;
+    LogoWithText *m_logo;
+    DownloadButton *m_downloadButton;
     QWidget *m_entries;
     QVBoxLayout *m_entriesLayout;
     QPushButton *m_lightButton;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QPushButton>
+
+// The pane's accent button that leads to the Download folder.
+class DownloadButton final : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit DownloadButton(QWidget *parent = nullptr);
+    void retranslate();
+};
