@@ -38,29 +38,32 @@ QString loadMetaData(SqliteConnection &connection, qint64 fileId)
     return statement.step() ? statement.text(0) : QString();
 }
 
-QList<qint64> loadParentFolders(SqliteConnection &connection, qint64 fileId)
+// The ids of one side of a relation, in the order they were linked.
+QList<qint64> loadIds(SqliteConnection &connection, const char *sql, qint64 ownerId)
 {
-    // Folders removed since the link was made are left out.
-    auto statement = connection.prepare("SELECT r.folderId FROM YdlFile_parentFolders r "
-                                        "JOIN YdlFolder d ON d.id = r.folderId "
-                                        "WHERE r.fileId = ? ORDER BY r.position");
-    statement.bind(1, fileId);
+    auto statement = connection.prepare(sql);
+    statement.bind(1, ownerId);
     QList<qint64> ids;
     while (statement.step())
         ids.append(statement.integer(0));
     return ids;
 }
 
+QList<qint64> loadParentFolders(SqliteConnection &connection, qint64 fileId)
+{
+    // Folders removed since the link was made are left out.
+    return loadIds(connection,
+                   "SELECT r.folderId FROM YdlFile_parentFolders r JOIN YdlFolder d ON d.id = r.folderId "
+                   "WHERE r.fileId = ? ORDER BY r.position",
+                   fileId);
+}
+
 QList<qint64> loadFolderFiles(SqliteConnection &connection, qint64 folderId)
 {
-    auto statement = connection.prepare("SELECT r.fileId FROM YdlFolder_files r "
-                                        "JOIN YdlFile f ON f.id = r.fileId "
-                                        "WHERE r.folderId = ? ORDER BY r.position");
-    statement.bind(1, folderId);
-    QList<qint64> ids;
-    while (statement.step())
-        ids.append(statement.integer(0));
-    return ids;
+    return loadIds(connection,
+                   "SELECT r.fileId FROM YdlFolder_files r JOIN YdlFile f ON f.id = r.fileId "
+                   "WHERE r.folderId = ? ORDER BY r.position",
+                   folderId);
 }
 
 template <class T>

@@ -313,7 +313,9 @@ QCoro::Task<void> ShellRunner::runSteps(OnError onError)
     prepareTools();
 
     // Metadata. When it cannot be had the link is unusable: the record goes away.
-    QString infoCommand = item() ? item()->commandInfo : QString();
+    // A command stored by an earlier run of this record is run again as it was.
+    const std::optional<YdlFile> recordBeforeInfo = item();
+    QString infoCommand = recordBeforeInfo ? recordBeforeInfo->commandInfo : QString();
     if (infoCommand.isEmpty()) {
         infoCommand = buildCommandInfo();
         write({.commandInfo = infoCommand});
@@ -380,7 +382,8 @@ QCoro::Task<void> ShellRunner::runSteps(OnError onError)
     write({.duration = end ? *end - start : 0});
 
     // Media.
-    QString downloadCommand = item() ? item()->commandDownload : QString();
+    const std::optional<YdlFile> recordBeforeDownload = item();
+    QString downloadCommand = recordBeforeDownload ? recordBeforeDownload->commandDownload : QString();
     if (downloadCommand.isEmpty()) {
         downloadCommand = buildCommandDowload();
         write({.commandDownload = downloadCommand});
@@ -414,7 +417,8 @@ QCoro::Task<void> ShellRunner::runSteps(OnError onError)
     }
 
     // Final container and cut.
-    QString cutCommand = item() ? item()->commnadFormatAndCut : QString();
+    const std::optional<YdlFile> recordBeforeCut = item();
+    QString cutCommand = recordBeforeCut ? recordBeforeCut->commnadFormatAndCut : QString();
     if (cutCommand.isEmpty()) {
         cutCommand = buildCommandFormatAndCut();
         write({.commnadFormatAndCut = cutCommand});
