@@ -41,7 +41,7 @@ QSize ButtonConvertVideo::sizeHint() const
 {
     QFont bold = font();
     bold.setWeight(QFont::DemiBold);
-    return {QFontMetrics(bold).horizontalAdvance(text()) + glyphSize + 8 + 2 * padding, 44};
+    return {QFontMetrics(bold, this).horizontalAdvance(text()) + glyphSize + 8 + 2 * padding, 44};
 }
 
 void ButtonConvertVideo::paintEvent(QPaintEvent *)
@@ -62,16 +62,20 @@ void ButtonConvertVideo::paintEvent(QPaintEvent *)
     }
     QFont bold = font();
     bold.setWeight(QFont::DemiBold);
-    const QFontMetrics metrics(bold);
-    const int textWidth = std::min(metrics.horizontalAdvance(text()), width() - 2 * padding - glyphSize - 8);
+    const QFontMetrics metrics(bold, this);
+    const int available = width() - 2 * padding - glyphSize - 8;
+    const int advance = metrics.horizontalAdvance(text());
+    // Eliding measures a little wider than the advance: only a text that does not fit is cut.
+    const QString label = advance <= available ? text() : metrics.elidedText(text(), Qt::ElideRight, available);
+    const int textWidth = std::min(advance, available);
     const int left = (width() - (glyphSize + 8 + textWidth)) / 2;
     painter.drawPixmap(left, (height() - glyphSize) / 2,
                        SvgIcon::pixmap(QStringLiteral("assets/svg/ic_convert.svg"), Qt::white, glyphSize,
                                        devicePixelRatioF()));
     painter.setFont(bold);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(left + glyphSize + 8, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     metrics.elidedText(text(), Qt::ElideRight, textWidth));
+    painter.drawText(QRect(left + glyphSize + 8, 0, textWidth + 4, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
 }
 
 void ButtonConvertVideo::keyPressEvent(QKeyEvent *event)

@@ -18,6 +18,7 @@ public:
     QTimer &busyTimer() { return m_busyTimer; }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 Q_SIGNALS:
     // A press that was not ignored.

@@ -59,7 +59,7 @@ void ButtonFormatDownload::paintEvent(QPaintEvent *)
     painter.setFont(bold);
     painter.setPen(ink);
     painter.drawText(labelRect, Qt::AlignCenter,
-                     QFontMetrics(bold).elidedText(text(), Qt::ElideRight, labelRect.width()));
+                     QFontMetrics(bold, this).elidedText(text(), Qt::ElideRight, labelRect.width()));
     painter.drawPixmap(width() - arrowSize - 8, (height() - arrowSize) / 2,
                        SvgIcon::pixmap(QStringLiteral("assets/svg/ic_chevron_down.svg"), ink, arrowSize,
                                        devicePixelRatioF()));

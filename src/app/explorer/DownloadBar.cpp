@@ -44,6 +44,11 @@ QPixmap coverBanner(const QSize &size, qreal devicePixelRatio)
     renderer.render(&painter, QRectF(QPointF((size.width() - scaled.width()) / 2,
                                              (size.height() - scaled.height()) / 2),
                                      scaled));
+    // A deep veil keeps the white title and the controls readable over the artwork.
+    QLinearGradient veil(0, 0, 0, size.height());
+    veil.setColorAt(0, QColor(30, 4, 70, 120));
+    veil.setColorAt(1, QColor(30, 4, 70, 165));
+    painter.fillRect(QRect(QPoint(0, 0), size), veil);
     return pixmap;
 }
 } // namespace
@@ -64,6 +69,8 @@ DownloadBar::DownloadBar(ServiceRegistry &registry, QWidget *parent)
     m_title->setFont(titleFont);
     m_title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Left in every language, as the whole layout is (right-to-left text would align right).
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_title->installEventFilter(this);
 
     m_link = new LinkInputField(m_provider, this);

@@ -25,6 +25,13 @@ DropDownChooseFormat::DropDownChooseFormat(const SettingDownloadMapper &config, 
 {
     setObjectName(QStringLiteral("DropDownChooseFormat"));
     setMinimumWidth(minimumFlyoutWidth);
+    // Round marks that read on light and dark panels alike.
+    setStyleSheet(QStringLiteral("QRadioButton#FormatEntry { padding: 3px 0px; }"
+                                 "QRadioButton#FormatEntry::indicator { width: 10px; height: 10px; border-radius: 7px;"
+                                 " border: 2px solid #83899F; background: transparent; }"
+                                 "QRadioButton#FormatEntry::indicator:checked { width: 6px; height: 6px;"
+                                 " border: 4px solid #8522FB; background: white; }"
+                                 "QRadioButton#FormatEntry:focus { color: #8522FB; }"));
     for (const auto &member : OptionEnum<VideoFormat>::members) {
         QRadioButton *button = entry(QString::fromLatin1(member.name), this);
         const VideoFormat format = member.member;

@@ -22,7 +22,7 @@ MoreSettingButton::MoreSettingButton(QWidget *parent) : QAbstractButton(parent)
 
 QSize MoreSettingButton::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(text()) + arrowSize + 8 + 2 * padding, 44};
+    return {fontMetrics().horizontalAdvance(text()) + arrowSize + 8 + 2 * padding + 6, 44};
 }
 
 void MoreSettingButton::paintEvent(QPaintEvent *)
@@ -31,7 +31,7 @@ void MoreSettingButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(shape, QColor(255, 255, 255, isDown() ? 90 : underMouse() ? 70 : 46));
+    painter.fillPath(shape, QColor(20, 0, 50, isDown() ? 150 : underMouse() ? 125 : 100));
     if (hasFocus()) {
         painter.setPen(QPen(Qt::white, 2));
         painter.drawPath(shape);

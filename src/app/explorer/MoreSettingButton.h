@@ -10,6 +10,7 @@ class MoreSettingButton final : public QAbstractButton
 public:
     explicit MoreSettingButton(QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -7,7 +7,7 @@ class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
-// The look of the application's dialogs: a rounded panel without window decorations, a
+// The look of the application's dialogs: a panel without window decorations, a
 // title, a body, and a bar of buttons of equal width along the bottom. Show it with open():
 // it is modal to its window without a nested event loop; Escape closes it.
 class ContentDialog : public QDialog

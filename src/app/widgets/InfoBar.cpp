@@ -105,6 +105,7 @@ InfoBar::InfoBar(QWidget *window, const QString &title, Severity severity, const
         auto *contentLabel = new QLabel(content, this);
         contentLabel->setObjectName(QStringLiteral("InfoBarContent"));
         contentLabel->setWordWrap(true);
+        contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
         row->addWidget(contentLabel, 1);
     } else {
         row->addStretch(1);
