@@ -22,12 +22,23 @@ DownloadFlow::DownloadFlow(ServiceRegistry &registry, QObject *parent)
     : QObject(parent), m_store(*registry.get<LibraryStore>()), m_downloads(*registry.get<DownloadManager>()),
       m_config(LastUsedOptions::load(m_store))
 {
+    connect(&m_downloads, &DownloadManager::linkUnresolved, this, [this](qint64 id, const QString &error) {
+        if (m_started.contains(id))
+            Q_EMIT downloadRejected(id, error);
+    });
     saveSetting();
 }
 
 void DownloadFlow::saveSetting()
 {
     LastUsedOptions::save(m_store, m_config);
+}
+
+void DownloadFlow::changeConfig(const SettingDownloadMapper &config)
+{
+    m_config = config;
+    saveSetting();
+    Q_EMIT configChanged();
 }
 
 void DownloadFlow::setYtUrl(const QString &text)
@@ -37,50 +48,42 @@ void DownloadFlow::setYtUrl(const QString &text)
 
 void DownloadFlow::setVideoFormat(VideoFormat format)
 {
-    m_config = m_config.set({.vFormat = format}).set({.dlVideo = true}).set({.dlAudio = false});
-    saveSetting();
+    changeConfig(m_config.set({.vFormat = format}).set({.dlVideo = true}).set({.dlAudio = false}));
 }
 
 void DownloadFlow::setAudioFormat(AudioFormat format)
 {
-    m_config = m_config.set({.aFormat = format}).set({.dlAudio = true}).set({.dlVideo = false});
-    saveSetting();
+    changeConfig(m_config.set({.aFormat = format}).set({.dlAudio = true}).set({.dlVideo = false}));
 }
 
 void DownloadFlow::setVideoSize(VideoSize size)
 {
-    m_config = m_config.set({.vSize = size});
-    saveSetting();
+    changeConfig(m_config.set({.vSize = size}));
 }
 
 void DownloadFlow::setAudioBitrate(AudioBitrate bitrate)
 {
-    m_config = m_config.set({.aBitrate = bitrate});
-    saveSetting();
+    changeConfig(m_config.set({.aBitrate = bitrate}));
 }
 
 void DownloadFlow::setStartTime(const QString &text)
 {
-    m_config = m_config.set({.startTime = text});
-    saveSetting();
+    changeConfig(m_config.set({.startTime = text}));
 }
 
 void DownloadFlow::setEndTime(const QString &text)
 {
-    m_config = m_config.set({.endTime = text});
-    saveSetting();
+    changeConfig(m_config.set({.endTime = text}));
 }
 
 void DownloadFlow::setUseStartTime(bool flag)
 {
-    m_config = m_config.set({.useStartTime = flag});
-    saveSetting();
+    changeConfig(m_config.set({.useStartTime = flag}));
 }
 
 void DownloadFlow::setUseEndTime(bool flag)
 {
-    m_config = m_config.set({.useEndTime = flag});
-    saveSetting();
+    changeConfig(m_config.set({.useEndTime = flag}));
 }
 
 bool DownloadFlow::checkCanDownloadOnLocal(const QString &link)
@@ -119,6 +122,7 @@ QCoro::Task<void> DownloadFlow::dowloadVideo(YdlFile record)
     qDebug() << "bắt đầu down video";
     DownloadManager *downloads = &m_downloads;
     const qint64 id = record.id;
+    m_started.insert(id);
     downloads->start(record, m_config);
     Q_EMIT downloadQueued(id);
     auto ended = downloads->waitForEnd(id);

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -52,11 +53,18 @@ public:
     QCoro::Task<void> onDownloadVideo(QString link, qint64 *id = nullptr);
 
 Q_SIGNALS:
+    // An option other than the link changed (and was stored).
+    void configChanged();
+    // The link of a download this flow started could not be resolved; the record is gone.
+    void downloadRejected(qint64 id, const QString &error);
     // A download was queued; screens showing another folder move to Download.
     void downloadQueued(qint64 id);
 
 private:
+    void changeConfig(const SettingDownloadMapper &config);
+
     LibraryStore &m_store;
     DownloadManager &m_downloads;
     SettingDownloadMapper m_config;
+    QSet<qint64> m_started;
 };
