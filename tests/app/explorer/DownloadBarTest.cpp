@@ -244,7 +244,7 @@ private Q_SLOTS:
         SettingDownloadMapper neither = SettingDownloadMapper{}.set(
             {.aFormat = AudioFormat::mp3, .vFormat = VideoFormat::mp4});
         QVERIFY(!neither.vFormat && !neither.aFormat);
-        neither.save(store());
+        LastUsedOptions::save(store(), neither);
         m_page.reset();
         makePage();
         QCOMPARE(m_bar->linkInputField()->formatButton()->text(), QStringLiteral("FORMAT"));
