@@ -1,0 +1,90 @@
+#include "TestEnvironment.h"
+#include "shell/LineChannel.h"
+#include "shell/YtDlpOutput.h"
+
+// Reading yt-dlp's lines into progress and errors.
+class YtDlpOutputTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void progress_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<double>("percent"); // -1: no progress line
+        QTest::newRow("two spaces") << QStringLiteral("[download]  45.3% of 10.00MiB at 1.00MiB/s ETA 00:05") << 45.3;
+        QTest::newRow("done") << QStringLiteral("[download] 100.0% of 10.00MiB in 00:00:10") << 100.0;
+        QTest::newRow("no fraction") << QStringLiteral("[download] 100% of 10.00MiB") << -1.0;
+        QTest::newRow("not at the start") << QStringLiteral("x [download]  50.0%") << -1.0;
+        QTest::newRow("destination") << QStringLiteral("[download] Destination: /x/50.0% off.mp4") << -1.0;
+        QTest::newRow("other tool") << QStringLiteral("[Merger] Merging formats into \"input.mp4\"") << -1.0;
+    }
+    void progress()
+    {
+        QFETCH(QString, line);
+        QFETCH(double, percent);
+        const std::optional<double> read = YtDlpOutput::progressPercent(line);
+        QCOMPARE(read.has_value(), percent >= 0);
+        if (read)
+            QCOMPARE(*read, percent);
+    }
+
+    void progressSteps_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("step too small") << 45.3 << 40.0 << false;
+        QTest::newRow("step large enough") << 45.3 << 35.0 << true;
+        QTest::newRow("exactly ten") << 45.0 << 35.0 << false;
+        QTest::newRow("done, whatever was stored") << 100.0 << 95.0 << true;
+        QTest::newRow("a resumed download below its stored percent") << 20.0 << 95.0 << false;
+    }
+    void progressSteps()
+    {
+        QFETCH(double, percent);
+        QFETCH(double, stored);
+        QFETCH(bool, written);
+        QCOMPARE(YtDlpOutput::isProgressStep(percent, stored), written);
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("isError");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("error line") << QStringLiteral("ERROR: unable to download video data: HTTP Error 403")
+                                    << true << QStringLiteral("unable to download video data: HTTP Error 403");
+        QTest::newRow("title with the word") << QStringLiteral("[download] Destination: error-handling ERROR.mp4")
+                                             << false << QString();
+        QTest::newRow("warning") << QStringLiteral("WARNING: an error-like warning") << false << QString();
+        QTest::newRow("lower case") << QStringLiteral("error: something") << false << QString();
+    }
+    void errors()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, isError);
+        QFETCH(QString, message);
+        QCOMPARE(YtDlpOutput::isErrorLine(line), isError);
+        if (isError)
+            QCOMPARE(YtDlpOutput::errorMessage(line), message);
+    }
+
+    void errorChannelKeepsMessagesWhole()
+    {
+        // yt-dlp starts some messages with a carriage return; on standard error only a line
+        // break ends a line.
+        LineChannel channel(LineChannel::Endings::newlineOnly);
+        QStringList lines;
+        connect(&channel, &LineChannel::line, this, [&lines](const QString &line) { lines.append(line); });
+        channel.write("ERROR: \r[download] Got error: [Errno 28] No space left on device\nsecond\r\n");
+        channel.write("part");
+        channel.write(" two\n");
+        QCOMPARE(lines, (QStringList{QStringLiteral("ERROR: [download] Got error: [Errno 28] No space left on device"),
+                                     QStringLiteral("second"), QStringLiteral("part two")}));
+        QCOMPARE(YtDlpOutput::errorMessage(lines.first()),
+                 QStringLiteral("[download] Got error: [Errno 28] No space left on device"));
+    }
+};
+
+LUMORA_TEST_MAIN(YtDlpOutputTest)
+#include "YtDlpOutputTest.moc"
