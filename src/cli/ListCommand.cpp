@@ -7,6 +7,7 @@
 #include "services/DownloadManager.h"
 #include "services/FolderContent.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 QCoro::Task<int> ListCommand::run(QStringList arguments)
@@ -49,6 +50,7 @@ QCoro::Task<int> ListCommand::run(QStringList arguments)
             rows.push_back({{"id", file.id},
                             {"title", (file.title.isEmpty() ? file.summary().title : file.title).toStdString()},
                             {"status", status(file).toStdString()},
+                            {"runningElsewhere", downloads->isOwnedElsewhere(file.id)},
                             {"percentDownloaded", file.percentDownloaded},
                             {"format", file.format.toStdString()},
                             {"videoQuality", file.videoQuality.toStdString()},
@@ -62,14 +64,19 @@ QCoro::Task<int> ListCommand::run(QStringList arguments)
         co_return 0;
     }
     for (const YdlFile &file : content.files) {
+        // A download another program runs is marked, so that nobody takes it over from here.
+        const QString shown = status(file) + (downloads->isOwnedElsewhere(file.id) ? QStringLiteral("*") : QString());
         cli.out() << QStringLiteral("%1  %2 %3%  %4  %5")
                          .arg(file.id, 5)
-                         .arg(status(file).leftJustified(11))
+                         .arg(shown.leftJustified(12))
                          .arg(file.percentDownloaded, 5, 'f', 1)
                          .arg(file.format.leftJustified(4), RecordText::title(file))
                   << Qt::endl;
     }
     for (const YdlFolder &folder : content.folders)
-        cli.out() << QStringLiteral("%1  folder       %2").arg(folder.id, 5).arg(folder.name) << Qt::endl;
+        cli.out() << QStringLiteral("%1  folder        %2").arg(folder.id, 5).arg(folder.name) << Qt::endl;
+    if (std::any_of(content.files.cbegin(), content.files.cend(),
+                    [&downloads](const YdlFile &file) { return downloads->isOwnedElsewhere(file.id); }))
+        cli.out() << "* being downloaded by another Lumora" << Qt::endl;
     co_return 0;
 }

@@ -16,9 +16,9 @@ QString RecordText::shownStatus(const YdlFile &file, bool ownedElsewhere)
     const bool running = file.status == valueOf(DownloadStatus::fetching) ||
                          file.status == valueOf(DownloadStatus::downloading) ||
                          file.status == valueOf(DownloadStatus::processing);
-    if (!running)
+    if (!running || ownedElsewhere)
         return statusName(file.status);
-    return ownedElsewhere ? statusName(file.status) + QStringLiteral(" elsewhere") : statusName(valueOf(DownloadStatus::paused));
+    return statusName(valueOf(DownloadStatus::paused));
 }
 
 QString RecordText::title(const YdlFile &file)

@@ -9,7 +9,7 @@ namespace RecordText {
 // "downloading", "paused", …; "unknown" for a value no status has.
 QString statusName(qint64 status);
 // The status as the user should read it: a download left running by a program that ended is
-// "paused" (it resumes like one), one that another program runs is "running elsewhere".
+// "paused" (it resumes like one); one that another program runs keeps its status.
 QString shownStatus(const YdlFile &file, bool ownedElsewhere);
 // The file name's title, else the media's, else the link.
 QString title(const YdlFile &file);

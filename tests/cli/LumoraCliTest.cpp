@@ -2,6 +2,7 @@
 #include "LumoraProcess.h"
 #include "MediaFixtures.h"
 #include "TestEnvironment.h"
+#include "data/LibraryStore.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,7 +11,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <QDir>
+#include <QFile>
+#include <csignal>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 // The `lumora` program as a user runs it: a child process with its own home, talking to a
 // local HTTP server that lives in this test process (so the test never blocks its event loop
@@ -88,6 +93,17 @@ private Q_SLOTS:
         QTest::newRow("start time not hh:mm:ss")
             << QStringList{QStringLiteral("download"), link, QStringLiteral("--from"), QStringLiteral("1:2")}
             << QStringList{QStringLiteral("--from")};
+        QTest::newRow("a 20-digit hour")
+            << QStringList{QStringLiteral("download"), link, QStringLiteral("--to"),
+                           QStringLiteral("99999999999999999999:00:00")}
+            << QStringList{QStringLiteral("--to")};
+        QTest::newRow("minutes past 59")
+            << QStringList{QStringLiteral("download"), link, QStringLiteral("--to"), QStringLiteral("00:75:00")}
+            << QStringList{QStringLiteral("--to")};
+        QTest::newRow("start after end")
+            << QStringList{QStringLiteral("download"), link, QStringLiteral("--from"), QStringLiteral("00:02:00"),
+                           QStringLiteral("--to"), QStringLiteral("00:01:00")}
+            << QStringList{QStringLiteral("--from"), QStringLiteral("--to")};
         QTest::newRow("folder not a number")
             << QStringList{QStringLiteral("list"), QStringLiteral("--folder"), QStringLiteral("abc")}
             << QStringList{QStringLiteral("--folder")};
@@ -278,9 +294,9 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(path).isFile());
         const std::optional<double> seconds = durationOf(path);
         QVERIFY2(seconds && qAbs(*seconds - 3.0) <= 1.0, qPrintable(path));
-        // The download's own working folder is gone.
-        const QString workFolder = QFileInfo(path).absolutePath() + QLatin1Char('/') + QString::number(id);
-        QVERIFY2(!QFileInfo::exists(workFolder), qPrintable(workFolder));
+        // The download's own work folder is gone; the finished file is all that is left.
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(path).fileName()});
 
         records = listRecords();
         QCOMPARE(records.size(), 1);
@@ -289,7 +305,169 @@ private Q_SLOTS:
         QCOMPARE(record.value(QStringLiteral("path")).toString(), path);
     }
 
+
+    void badTimeLeavesLaterDownloadsAlone()
+    {
+        REQUIRE_TOOLS();
+        const QString url = servePage(QStringLiteral("after"), QStringLiteral("After a bad time"));
+        const LumoraOutcome refused = m_lumora.run(
+            {QStringLiteral("download"), url, QStringLiteral("--to"), QStringLiteral("99999999999999999999:00:00")},
+            30000);
+        QVERIFY2(refused.exitedWith(2), qPrintable(refused.describe()));
+        QVERIFY(m_server->requestLog().isEmpty());
+        const LumoraOutcome fine = m_lumora.run({QStringLiteral("download"), url});
+        QVERIFY2(fine.exitedWith(0), qPrintable(fine.describe()));
+        QCOMPARE(QFileInfo(fine.outLines().constLast()).fileName(), QStringLiteral("After a bad time.mp4"));
+    }
+
+    void unusableDownloadFolderStopsOnlyDownloads()
+    {
+        REQUIRE_TOOLS();
+        const QString url = servePage(QStringLiteral("first"), QStringLiteral("First"));
+        const LumoraOutcome first = m_lumora.run({QStringLiteral("download"), url});
+        QVERIFY2(first.exitedWith(0), qPrintable(first.describe()));
+        const qint64 id = listRecords().first().toObject().value(QStringLiteral("id")).toInteger();
+
+        // The chosen download folder cannot be made: a file stands where it should be.
+        const QString blocker = m_lumora.home() + QStringLiteral("/blocker");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        setSetting("pathDonwload", blocker + QStringLiteral("/Videos"));
+
+        const LumoraOutcome folders = m_lumora.run({QStringLiteral("folders")}, 30000);
+        QVERIFY2(folders.exitedWith(0), qPrintable(folders.describe()));
+        QVERIFY2(folders.out.contains("cannot be used"), qPrintable(folders.describe()));
+        QCOMPARE(listRecords().size(), 1);
+
+        const LumoraOutcome download = m_lumora.run({QStringLiteral("download"), url}, 30000);
+        QVERIFY2(download.exitedWith(1), qPrintable(download.describe()));
+        QVERIFY2(download.err.contains("Videos"), qPrintable(download.describe()));
+        QCOMPARE(listRecords().size(), 1);
+
+        const LumoraOutcome removed = m_lumora.run({QStringLiteral("remove"), QString::number(id)}, 30000);
+        QVERIFY2(removed.exitedWith(0), qPrintable(removed.describe()));
+        QCOMPARE(listRecords().size(), 0);
+    }
+
+    void anotherProcessNeitherPausesNorTakesOver()
+    {
+        REQUIRE_TOOLS();
+        const QString media = QStringLiteral("/media/shared.mp4");
+        const QString url = servePage(QStringLiteral("shared"), QStringLiteral("Shared clip"));
+        m_server->setThrottle(media, m_clipBytes / 20);
+        QProcess &child = m_lumora.start({QStringLiteral("download"), url});
+        const qint64 id = waitUntilDownloading(child);
+        QVERIFY(id > 0);
+        const QString library = m_lumora.dataHome() + QStringLiteral("/Lumora/lumora_library");
+
+        // A second program lists: it sees the download running elsewhere and writes nothing.
+        const QByteArray before = statusInLibrary(library, id);
+        const QJsonObject listed = listRecords().first().toObject();
+        QCOMPARE(listed.value(QStringLiteral("status")).toString(), QStringLiteral("downloading"));
+        QVERIFY(listed.value(QStringLiteral("runningElsewhere")).toBool());
+        const LumoraOutcome folders = m_lumora.run({QStringLiteral("folders")}, 30000);
+        QVERIFY(folders.exitedWith(0));
+        QCOMPARE(statusInLibrary(library, id), before);
+
+        // It cannot take the download over.
+        const LumoraOutcome resumed = m_lumora.run({QStringLiteral("resume"), QString::number(id)}, 30000);
+        QVERIFY2(resumed.exitedWith(1), qPrintable(resumed.describe()));
+        QVERIFY2(resumed.err.contains("another Lumora"), qPrintable(resumed.describe()));
+        const LumoraOutcome removed = m_lumora.run({QStringLiteral("remove"), QString::number(id)}, 30000);
+        QVERIFY2(removed.exitedWith(1), qPrintable(removed.describe()));
+        QCOMPARE(listRecords().size(), 1);
+
+        m_server->setThrottle(media, 0);
+        QVERIFY(waitForExit(child, kRunTimeoutMs));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(listRecords().first().toObject().value(QStringLiteral("status")).toString(),
+                 QStringLiteral("successful"));
+    }
+
+    void closedTerminalStopsTheToolsAndPauses()
+    {
+        REQUIRE_TOOLS();
+        const QString media = QStringLiteral("/media/hangup.mp4");
+        const QString url = servePage(QStringLiteral("hangup"), QStringLiteral("Hang-up"));
+        m_server->setThrottle(media, m_clipBytes / 30);
+        QProcess &child = m_lumora.start({QStringLiteral("download"), url});
+        const qint64 id = waitUntilDownloading(child);
+        QVERIFY(id > 0);
+        const QList<qint64> tools = descendantProcesses(child.processId());
+        QVERIFY(!tools.isEmpty());
+
+        ::kill(pid_t(child.processId()), SIGHUP);
+        QVERIFY(waitForExit(child, 30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 128 + SIGHUP);
+        for (qint64 tool : tools)
+            QTRY_VERIFY2_WITH_TIMEOUT(!isProcessRunning(tool), qPrintable(QString::number(tool)), 10000);
+        const QString library = m_lumora.dataHome() + QStringLiteral("/Lumora/lumora_library");
+        QCOMPARE(statusInLibrary(library, id), QByteArray("2"));
+    }
+
+    void toolsEndWithAKilledProgram()
+    {
+        REQUIRE_TOOLS();
+        const QString media = QStringLiteral("/media/orphan.mp4");
+        const QString url = servePage(QStringLiteral("orphan"), QStringLiteral("Orphan"));
+        m_server->setThrottle(media, m_clipBytes / 30);
+        QProcess &child = m_lumora.start({QStringLiteral("download"), url});
+        QVERIFY(waitUntilDownloading(child) > 0);
+        const QList<qint64> tools = descendantProcesses(child.processId());
+        QVERIFY(!tools.isEmpty());
+
+        // Only the program dies; nobody stops its tools for it.
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(waitForExit(child, 30000));
+        for (qint64 tool : tools)
+            QTRY_VERIFY2_WITH_TIMEOUT(!isProcessRunning(tool), qPrintable(QString::number(tool)), 10000);
+    }
+
 private:
+    // Waits until the child reports its download running; the record id (0 on failure).
+    qint64 waitUntilDownloading(QProcess &child)
+    {
+        QByteArray output;
+        const auto reached = [&] {
+            output += child.readAllStandardOutput();
+            return output.contains(" downloading ");
+        };
+        if (!QTest::qWaitFor(reached, 30000) || child.state() != QProcess::Running) {
+            QTest::qFail(qPrintable(QStringLiteral("never downloading: ") + QString::fromUtf8(output)), __FILE__, __LINE__);
+            return 0;
+        }
+        const QJsonArray records = listRecords();
+        return records.isEmpty() ? 0 : records.first().toObject().value(QStringLiteral("id")).toInteger();
+    }
+
+    static bool waitForExit(QProcess &process, int timeoutMs)
+    {
+        return QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    }
+
+    // The stored status of the record, read straight from the library file.
+    static QByteArray statusInLibrary(const QString &directory, qint64 id)
+    {
+        auto store = LibraryStore::open(directory);
+        const std::optional<YdlFile> file = store->getFile(id);
+        return file ? QByteArray::number(file->status) : QByteArray("none");
+    }
+
+    void setSetting(const char *key, const QString &value)
+    {
+        QFile file(m_lumora.dataHome() + QStringLiteral("/Lumora/lumora_settings.json"));
+        nlohmann::json settings = nlohmann::json::object();
+        if (file.open(QIODevice::ReadOnly)) {
+            settings = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+            file.close();
+        }
+        settings[key] = value.toStdString();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(settings.dump(2)));
+    }
+
     QString servePage(const QString &slug, const QString &title)
     {
         const QString media = QStringLiteral("/media/") + slug + QStringLiteral(".mp4");

@@ -93,6 +93,21 @@ void unsetProxyVariables()
         qunsetenv(name);
 }
 
+QList<qint64> descendantProcesses(qint64 pid)
+{
+    return descendantsOf(pid);
+}
+
+bool isProcessRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && text.mid(close + 2, 1) != "Z";
+}
+
 void killProcessTree(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning) return;

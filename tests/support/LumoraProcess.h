@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -42,6 +43,11 @@ struct LumoraOutcome
 // Removes the proxy variables from this process, so nothing the test does itself goes out
 // through a proxy either (call it in initTestCase).
 void unsetProxyVariables();
+
+// Every process below `pid` (children, grandchildren, …), read from /proc.
+QList<qint64> descendantProcesses(qint64 pid);
+// The process exists and has not ended (a zombie waiting for its parent counts as ended).
+bool isProcessRunning(qint64 pid);
 
 // SIGKILL to the process and to every process it started (the tools run in their own
 // process groups and would otherwise go on as orphans); waits for the process to end.

@@ -20,6 +20,15 @@ extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window)
 {
     QApplication::setApplicationName(QStringLiteral("Lumora Youtube Downloader"));
     QApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
+    // Asked to end by the system (a log-out, a kill): the same orderly end as the tray's Exit.
+    // Listening from the start: a request that comes early is handled once the window runs.
+    auto *termination = new TerminationSignals(qApp);
+    QObject::connect(termination, &TerminationSignals::received, qApp, [] {
+        if (g_app)
+            g_app->home().exitApplication();
+        else
+            QCoreApplication::quit();
+    });
     // Lives as long as the application: every service of the run is in it.
     g_registry = new ServiceRegistry;
     try {
@@ -30,9 +39,6 @@ extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window)
         return 1;
     }
     g_app = new LumoraApp(*g_registry, window, qApp);
-    // Asked to end by the system (a log-out, a kill): the same orderly end as the tray's Exit.
-    auto *termination = new TerminationSignals(g_app);
-    QObject::connect(termination, &TerminationSignals::received, g_app, [] { g_app->home().exitApplication(); });
     setUpMainWindow(window);
     return 0;
 }
