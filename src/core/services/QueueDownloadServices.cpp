@@ -1,5 +1,7 @@
 #include "services/QueueDownloadServices.h"
 
+#include "util/Detached.h"
+
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPointer>
@@ -43,7 +45,8 @@ void QueueDownloadServices::startWaiting()
     while (m_runningCount < m_concurrency && !m_waiting.empty()) {
         auto request = m_waiting.front();
         m_waiting.pop_front();
-        execute(std::move(request)); // runs on by itself; ends by starting the next
+        // Runs on by itself; ends by starting the next. Its failures reach the request's waiter.
+        runDetached(execute(std::move(request)), QStringLiteral("Queued task"));
     }
 }
 

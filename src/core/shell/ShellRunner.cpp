@@ -9,6 +9,7 @@
 #include "shell/ProcessRunner.h"
 #include "shell/WorkFolder.h"
 #include "shell/YtDlpOutput.h"
+#include "util/Detached.h"
 #include "util/ErrorLog.h"
 
 #include <QDebug>
@@ -145,7 +146,7 @@ void ShellRunner::onErrorLine(const QString &line)
         return;
     // yt-dlp has given up: its message is what the user sees, and the tool is stopped.
     qDebug().noquote() << QStringLiteral("Error: ") + line;
-    logError(QStringLiteral("Error executing download command:: ") + line);
+    runDetached(logError(QStringLiteral("Error executing download command:: ") + line), QStringLiteral("Error log"));
     m_toolError = YtDlpOutput::errorMessage(line);
     write({.error = *m_toolError, .status = valueOf(DownloadStatus::failed)});
     if (m_shell)

@@ -15,12 +15,6 @@
 // ownership between processes (two managers on one library stand for two processes: their
 // locks exclude each other like those of two programs) and the orderly end.
 namespace {
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 SettingDownloadMapper audioOptions()
 {
     return SettingDownloadMapper{}.set(
