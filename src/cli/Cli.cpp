@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "ProgressDisplay.h"
+#include "ToolsCommand.h"
 #include "data/LibraryStore.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
@@ -9,11 +10,6 @@
 #include "services/ResumeDownload.h"
 #include "shell/ShellRunner.h"
 #include "startup/AppPaths.h"
-#include "data/StorageService.h"
-#include "net/HttpClient.h"
-#include "state/DownloadProvider.h"
-#include "update/ToolBootstrap.h"
-#include "update/UpdateService.h"
 #include "startup/CoreStartup.h"
 #include "util/LinkUtils.h"
 #include "util/TextUtils.h"
@@ -21,8 +17,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QSslCertificate>
 #include <QRegularExpression>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -43,8 +37,9 @@ QString generalUsage()
         "  resume ID         resume a paused or failed download\n"
         "  remove ID         remove a record and its files\n"
         "  folders           show the library's folders and where things are kept\n"
-        "  tools check       ask the update service about yt-dlp and ffmpeg\n"
-        "  tools update      fetch, verify and install the tools the service offers\n"
+        "  tools check       show yt-dlp, Deno and ffmpeg and whether updates are due\n"
+        "  tools update      fetch, verify and install the updates that are due\n"
+        "  tools rollback    go back to the yt-dlp an update replaced\n"
         "\n"
         "Run 'lumora <command> --help' for the options of a command.\n"
         "Global options: -v/--verbose prints the engine's debug lines, --version.\n");
@@ -442,125 +437,6 @@ int Cli::folders(const QStringList &arguments)
 
 QCoro::Task<int> Cli::tools(const QStringList &arguments)
 {
-    const QString action = arguments.value(0);
-    const QString command = QStringLiteral("tools ") + action;
-    if (action != QLatin1String("check") && action != QLatin1String("update")) {
-        if (action == QLatin1String("--help") || action == QLatin1String("-h")) {
-            m_out << "Usage: lumora tools check|update [--service URL] [--ca-file PEM]\n";
-            co_return 0;
-        }
-        co_return usageError(QStringLiteral("use 'tools check' or 'tools update'"), QStringLiteral("tools"));
-    }
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        action == QLatin1String("check")
-            ? QStringLiteral("Shows the installed tools and what the update service reports.")
-            : QStringLiteral("Fetches the tools the update service marks as needed (or that are missing), "
-                             "verifies their signatures and installs them."));
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("service"),
-                      QStringLiteral("Base URL of the update service (https); stored as the setting updateServiceUrl"),
-                      QStringLiteral("url")});
-    parser.addOption({QStringLiteral("ca-file"),
-                      QStringLiteral("PEM file of certificates to trust besides the system's"), QStringLiteral("file")});
-    if (!parseCommand(parser, command, arguments.mid(1)))
-        co_return usageError(parser.errorText(), command);
-    if (parser.isSet(QStringLiteral("help"))) {
-        m_out << helpOf(parser, command);
-        co_return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        co_return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()), command);
-    QList<QSslCertificate> certificates;
-    if (parser.isSet(QStringLiteral("ca-file"))) {
-        certificates = QSslCertificate::fromPath(parser.value(QStringLiteral("ca-file")), QSsl::Pem);
-        if (certificates.isEmpty())
-            co_return usageError(QStringLiteral("no certificate in '%1'").arg(parser.value(QStringLiteral("ca-file"))),
-                                 command);
-    }
-    if (!startEngine())
-        co_return 1;
-    auto storage = m_registry->get<StorageService>();
-    auto http = m_registry->get<HttpClient>();
-    auto files = m_registry->get<FileService>();
-    http->addTrustedCertificates(certificates);
-    if (parser.isSet(QStringLiteral("service")))
-        storage->write(UpdateSettingsKey::serviceUrl, parser.value(QStringLiteral("service")).toStdString());
-    UpdateService service(*http, *storage, *m_registry->get<DownloadProvider>());
-
-    const auto describeTools = [&]() {
-        for (const auto &[name, own, version] :
-             {std::tuple{QStringLiteral("yt-dlp"), files->ytDlpMacos(), storage->ytdlpVersion()},
-              std::tuple{QStringLiteral("ffmpeg"), files->ffmpegPathMacos(), storage->ffmpegVersion()}}) {
-            const bool present = QFile::exists(own);
-            const QString inForce = name == QLatin1String("yt-dlp") ? files->ytDlpPath() : files->ffmpegPath();
-            m_out << QStringLiteral("%1: %2").arg(name.leftJustified(7), present ? QStringLiteral("version ") + version
-                                                                                : QStringLiteral("not installed by Lumora"))
-                  << Qt::endl;
-            m_out << QStringLiteral("         in use: %1").arg(QFile::exists(inForce) ? inForce : QStringLiteral("none"))
-                  << Qt::endl;
-        }
-    };
-    describeTools();
-    if (!service.isConfigured()) {
-        m_out << "No update service is configured (setting updateServiceUrl, or --service); "
-                 "the tools above are used as they are."
-              << Qt::endl;
-        co_return action == QLatin1String("check") ? 0 : 1;
-    }
-
-    std::optional<UpdateInfo> answer;
-    std::optional<QString> failure;
-    try {
-        auto checking = service.checkVersion();
-        answer = co_await checking;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (failure || !answer) {
-        m_err << kProgram << ": cannot reach the update service at " << service.serviceUrl() << ": "
-              << failure.value_or(QStringLiteral("no usable answer")) << Qt::endl;
-        co_return 1;
-    }
-    const UpdateDecision decision =
-        decideUpdate(answer, QFile::exists(files->ytDlpMacos()), QFile::exists(files->ffmpegPathMacos()));
-    m_out << "Reported: yt-dlp " << answer->ytdlp->latestVersion << (answer->ytdlp->needUpdate ? " (update)" : "")
-          << ", ffmpeg " << answer->ffmpeg->latestVersion << (answer->ffmpeg->needUpdate ? " (update)" : "") << Qt::endl;
-    if (decision.applicationUpdate) {
-        m_out << "A new version of Lumora is available: " << answer->latestVersion << Qt::endl;
-        if (!answer->releaseNotes.isEmpty())
-            m_out << answer->releaseNotes << Qt::endl;
-        m_out << "Get it from " << answer->downloadUrl << "; the tools are updated with it." << Qt::endl;
-        co_return 0;
-    }
-    if (!decision.toolsNeeded) {
-        m_out << "The tools are up to date." << Qt::endl;
-        co_return 0;
-    }
-    QStringList needed;
-    if (decision.info->ytdlp->needUpdate)
-        needed << QStringLiteral("yt-dlp");
-    if (decision.info->ffmpeg->needUpdate)
-        needed << QStringLiteral("ffmpeg");
-    m_out << "To fetch: " << needed.join(QStringLiteral(", ")) << Qt::endl;
-    if (action == QLatin1String("check"))
-        co_return 0;
-
-    ProgressDisplay display(::isatty(STDOUT_FILENO) == 1);
-    ToolBootstrap bootstrap(*http, *storage, AppPaths::resourceDirectory(), *decision.info, {});
-    QObject::connect(&bootstrap, &ToolBootstrap::changed, &bootstrap, [&display, &bootstrap] {
-        display.setLabel(1, bootstrap.headline() + QLatin1Char(' ') + bootstrap.counterText());
-        display.setProgress(1, bootstrap.progress() * 100);
-    });
-    display.add(1, QStringLiteral("Lumora is downloading resources..."));
-    auto running = bootstrap.start();
-    co_await running;
-    display.setStatus(1, bootstrap.error().isEmpty() ? QStringLiteral("done") : QStringLiteral("failed"));
-    display.finish();
-    if (!bootstrap.error().isEmpty()) {
-        m_err << kProgram << ": " << bootstrap.error() << Qt::endl;
-        co_return 1;
-    }
-    describeTools();
-    co_return 0;
+    ToolsCommand command(m_out, m_err, [this]() -> ServiceRegistry * { return startEngine() ? m_registry.get() : nullptr; });
+    co_return co_await command.run(arguments);
 }

@@ -10,6 +10,8 @@
 #include "net/HttpClient.h"
 #include "state/DownloadProvider.h"
 #include "state/HomeProvider.h"
+#include "update/ToolLocator.h"
+#include "update/ToolUpdateFlow.h"
 
 void CoreStartup::start(ServiceRegistry &registry)
 {
@@ -25,7 +27,11 @@ void CoreStartup::start(ServiceRegistry &registry)
         registry.registerService(std::make_shared<FileService>(*storage, createFileRevealer()));
         registry.registerService(std::make_shared<QueueDownloadServices>(3));
 
-        registry.registerService(std::make_shared<HttpClient>());
+        auto http = registry.registerService(std::make_shared<HttpClient>());
+        auto locator = registry.registerService(std::make_shared<ToolLocator>(
+            *storage, AppPaths::resourceDirectory() + QLatin1Char('/') + FileService::toolFolderName()));
+        registry.registerService(
+            std::make_shared<ToolUpdateFlow>(*http, *storage, *locator, AppPaths::resourceDirectory()));
 
         auto home = std::make_shared<HomeProvider>(*store);
         home->init();

@@ -1,0 +1,200 @@
+#include "ToolsCommand.h"
+
+#include "ProgressDisplay.h"
+#include "data/StorageService.h"
+#include "net/HttpClient.h"
+#include "registry/ServiceRegistry.h"
+#include "update/SignatureVerifier.h"
+#include "update/ToolBootstrap.h"
+#include "update/ToolCheck.h"
+#include "update/ToolLocator.h"
+#include "update/ToolUpdateFlow.h"
+#include "update/UpdateService.h"
+
+#include <QCommandLineParser>
+#include <QSslCertificate>
+#include <unistd.h>
+
+namespace {
+const QString kProgram = QStringLiteral("lumora");
+
+QString usage()
+{
+    return QStringLiteral(
+        "Usage: lumora tools check|update [--service URL] [--ca-file PEM]\n"
+        "       lumora tools rollback [yt-dlp|deno]\n"
+        "\n"
+        "  check     shows yt-dlp, Deno and ffmpeg: the version in use, where it comes from, the newest\n"
+        "            release and whether an update is due\n"
+        "  update    fetches, verifies and installs what is due\n"
+        "  rollback  goes back to the copy an update replaced (yt-dlp unless deno is named)\n"
+        "\n"
+        "Without an update service (setting updateServiceUrl) the tools come from the makers' release\n"
+        "pages: yt-dlp's signed releases, and Deno when yt-dlp finds no JavaScript runtime.\n");
+}
+
+QString inUse(const ToolStatus &status)
+{
+    if (status.path.isEmpty())
+        return QStringLiteral("none");
+    return QStringLiteral("%1, %2 (%3)")
+        .arg(status.version.isEmpty() ? QStringLiteral("version unknown") : status.version,
+             status.lumoraCopy ? QStringLiteral("Lumora's copy") : QStringLiteral("the system's"), status.path);
+}
+} // namespace
+
+ToolsCommand::ToolsCommand(QTextStream &out, QTextStream &err, std::function<ServiceRegistry *()> startEngine)
+    : m_out(out), m_err(err), m_startEngine(std::move(startEngine))
+{
+}
+
+int ToolsCommand::usageError(const QString &message, const QString &command)
+{
+    m_err << kProgram << ": " << message << Qt::endl;
+    m_err << QStringLiteral("Run 'lumora %1 --help' for its options.").arg(command) << Qt::endl;
+    return 2;
+}
+
+void ToolsCommand::describe(const ToolCheck &check)
+{
+    for (const ToolStatus &status : check.tools) {
+        m_out << status.name.leftJustified(8) << " in use: " << inUse(status) << Qt::endl;
+        m_out << QString(9, QLatin1Char(' ')) << "newest: "
+              << (status.newest.isEmpty() ? QStringLiteral("not known") : status.newest) << Qt::endl;
+        m_out << QString(9, QLatin1Char(' ')) << "update: " << (status.updateDue ? "due" : "no");
+        if (!status.note.isEmpty())
+            m_out << " (" << status.note << ')';
+        m_out << Qt::endl;
+    }
+}
+
+QCoro::Task<int> ToolsCommand::run(QStringList arguments)
+{
+    const QString action = arguments.value(0);
+    const QString command = QStringLiteral("tools ") + action;
+    if (action == QLatin1String("--help") || action == QLatin1String("-h")) {
+        m_out << usage();
+        co_return 0;
+    }
+    if (action != QLatin1String("check") && action != QLatin1String("update") && action != QLatin1String("rollback")) {
+        m_err << kProgram << ": use 'tools check', 'tools update' or 'tools rollback'" << Qt::endl;
+        m_err << "Run 'lumora tools --help' for what they do." << Qt::endl;
+        co_return 2;
+    }
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addHelpOption();
+    if (action == QLatin1String("rollback")) {
+        parser.addPositionalArgument(QStringLiteral("tool"), QStringLiteral("yt-dlp (the default) or deno"));
+    } else {
+        parser.addOption({QStringLiteral("service"),
+                          QStringLiteral("Base URL of the update service (https); stored as the setting updateServiceUrl"),
+                          QStringLiteral("url")});
+        parser.addOption({QStringLiteral("ca-file"), QStringLiteral("PEM file of certificates to trust besides the system's"),
+                          QStringLiteral("file")});
+    }
+    if (!parser.parse(QStringList{kProgram + QLatin1Char(' ') + command} + arguments.mid(1)))
+        co_return usageError(parser.errorText(), command);
+    if (parser.isSet(QStringLiteral("help"))) {
+        m_out << usage();
+        co_return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (action == QLatin1String("rollback")) {
+        const QString tool = positional.value(0, QStringLiteral("yt-dlp"));
+        if (positional.size() > 1 || (tool != QLatin1String("yt-dlp") && tool != QLatin1String("deno")))
+            co_return usageError(QStringLiteral("rollback takes yt-dlp or deno"), command);
+        ServiceRegistry *registry = m_startEngine();
+        if (!registry)
+            co_return 1;
+        co_return co_await rollback(*registry, tool);
+    }
+    if (!positional.isEmpty())
+        co_return usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), command);
+    QList<QSslCertificate> certificates;
+    if (parser.isSet(QStringLiteral("ca-file"))) {
+        certificates = QSslCertificate::fromPath(parser.value(QStringLiteral("ca-file")), QSsl::Pem);
+        if (certificates.isEmpty())
+            co_return usageError(QStringLiteral("no certificate in '%1'").arg(parser.value(QStringLiteral("ca-file"))),
+                                 command);
+    }
+    ServiceRegistry *registry = m_startEngine();
+    if (!registry)
+        co_return 1;
+    auto storage = registry->get<StorageService>();
+    registry->get<HttpClient>()->addTrustedCertificates(certificates);
+    if (parser.isSet(QStringLiteral("service")))
+        storage->write(UpdateSettingsKey::serviceUrl, parser.value(QStringLiteral("service")).toStdString());
+    auto flow = registry->get<ToolUpdateFlow>();
+
+    const ToolCheck check = co_await flow->check();
+    if (check.fromService && !check.answer) {
+        m_err << kProgram << ": " << check.error << Qt::endl;
+        co_return 1;
+    }
+    describe(check);
+    if (check.applicationUpdate) {
+        m_out << "A new version of Lumora is available: " << check.answer->latestVersion << Qt::endl;
+        if (!check.answer->releaseNotes.isEmpty())
+            m_out << check.answer->releaseNotes << Qt::endl;
+        m_out << "Get it from " << check.answer->downloadUrl << "; the tools are updated with it." << Qt::endl;
+        co_return 0;
+    }
+    if (!check.error.isEmpty())
+        m_err << kProgram << ": " << check.error << Qt::endl;
+    if (!check.toolsDue()) {
+        if (check.error.isEmpty())
+            m_out << "The tools are up to date." << Qt::endl;
+        co_return check.error.isEmpty() ? 0 : 1;
+    }
+    QStringList due;
+    for (const ToolStatus &status : check.tools)
+        if (status.updateDue)
+            due.append(status.name);
+    m_out << "To fetch: " << due.join(QStringLiteral(", ")) << Qt::endl;
+    if (action == QLatin1String("check"))
+        co_return check.error.isEmpty() ? 0 : 1;
+
+    ProgressDisplay display(::isatty(STDOUT_FILENO) == 1);
+    std::unique_ptr<ToolBootstrap> fetch = flow->makeFetch(check);
+    ToolBootstrap *running = fetch.get();
+    QObject::connect(running, &ToolBootstrap::changed, running, [&display, running] {
+        display.setLabel(1, running->headline() + QLatin1Char(' ') + running->counterText());
+        display.setProgress(1, running->progress() * 100);
+    });
+    display.add(1, QStringLiteral("Lumora is downloading resources..."));
+    co_await running->start();
+    display.setStatus(1, running->error().isEmpty() ? QStringLiteral("done") : QStringLiteral("failed"));
+    display.finish();
+    if (!running->error().isEmpty()) {
+        m_err << kProgram << ": " << running->error() << Qt::endl;
+        co_return 1;
+    }
+    // The flow looked at the tools again once they were installed.
+    const ToolLocator &locator = flow->locator();
+    m_out << "yt-dlp in use: " << locator.ytDlp().version << " (" << locator.ytDlp().path << ')' << Qt::endl;
+    if (const auto &runtime = locator.runtime())
+        m_out << "JavaScript runtime: " << runtime->kind << ' ' << runtime->version << " (" << runtime->path << ')'
+              << Qt::endl;
+    if (!locator.ffmpegPath().isEmpty())
+        m_out << "ffmpeg in use: " << locator.ffmpegPath() << Qt::endl;
+    co_return 0;
+}
+
+QCoro::Task<int> ToolsCommand::rollback(ServiceRegistry &registry, const QString &tool)
+{
+    auto flow = registry.get<ToolUpdateFlow>();
+    std::optional<QString> failure;
+    QString version;
+    try {
+        version = co_await flow->rollback(tool);
+    } catch (const ToolVerificationError &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure) {
+        m_err << kProgram << ": " << *failure << Qt::endl;
+        co_return 1;
+    }
+    m_out << tool << " is back at " << version << Qt::endl;
+    co_return 0;
+}
