@@ -61,7 +61,8 @@ void ToolsCommand::describe(const ToolCheck &check)
         m_out << status.name.leftJustified(8) << " in use: " << inUse(status) << Qt::endl;
         m_out << QString(9, QLatin1Char(' ')) << "newest: "
               << (status.newest.isEmpty() ? QStringLiteral("not known") : status.newest) << Qt::endl;
-        m_out << QString(9, QLatin1Char(' ')) << "update: " << (status.updateDue ? "due" : "no");
+        m_out << QString(9, QLatin1Char(' ')) << "update: "
+              << (status.updateDue ? "due" : status.checkFailed ? "not known" : "no");
         if (!status.note.isEmpty())
             m_out << " (" << status.note << ')';
         m_out << Qt::endl;

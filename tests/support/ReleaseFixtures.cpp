@@ -3,6 +3,9 @@
 #include "LocalMediaServer.h"
 #include "UpdateFixtures.h"
 
+#include "data/StorageService.h"
+#include "update/ToolSettings.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -93,6 +96,14 @@ QString ReleasePages::ytDlpBase() const
 QString ReleasePages::denoBase() const
 {
     return m_server.url(QStringLiteral("/denoland/deno/releases")).toString();
+}
+
+void ReleasePages::configure(StorageService &storage) const
+{
+    storage.write(ToolSettingsKey::ytdlpReleaseUrl, ytDlpBase().toStdString());
+    storage.write(ToolSettingsKey::denoReleaseUrl, denoBase().toStdString());
+    storage.write(ToolSettingsKey::ytdlpSigningKeyFile, m_key.publicKeyFile().toStdString());
+    ToolSettings(storage).setAutoUpdateTools(true);
 }
 
 QString ReleasePages::ytDlpFilePath(const QString &file) const

@@ -8,6 +8,7 @@
 #include <optional>
 
 class LocalMediaServer;
+class StorageService;
 
 // An OpenPGP key made at test time with the system's gpg in a private GNUPGHOME, signing the
 // way yt-dlp's maintainers sign SHA2-256SUMS (a detached binary signature).
@@ -49,6 +50,8 @@ public:
 
     QString ytDlpBase() const; // https://127.0.0.1:<port>/yt-dlp/yt-dlp/releases
     QString denoBase() const;  // https://127.0.0.1:<port>/denoland/deno/releases
+    // Points the settings at these pages and their key, with automatic updates on.
+    void configure(StorageService &storage) const;
 
     void publishYtDlp(const YtDlpReleaseSpec &release);
     // deno-<target>.zip with `archive` and its .sha256sum (of `listedBytes` when given).

@@ -283,7 +283,10 @@ void MyHomePage::onNotificationClicked(const QString &id)
 QCoro::Task<void> MyHomePage::runVersionCheck()
 {
     // The flow announces what it found; onToolCheck reacts, also to checks asked for elsewhere.
-    co_await m_registry.get<ToolUpdateFlow>()->checkIfDue();
+    // No shared pointer is held across the wait: the flow ends with the registry.
+    ToolUpdateFlow *flow = m_registry.get<ToolUpdateFlow>().get();
+    auto checking = flow->checkIfDue();
+    co_await checking;
 }
 
 void MyHomePage::onToolCheck(const ToolCheck &check)

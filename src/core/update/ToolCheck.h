@@ -17,6 +17,7 @@ struct ToolStatus
     QString newest; // the newest release; empty when unknown or not offered
     bool updateDue = false;
     QString note; // why it is due, why nothing is offered, or what failed
+    bool checkFailed = false; // the newest release could not be learnt (see note)
 };
 
 // What one check found: the state of yt-dlp, Deno and ffmpeg, and what to fetch.

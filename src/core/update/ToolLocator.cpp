@@ -73,20 +73,63 @@ ToolPaths ToolLocator::toolPaths() const
     paths.ffmpeg = ffmpegPath();
     if (paths.ffmpeg.isEmpty())
         paths.ffmpeg = ownFfmpeg();
-    if (m_runtime && m_ytDlp.path == paths.ytDlp && knowsJsRuntimes(m_ytDlp.version))
-        paths.jsRuntime = m_runtime->argument();
+    // Before the first refresh (a command that starts at once) the versions remembered from
+    // earlier runs decide; nothing is run here.
+    const QString ytDlpVersion = m_refreshed && m_ytDlp.path == paths.ytDlp
+                                     ? m_ytDlp.version
+                                     : rememberedVersion(paths.ytDlp).value_or(QString());
+    std::optional<JsRuntime> runtime = m_runtime;
+    if (!m_refreshed) {
+        for (const RuntimeCandidate &candidate : runtimeCandidates()) {
+            const std::optional<QString> answer = rememberedVersion(candidate.path);
+            runtime = answer ? fittingRuntime(candidate, *answer, nullptr) : std::nullopt;
+            if (runtime)
+                break;
+        }
+    }
+    if (runtime && knowsJsRuntimes(ytDlpVersion))
+        paths.jsRuntime = runtime->argument();
     return paths;
+}
+
+std::optional<QString> ToolLocator::rememberedVersion(const QString &path) const
+{
+    const nlohmann::json probes = m_storage.value(ToolSettingsKey::toolProbes);
+    if (path.isEmpty() || !probes.is_object())
+        return std::nullopt;
+    const auto known = probes.find(path.toStdString());
+    if (known == probes.end() || !known->is_object() || known->value("file", nlohmann::json()) != fingerprint(QFileInfo(path)) ||
+        !known->value("version", nlohmann::json()).is_string())
+        return std::nullopt;
+    return QString::fromStdString(known->value("version", std::string()));
+}
+
+QList<ToolLocator::RuntimeCandidate> ToolLocator::runtimeCandidates() const
+{
+    // In order of preference: a system Deno, Lumora's Deno, a system Node.
+    return {{QStringLiteral("deno"), onSearchPath(QStringLiteral("deno")), false, minimumDenoMajor},
+            {QStringLiteral("deno"), ownDeno(), true, minimumDenoMajor},
+            {QStringLiteral("node"), onSearchPath(QStringLiteral("node")), false, minimumNodeMajor}};
+}
+
+std::optional<JsRuntime> ToolLocator::fittingRuntime(const RuntimeCandidate &candidate, const QString &answer,
+                                                     QStringList *notes)
+{
+    const QVersionNumber version = ToolVersion::runtimeVersion(answer);
+    if (version.isNull() || version.majorVersion() < candidate.minimumMajor) {
+        if (notes)
+            notes->append(QStringLiteral("%1 %2 at %3 is too old (%4 or later is needed)")
+                              .arg(candidate.kind, version.isNull() ? answer : version.toString(), candidate.path)
+                              .arg(candidate.minimumMajor));
+        return std::nullopt;
+    }
+    return JsRuntime{candidate.kind, candidate.path, version.toString(), candidate.lumoraCopy};
 }
 
 QCoro::Task<QString> ToolLocator::versionOf(QString path, QString option)
 {
-    const nlohmann::json probes = m_storage.value(ToolSettingsKey::toolProbes);
-    if (probes.is_object()) {
-        const auto known = probes.find(path.toStdString());
-        if (known != probes.end() && known->is_object() && known->value("file", nlohmann::json()) == fingerprint(QFileInfo(path)) &&
-            known->value("version", nlohmann::json()).is_string())
-            co_return QString::fromStdString(known->value("version", std::string()));
-    }
+    if (const std::optional<QString> known = rememberedVersion(path))
+        co_return *known;
     // Tasks and their arguments are named first: GCC 12 mishandles temporaries inside a co_await.
     const QStringList arguments{option};
     QPointer<ToolLocator> self(this);
@@ -108,15 +151,15 @@ void ToolLocator::remember(const QString &path, const QString &version)
     m_storage.write(ToolSettingsKey::toolProbes, std::move(probes));
 }
 
-QCoro::Task<std::optional<JsRuntime>> ToolLocator::tryRuntime(QString kind, QString path, bool lumoraCopy, int minimumMajor)
+QCoro::Task<std::optional<JsRuntime>> ToolLocator::tryRuntime(RuntimeCandidate candidate)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (candidate.path.isEmpty() || !QFileInfo(candidate.path).isFile())
         co_return std::nullopt;
     QPointer<ToolLocator> self(this);
     QString answer;
     std::optional<QString> failure;
     try {
-        auto asking = versionOf(path, QStringLiteral("--version"));
+        auto asking = versionOf(candidate.path, QStringLiteral("--version"));
         answer = co_await asking;
     } catch (const ShellError &error) {
         failure = QString::fromUtf8(error.what());
@@ -124,17 +167,10 @@ QCoro::Task<std::optional<JsRuntime>> ToolLocator::tryRuntime(QString kind, QStr
     if (!self)
         co_return std::nullopt;
     if (failure) {
-        m_runtimeNotes.append(QStringLiteral("%1 at %2 does not run: %3").arg(kind, path, *failure));
+        m_runtimeNotes.append(QStringLiteral("%1 at %2 does not run: %3").arg(candidate.kind, candidate.path, *failure));
         co_return std::nullopt;
     }
-    const QVersionNumber version = ToolVersion::runtimeVersion(answer);
-    if (version.isNull() || version.majorVersion() < minimumMajor) {
-        m_runtimeNotes.append(QStringLiteral("%1 %2 at %3 is too old (%4 or later is needed)")
-                                  .arg(kind, version.isNull() ? answer : version.toString(), path)
-                                  .arg(minimumMajor));
-        co_return std::nullopt;
-    }
-    co_return JsRuntime{kind, path, version.toString(), lumoraCopy};
+    co_return fittingRuntime(candidate, answer, &m_runtimeNotes);
 }
 
 QCoro::Task<void> ToolLocator::refresh()
@@ -156,19 +192,10 @@ QCoro::Task<void> ToolLocator::refresh()
             co_return;
     }
     m_runtimeNotes.clear();
-    // In order of preference: a system Deno, Lumora's Deno, a system Node.
-    const struct
-    {
-        QString kind;
-        QString path;
-        bool lumoraCopy;
-        int minimumMajor;
-    } candidates[] = {{QStringLiteral("deno"), onSearchPath(QStringLiteral("deno")), false, minimumDenoMajor},
-                      {QStringLiteral("deno"), ownDeno(), true, minimumDenoMajor},
-                      {QStringLiteral("node"), onSearchPath(QStringLiteral("node")), false, minimumNodeMajor}};
     std::optional<JsRuntime> runtime;
-    for (const auto &candidate : candidates) {
-        auto trying = tryRuntime(candidate.kind, candidate.path, candidate.lumoraCopy, candidate.minimumMajor);
+    const QList<RuntimeCandidate> candidates = runtimeCandidates();
+    for (const RuntimeCandidate &candidate : candidates) {
+        auto trying = tryRuntime(candidate);
         runtime = co_await trying;
         if (!self)
             co_return;

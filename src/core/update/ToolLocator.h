@@ -68,7 +68,8 @@ public:
     QCoro::Task<ToolProbe> probeFfmpeg();
 
     // What a download is given: the tools in use and, for a yt-dlp that knows the option,
-    // the runtime found by the last refresh.
+    // the runtime found by the last refresh (before any, the one remembered from earlier runs).
+    // Runs nothing: cheap enough for every download.
     ToolPaths toolPaths() const;
     static bool knowsJsRuntimes(const QString &ytDlpVersion);
 
@@ -79,10 +80,22 @@ Q_SIGNALS:
     void changed();
 
 private:
+    struct RuntimeCandidate
+    {
+        QString kind;
+        QString path;
+        bool lumoraCopy = false;
+        int minimumMajor = 0;
+    };
+    QList<RuntimeCandidate> runtimeCandidates() const;
+    // The runtime `candidate` is when it answered `answer`, or none (with a note why).
+    static std::optional<JsRuntime> fittingRuntime(const RuntimeCandidate &candidate, const QString &answer,
+                                                   QStringList *notes);
+    std::optional<QString> rememberedVersion(const QString &path) const;
     QString onSearchPath(const QString &name) const;
     // The first line of `path option`, from memory when the file is unchanged; throws ShellError.
     QCoro::Task<QString> versionOf(QString path, QString option);
-    QCoro::Task<std::optional<JsRuntime>> tryRuntime(QString kind, QString path, bool lumoraCopy, int minimumMajor);
+    QCoro::Task<std::optional<JsRuntime>> tryRuntime(RuntimeCandidate candidate);
 
     StorageService &m_storage;
     QString m_toolFolder;

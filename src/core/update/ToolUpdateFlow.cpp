@@ -119,9 +119,9 @@ bool ToolUpdateFlow::isAutomaticCheckDue() const
 
 QCoro::Task<std::optional<ToolCheck>> ToolUpdateFlow::checkIfDue()
 {
-    // Without automatic updates the tools are not even asked for their versions.
-    if (m_checking || !ToolSettings(m_storage).autoUpdateTools())
+    if (m_checking)
         co_return std::nullopt;
+    // The tools are looked at also when updates are off: downloads need the runtime found.
     QPointer<ToolUpdateFlow> self(this);
     co_await m_locator.refresh();
     if (!self || !isAutomaticCheckDue())
@@ -152,7 +152,7 @@ QCoro::Task<ToolCheck> ToolUpdateFlow::check()
     m_checking = false;
     m_lastCheck = result;
     if (!result.error.isEmpty())
-        qWarning().noquote() << QStringLiteral("Tool update check: ") + result.error;
+        qInfo().noquote() << QStringLiteral("Tool update check: ") + result.error;
     Q_EMIT checked(result);
     co_return result;
 }
@@ -232,6 +232,7 @@ QCoro::Task<ToolCheck> ToolUpdateFlow::checkReleases()
         ytDlpAsset = co_await source.latestYtDlp(assetName);
     } catch (const ReleaseError &error) {
         yt.note = QString::fromUtf8(error.what());
+        yt.checkFailed = true;
         errors.append(yt.note);
     }
     if (!self)
@@ -269,6 +270,7 @@ QCoro::Task<ToolCheck> ToolUpdateFlow::checkReleases()
             denoAsset = co_await asking;
         } catch (const ReleaseError &error) {
             deno.note = QString::fromUtf8(error.what());
+            deno.checkFailed = true;
             errors.append(deno.note);
         }
         if (!self)

@@ -57,11 +57,7 @@ private Q_SLOTS:
         CoreStartup::start(*m_registry);
         m_registry->registerService(std::make_shared<TrayManagerService>());
         m_registry->get<HttpClient>()->addTrustedCertificates({m_identity->certificate});
-        StorageService &storage = *m_registry->get<StorageService>();
-        storage.write(ToolSettingsKey::ytdlpReleaseUrl, m_pages->ytDlpBase().toStdString());
-        storage.write(ToolSettingsKey::denoReleaseUrl, m_pages->denoBase().toStdString());
-        storage.write(ToolSettingsKey::ytdlpSigningKeyFile, m_key.publicKeyFile().toStdString());
-        ToolSettings(storage).setAutoUpdateTools(true);
+        m_pages->configure(*m_registry->get<StorageService>());
         m_system = makeTestFolder(QStringLiteral("system-bin"));
         QVERIFY(StandIn::install(m_system + QStringLiteral("/yt-dlp"), StandIn::ytDlp(QStringLiteral("2023.03.04"))));
         m_registry->get<ToolLocator>()->setSearchPath({m_system});

@@ -65,11 +65,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_fixture.start());
         m_pages = std::make_unique<ReleasePages>(m_fixture.server(), m_key);
-        StorageService &storage = m_fixture.storage();
-        storage.write(ToolSettingsKey::ytdlpReleaseUrl, m_pages->ytDlpBase().toStdString());
-        storage.write(ToolSettingsKey::denoReleaseUrl, m_pages->denoBase().toStdString());
-        storage.write(ToolSettingsKey::ytdlpSigningKeyFile, m_key.publicKeyFile().toStdString());
-        ToolSettings(storage).setAutoUpdateTools(true);
+        m_pages->configure(m_fixture.storage());
         // The machine: Debian's old yt-dlp, no JavaScript runtime.
         m_system = makeTestFolder(QStringLiteral("system-bin"));
         QVERIFY(StandIn::install(m_system + QStringLiteral("/yt-dlp"), StandIn::ytDlp(QStringLiteral("2023.03.04"))));
