@@ -1,5 +1,6 @@
 #include "ToolsCommand.h"
 
+#include "CliContext.h"
 #include "ProgressDisplay.h"
 #include "data/StorageService.h"
 #include "net/HttpClient.h"
@@ -16,8 +17,6 @@
 #include <unistd.h>
 
 namespace {
-const QString kProgram = QStringLiteral("lumora");
-
 QString usage()
 {
     return QStringLiteral(
@@ -43,47 +42,39 @@ QString inUse(const ToolStatus &status)
 }
 } // namespace
 
-ToolsCommand::ToolsCommand(QTextStream &out, QTextStream &err, std::function<ServiceRegistry *()> startEngine)
-    : m_out(out), m_err(err), m_startEngine(std::move(startEngine))
-{
-}
-
-int ToolsCommand::usageError(const QString &message, const QString &command)
-{
-    m_err << kProgram << ": " << message << Qt::endl;
-    m_err << QStringLiteral("Run 'lumora %1 --help' for its options.").arg(command) << Qt::endl;
-    return 2;
-}
-
 void ToolsCommand::describe(const ToolCheck &check)
 {
+    QTextStream &out = context().out();
     for (const ToolStatus &status : check.tools) {
-        m_out << status.name.leftJustified(8) << " in use: " << inUse(status) << Qt::endl;
-        m_out << QString(9, QLatin1Char(' ')) << "newest: "
+        out << status.name.leftJustified(8) << " in use: " << inUse(status) << Qt::endl;
+        out << QString(9, QLatin1Char(' ')) << "newest: "
               << (status.newest.isEmpty() ? QStringLiteral("not known") : status.newest) << Qt::endl;
-        m_out << QString(9, QLatin1Char(' ')) << "update: "
+        out << QString(9, QLatin1Char(' ')) << "update: "
               << (status.updateDue ? "due" : status.checkFailed ? "not known" : "no");
         if (!status.note.isEmpty())
-            m_out << " (" << status.note << ')';
-        m_out << Qt::endl;
+            out << " (" << status.note << ')';
+        out << Qt::endl;
     }
 }
 
 QCoro::Task<int> ToolsCommand::run(QStringList arguments)
 {
+    CliContext &cli = context();
+    QTextStream &out = cli.out();
+    QTextStream &err = cli.err();
+    const QString program = CliContext::program();
     const QString action = arguments.value(0);
     const QString command = QStringLiteral("tools ") + action;
     if (action == QLatin1String("--help") || action == QLatin1String("-h")) {
-        m_out << usage();
+        out << usage();
         co_return 0;
     }
     if (action != QLatin1String("check") && action != QLatin1String("update") && action != QLatin1String("rollback")) {
-        m_err << kProgram << ": use 'tools check', 'tools update' or 'tools rollback'" << Qt::endl;
-        m_err << "Run 'lumora tools --help' for what they do." << Qt::endl;
+        err << program << ": use 'tools check', 'tools update' or 'tools rollback'" << Qt::endl;
+        err << "Run 'lumora tools --help' for what they do." << Qt::endl;
         co_return 2;
     }
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addHelpOption();
     if (action == QLatin1String("rollback")) {
         parser.addPositionalArgument(QStringLiteral("tool"), QStringLiteral("yt-dlp (the default) or deno"));
@@ -94,65 +85,66 @@ QCoro::Task<int> ToolsCommand::run(QStringList arguments)
         parser.addOption({QStringLiteral("ca-file"), QStringLiteral("PEM file of certificates to trust besides the system's"),
                           QStringLiteral("file")});
     }
-    if (!parser.parse(QStringList{kProgram + QLatin1Char(' ') + command} + arguments.mid(1)))
-        co_return usageError(parser.errorText(), command);
+    if (!cli.parse(parser, command, arguments.mid(1)))
+        co_return cli.usageError(parser.errorText(), command);
     if (parser.isSet(QStringLiteral("help"))) {
-        m_out << usage();
+        out << usage();
         co_return 0;
     }
     const QStringList positional = parser.positionalArguments();
     if (action == QLatin1String("rollback")) {
         const QString tool = positional.value(0, QStringLiteral("yt-dlp"));
         if (positional.size() > 1 || (tool != QLatin1String("yt-dlp") && tool != QLatin1String("deno")))
-            co_return usageError(QStringLiteral("rollback takes yt-dlp or deno"), command);
-        ServiceRegistry *registry = m_startEngine();
-        if (!registry)
+            co_return cli.usageError(QStringLiteral("rollback takes yt-dlp or deno"), command);
+        if (!cli.startEngine(false))
             co_return 1;
-        co_return co_await rollback(*registry, tool);
+        auto restoring = rollback(cli.registry(), tool);
+        co_return co_await restoring;
     }
     if (!positional.isEmpty())
-        co_return usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), command);
+        co_return cli.usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), command);
     QList<QSslCertificate> certificates;
     if (parser.isSet(QStringLiteral("ca-file"))) {
         certificates = QSslCertificate::fromPath(parser.value(QStringLiteral("ca-file")), QSsl::Pem);
         if (certificates.isEmpty())
-            co_return usageError(QStringLiteral("no certificate in '%1'").arg(parser.value(QStringLiteral("ca-file"))),
+            co_return cli.usageError(QStringLiteral("no certificate in '%1'").arg(parser.value(QStringLiteral("ca-file"))),
                                  command);
     }
-    ServiceRegistry *registry = m_startEngine();
-    if (!registry)
+    if (!cli.startEngine(false))
         co_return 1;
+    ServiceRegistry *registry = &cli.registry();
     auto storage = registry->get<StorageService>();
     registry->get<HttpClient>()->addTrustedCertificates(certificates);
     if (parser.isSet(QStringLiteral("service")))
         storage->write(UpdateSettingsKey::serviceUrl, parser.value(QStringLiteral("service")).toStdString());
     auto flow = registry->get<ToolUpdateFlow>();
 
-    const ToolCheck check = co_await flow->check();
+    auto checking = flow->check();
+    const ToolCheck check = co_await checking;
     if (check.fromService && !check.answer) {
-        m_err << kProgram << ": " << check.error << Qt::endl;
+        err << program << ": " << check.error << Qt::endl;
         co_return 1;
     }
     describe(check);
     if (check.applicationUpdate) {
-        m_out << "A new version of Lumora is available: " << check.answer->latestVersion << Qt::endl;
+        out << "A new version of Lumora is available: " << check.answer->latestVersion << Qt::endl;
         if (!check.answer->releaseNotes.isEmpty())
-            m_out << check.answer->releaseNotes << Qt::endl;
-        m_out << "Get it from " << check.answer->downloadUrl << "; the tools are updated with it." << Qt::endl;
+            out << check.answer->releaseNotes << Qt::endl;
+        out << "Get it from " << check.answer->downloadUrl << "; the tools are updated with it." << Qt::endl;
         co_return 0;
     }
     if (!check.error.isEmpty())
-        m_err << kProgram << ": " << check.error << Qt::endl;
+        err << program << ": " << check.error << Qt::endl;
     if (!check.toolsDue()) {
         if (check.error.isEmpty())
-            m_out << "The tools are up to date." << Qt::endl;
+            out << "The tools are up to date." << Qt::endl;
         co_return check.error.isEmpty() ? 0 : 1;
     }
     QStringList due;
     for (const ToolStatus &status : check.tools)
         if (status.updateDue)
             due.append(status.name);
-    m_out << "To fetch: " << due.join(QStringLiteral(", ")) << Qt::endl;
+    out << "To fetch: " << due.join(QStringLiteral(", ")) << Qt::endl;
     if (action == QLatin1String("check"))
         co_return check.error.isEmpty() ? 0 : 1;
 
@@ -164,38 +156,42 @@ QCoro::Task<int> ToolsCommand::run(QStringList arguments)
         display.setProgress(1, running->progress() * 100);
     });
     display.add(1, QStringLiteral("Lumora is downloading resources..."));
-    co_await running->start();
+    auto fetching = running->start();
+    co_await fetching;
     display.setStatus(1, running->error().isEmpty() ? QStringLiteral("done") : QStringLiteral("failed"));
     display.finish();
     if (!running->error().isEmpty()) {
-        m_err << kProgram << ": " << running->error() << Qt::endl;
+        err << program << ": " << running->error() << Qt::endl;
         co_return 1;
     }
     // The flow looked at the tools again once they were installed.
     const ToolLocator &locator = flow->locator();
-    m_out << "yt-dlp in use: " << locator.ytDlp().version << " (" << locator.ytDlp().path << ')' << Qt::endl;
+    out << "yt-dlp in use: " << locator.ytDlp().version << " (" << locator.ytDlp().path << ')' << Qt::endl;
     if (const auto &runtime = locator.runtime())
-        m_out << "JavaScript runtime: " << runtime->kind << ' ' << runtime->version << " (" << runtime->path << ')'
+        out << "JavaScript runtime: " << runtime->kind << ' ' << runtime->version << " (" << runtime->path << ')'
               << Qt::endl;
     if (!locator.ffmpegPath().isEmpty())
-        m_out << "ffmpeg in use: " << locator.ffmpegPath() << Qt::endl;
+        out << "ffmpeg in use: " << locator.ffmpegPath() << Qt::endl;
     co_return 0;
 }
 
-QCoro::Task<int> ToolsCommand::rollback(ServiceRegistry &registry, const QString &tool)
+QCoro::Task<int> ToolsCommand::rollback(ServiceRegistry &registry, QString tool)
 {
+    QTextStream &out = context().out();
+    QTextStream &err = context().err();
     auto flow = registry.get<ToolUpdateFlow>();
     std::optional<QString> failure;
     QString version;
     try {
-        version = co_await flow->rollback(tool);
+        auto restoring = flow->rollback(tool);
+        version = co_await restoring;
     } catch (const ToolVerificationError &error) {
         failure = QString::fromUtf8(error.what());
     }
     if (failure) {
-        m_err << kProgram << ": " << *failure << Qt::endl;
+        err << CliContext::program() << ": " << *failure << Qt::endl;
         co_return 1;
     }
-    m_out << tool << " is back at " << version << Qt::endl;
+    out << tool << " is back at " << version << Qt::endl;
     co_return 0;
 }

@@ -1,30 +1,18 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <QStringList>
-#include <QTextStream>
-#include <functional>
+#include "CliCommand.h"
 
 class ServiceRegistry;
 struct ToolCheck;
 
 // `lumora tools check|update|rollback`: what the window's update flow does, on the command line.
-class ToolsCommand final
+class ToolsCommand final : public CliCommand
 {
 public:
-    // `startEngine` opens the library and settings and returns the registry, or null after
-    // printing why it could not.
-    ToolsCommand(QTextStream &out, QTextStream &err, std::function<ServiceRegistry *()> startEngine);
-
-    // Exit status: 0 done, 1 failed, 2 bad arguments.
-    QCoro::Task<int> run(QStringList arguments);
+    using CliCommand::CliCommand;
+    QCoro::Task<int> run(QStringList arguments) override;
 
 private:
-    int usageError(const QString &message, const QString &command);
     void describe(const ToolCheck &check);
-    QCoro::Task<int> rollback(ServiceRegistry &registry, const QString &tool);
-
-    QTextStream &m_out;
-    QTextStream &m_err;
-    std::function<ServiceRegistry *()> m_startEngine;
+    QCoro::Task<int> rollback(ServiceRegistry &registry, QString tool);
 };

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "startup/AppPaths.h"
+#include "util/ErrorLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,7 @@ void useFreshAppPaths()
     const QString base = makeTestFolder(QStringLiteral("case"));
     keepToolUpdatesLocal(base + QStringLiteral("/resources"));
     AppPaths::set(base + QStringLiteral("/resources"), base + QStringLiteral("/documents"));
+    setErrorLogDirectory(AppPaths::resourceDirectory());
 }
 
 void keepToolUpdatesLocal(const QString &resourceDirectory)

@@ -12,7 +12,7 @@
 #include "pages/YdlSplashScreen.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/CoreStartup.h"
-#include "state/HomeProvider.h"
+#include "frame/HomeProvider.h"
 #include "update/ToolBootstrap.h"
 #include "update/ToolLocator.h"
 #include "update/ToolSettings.h"
