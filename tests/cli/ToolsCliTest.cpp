@@ -144,6 +144,44 @@ private Q_SLOTS:
         QCOMPARE(readFile(toolFolder() + QStringLiteral("/deno")), deno);
     }
 
+    void runtimeReachesOnlyAYtDlpThatKnowsTheOption_data()
+    {
+        QTest::addColumn<bool>("installed"); // Lumora's yt-dlp 2025.11.12 and Deno, else the system's 2025.10.22 and a Node 22
+        QTest::newRow("Lumora's yt-dlp and Deno") << true;
+        QTest::newRow("an older yt-dlp with a Node 22") << false;
+    }
+
+    void runtimeReachesOnlyAYtDlpThatKnowsTheOption()
+    {
+        QFETCH(bool, installed);
+        usePrivateMachine();
+        const QString calls = m_lumora.home() + QStringLiteral("/yt-dlp-arguments.txt");
+        if (installed) {
+            m_pages->publishYtDlp({QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"), calls)});
+            m_pages->publishDeno(QStringLiteral("2.5.6"),
+                                 makeZip({{QStringLiteral("deno"), StandIn::deno(QStringLiteral("2.5.6"))}}));
+            QVERIFY(writeSettings(releaseSettings()));
+            const LumoraOutcome update = runReleaseUpdate();
+            QVERIFY2(update.exitedWith(0), qPrintable(update.describe()));
+        } else {
+            QVERIFY(StandIn::install(m_bin + QStringLiteral("/yt-dlp"), StandIn::ytDlp(QStringLiteral("2025.10.22"), calls)));
+            QVERIFY(StandIn::install(m_bin + QStringLiteral("/node"), StandIn::node(QStringLiteral("22.11.0"))));
+        }
+        // Nothing listens there: the metadata step fails, after yt-dlp saw its arguments.
+        const QString link = QStringLiteral("http://127.0.0.1:%1/watch").arg(closedPort());
+        const LumoraOutcome download = m_lumora.run({QStringLiteral("download"), link});
+        QVERIFY2(download.failed(), qPrintable(download.describe()));
+        const QStringList arguments = QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'));
+        QVERIFY2(arguments.contains(link), qPrintable(arguments.join(QLatin1Char(' '))));
+        if (installed) {
+            const qsizetype option = arguments.indexOf(QStringLiteral("--js-runtimes"));
+            QVERIFY2(option >= 0, qPrintable(arguments.join(QLatin1Char(' '))));
+            QCOMPARE(arguments.value(option + 1), QStringLiteral("deno:") + toolFolder() + QStringLiteral("/deno"));
+        } else {
+            QVERIFY2(!arguments.contains(QStringLiteral("--js-runtimes")), qPrintable(arguments.join(QLatin1Char(' '))));
+        }
+    }
+
     void refusedReleaseSaysWhatFailed()
     {
         usePrivateMachine();

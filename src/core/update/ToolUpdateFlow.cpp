@@ -53,6 +53,8 @@ QCoro::Task<bool> hasPython39()
 
 QString describeInUse(const ToolStatus &status)
 {
+    if (status.path.isEmpty())
+        return QStringLiteral("none");
     return status.lumoraCopy ? QStringLiteral("Lumora's copy") : QStringLiteral("the system's");
 }
 

@@ -5,13 +5,12 @@
 #include "WidgetTestMain.h"
 
 #include "data/StorageService.h"
+#include "frame/AppServices.h"
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
-#include "frame/TrayManagerService.h"
 #include "net/HttpClient.h"
 #include "pages/YdlSplashScreen.h"
 #include "registry/ServiceRegistry.h"
-#include "startup/CoreStartup.h"
 #include "frame/HomeProvider.h"
 #include "update/ToolBootstrap.h"
 #include "update/ToolLocator.h"
@@ -54,8 +53,7 @@ private Q_SLOTS:
         m_pages = std::make_unique<ReleasePages>(*m_server, m_key);
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
-        m_registry->registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(*m_registry);
         m_registry->get<HttpClient>()->addTrustedCertificates({m_identity->certificate});
         m_pages->configure(*m_registry->get<StorageService>());
         m_system = makeTestFolder(QStringLiteral("system-bin"));
