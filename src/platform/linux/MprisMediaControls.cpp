@@ -156,5 +156,6 @@ void MprisMediaControls::announceChanges(const QString &interface, const QVarian
     QDBusMessage signal = QDBusMessage::createSignal(objectPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
     signal << interface << changed << QStringList();
-    m_bus.send(signal);
+    if (!m_bus.send(signal))
+        qDebug() << "PropertiesChanged not sent:" << m_bus.lastError().message();
 }
