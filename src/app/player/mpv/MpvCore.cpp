@@ -36,6 +36,9 @@ mpv_handle *createHandle(const MpvCore::Options &options, const QString &audioOu
     setOption(handle, "load-scripts", QStringLiteral("no"));
     setOption(handle, "idle", QStringLiteral("yes"));
     setOption(handle, "vo", options.videoOutput);
+    // Software decoding, and no probing for hardware decoders' drawing interop.
+    setOption(handle, "hwdec", QStringLiteral("no"));
+    setOption(handle, "gpu-hwdec-interop", QStringLiteral("no"));
     setOption(handle, "keep-open", options.keepOpen ? QStringLiteral("yes") : QStringLiteral("no"));
     if (!audioOutput.isEmpty())
         setOption(handle, "ao", audioOutput);

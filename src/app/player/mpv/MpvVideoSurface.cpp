@@ -42,16 +42,18 @@ void MpvVideoSurface::releaseContext()
     m_context = nullptr;
 }
 
+void MpvVideoSurface::onContextDestroyed()
+{
+    makeCurrent();
+    releaseContext();
+    doneCurrent();
+}
+
 void MpvVideoSurface::initializeGL()
 {
     // A new GL context (first show, or the window changed): the old render context went with
     // the old GL context.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-            [this] {
-                makeCurrent();
-                releaseContext();
-                doneCurrent();
-            },
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &MpvVideoSurface::onContextDestroyed,
             Qt::UniqueConnection);
     if (m_context)
         return;

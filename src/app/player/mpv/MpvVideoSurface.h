@@ -28,6 +28,7 @@ protected:
 
 private:
     void releaseContext();
+    void onContextDestroyed();
 
     mpv_handle *m_handle;
     mpv_render_context *m_context = nullptr;
