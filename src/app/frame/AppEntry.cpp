@@ -2,11 +2,13 @@
 
 #include "frame/LumoraApp.h"
 #include "frame/TrayManagerService.h"
+#include "player/PlaybackStartup.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
 #include "startup/CoreStartup.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -29,7 +31,14 @@ extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window)
         QMessageBox::critical(window, QStringLiteral("Lumora"), QString::fromUtf8(error.what()));
         return 1;
     }
+    try {
+        PlaybackStartup::start(*g_registry);
+    } catch (const std::exception &error) {
+        // The window works without its players: rows then open nothing.
+        qWarning() << "The players could not start:" << error.what();
+    }
     g_app = new LumoraApp(*g_registry, window, qApp);
+    PlaybackStartup::setRaiseWindow(*g_registry, window);
     setUpMainWindow(window);
     return 0;
 }

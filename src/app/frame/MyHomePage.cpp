@@ -11,6 +11,7 @@
 #include "pages/PlaceholderPage.h"
 #include "pages/YdlSplashScreen.h"
 #include "platform/Notifier.h"
+#include "player/PlayerOverlays.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
 #include "services/QueueDownloadServices.h"
@@ -71,6 +72,8 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
     column->addWidget(m_playerBarSlot);
     row->addWidget(contentArea, 1);
     m_root->addWidget(m_shell);
+    // The player bar in its slot; the playing list and the mini player over the pages.
+    m_players = new PlayerOverlays(m_registry, m_router, m_theme, this, m_playerBarSlot);
 
     connect(m_pane, &NavigationPane::itemPressed, this, &MyHomePage::onItemPressed);
     connect(m_pane, &NavigationPane::downloadPressed, this, [this] {
@@ -170,6 +173,8 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
     case RouteMatch::Page::about:
         return new PlaceholderPage(l10n().about(), QStringLiteral("/ydl/about"));
     case RouteMatch::Page::video:
+        if (m_players->hasVideoPlayer())
+            return m_players->makeVideoScreen(route);
         return new PlaceholderPage(l10n().video(), QStringLiteral("/ydl/video/%1/%2").arg(route.folderId).arg(route.fileId));
     case RouteMatch::Page::explorer:
         break;
@@ -253,6 +258,7 @@ void MyHomePage::onCloseRequested()
 {
     auto storage = m_registry.get<StorageService>();
     if (storage->isMinimizeToTray()) {
+        m_players->onHideToTray();
         goToDownloadFolder();
         if (m_window)
             m_window->hide();
@@ -278,6 +284,7 @@ void MyHomePage::onNotificationClicked(const QString &id)
         m_notifier->close(id);
     qDebug().noquote() << QStringLiteral("onClick ") + id;
     m_registry.get<DownloadProvider>()->setLinkText(m_clipboard->lastLink());
+    m_players->onNotificationClick();
     goToDownloadFolder();
     showWindow();
 }
@@ -329,6 +336,7 @@ void MyHomePage::updateSplash()
         qDebug() << "đang tải";
         return;
     }
+    m_players->onUpdateScreen();
     const UpdateInfo info = m_home.updateInfo().value_or(UpdateInfo{});
     HomeProvider *home = &m_home;
     auto bootstrap = std::make_unique<ToolBootstrap>(*m_registry.get<HttpClient>(), *m_registry.get<StorageService>(),

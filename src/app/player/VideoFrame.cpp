@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QTimer>
 
 VideoFrame::VideoFrame(VideoPlayerProvider &video, QWidget *parent) : QWidget(parent), m_video(video)
 {
@@ -168,10 +169,14 @@ void VideoFrame::setFullScreen(bool fullScreen)
         // change): the frame goes with it.
         if (m_home)
             connect(m_home, &QObject::destroyed, this, [this, top] {
-                top->setWindowState(m_windowStateBefore & ~Qt::WindowFullScreen);
                 m_fullScreen = false;
                 park();
+                hide();
                 deleteLater();
+                // Later, and only while the window is still there.
+                QTimer::singleShot(0, top, [top, state = m_windowStateBefore & ~Qt::WindowFullScreen] {
+                    top->setWindowState(state);
+                });
             });
         setParent(top);
         top->installEventFilter(this);
