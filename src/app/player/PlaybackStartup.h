@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/MediaControls.h"
 #include "player/mpv/MpvCore.h"
 
 #include <memory>
 
-class MediaControls;
 class QWidget;
 class ServiceRegistry;
 
