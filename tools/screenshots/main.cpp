@@ -1,5 +1,6 @@
 // Saves pictures of the application window for review: light and dark, in English, in one
 // CJK language and in Arabic. Usage: lumora_screenshots OUTPUT_FOLDER
+#include "PlayerShots.h"
 #include "frame/AppTheme.h"
 #include "frame/LumoraApp.h"
 #include "frame/TrayManagerService.h"
@@ -49,5 +50,7 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(name));
         ++shots;
     }
+    if (takePlayerShots(output, home.path()) < 0)
+        return 1;
     return 0;
 }
