@@ -13,6 +13,8 @@
 class AppTheme;
 class ClipboardLinkWatcher;
 class HomeProvider;
+class LinkInputField;
+class QMimeData;
 class NavigationPane;
 class Notifier;
 class PlayerOverlays;
@@ -58,9 +60,18 @@ public:
     void rebuild();
     // The theme or the language changed: the pane and the page show it at once.
     void retranslate();
+    // Ctrl+L: the link field of the shown page (of the Download folder when the page has none).
+    void focusLinkField();
+    // A web link dragged onto the window goes into the link field, as the paste control puts it.
+    static QString linkFromDrop(const QMimeData *data);
 
 Q_SIGNALS:
     void applicationUpdateOffered(const UpdateInfo &info);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void showPage(const QString &location);
@@ -71,6 +82,7 @@ private:
     void offerApplicationUpdate(const UpdateInfo &info);
     void exitApplication();
     QWidget *makePage(const RouteMatch &route);
+    LinkInputField *shownLinkField() const;
 
     ServiceRegistry &m_registry;
     AppTheme &m_theme;
