@@ -101,6 +101,11 @@ private Q_SLOTS:
     {
         const QList<qint64> ids = fiveVideos();
         QVERIFY(!m_video->hasEngine()); // made on first use
+        QList<qint64> seen;
+        connect(m_video.get(), &VideoPlayback::playingFileChanged, this, [&] {
+            if (m_video->playingFileId() != 0)
+                seen.append(m_video->playingFileId());
+        });
         // The third newest.
         m_video->playingVideo(ids.at(2), m_folder);
         QCOMPARE(idsOf(m_video->videoFiles()), (QList<qint64>{ids.at(4), ids.at(3), ids.at(2), ids.at(1), ids.at(0)}));
@@ -108,14 +113,10 @@ private Q_SLOTS:
         QCOMPARE(m_video->mediaPlaylist().medias.at(2).track, ids.at(2));
         QCOMPARE(m_video->mediaPlaylist().medias.at(2).title, QStringLiteral("c.mkv"));
         QCOMPARE(m_video->videoFolder()->name, QStringLiteral("Clips"));
-        QTRY_COMPARE(m_video->playingFileId(), ids.at(2));
-        QTRY_VERIFY(m_video->isPlaying());
-        QVERIFY(m_video->isPlayingVideo());
-        // Past the last entry the first plays again.
-        QList<qint64> seen;
-        connect(m_video.get(), &VideoPlayback::playingFileChanged, this, [&] { seen.append(m_video->playingFileId()); });
-        QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 4, 20000);
-        QCOMPARE(seen.mid(0, 4), (QList<qint64>{ids.at(1), ids.at(0), ids.at(4), ids.at(3)}));
+        QTRY_VERIFY(m_video->isPlayingVideo());
+        // It starts there; past the last entry the first plays again.
+        QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 5, 20000);
+        QCOMPARE(seen.mid(0, 5), (QList<qint64>{ids.at(2), ids.at(1), ids.at(0), ids.at(4), ids.at(3)}));
         QVERIFY(m_video->isPlayingVideo());
     }
 

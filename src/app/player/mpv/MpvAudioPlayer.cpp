@@ -28,7 +28,7 @@ MpvAudioPlayer::MpvAudioPlayer(MpvCore::Options options, QObject *parent)
     m_core->observe(QStringLiteral("eof-reached"), MPV_FORMAT_FLAG);
     m_core->observe(QStringLiteral("volume"), MPV_FORMAT_DOUBLE);
     connect(m_core.get(), &MpvCore::propertyChanged, this, &MpvAudioPlayer::onProperty);
-    connect(m_core.get(), &MpvCore::commandFinished, this, [this](quint64 id, int error) {
+    connect(m_core.get(), &MpvCore::commandFinished, this, [this](quint64 id, int error, const QVariant &) {
         if (id != m_pendingCommand)
             return;
         m_pendingCommand = 0;

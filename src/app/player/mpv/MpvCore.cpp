@@ -49,6 +49,34 @@ mpv_handle *createHandle(const MpvCore::Options &options, const QString &audioOu
     return handle;
 }
 
+QVariant nodeToVariant(const mpv_node &node)
+{
+    switch (node.format) {
+    case MPV_FORMAT_STRING:
+        return QString::fromUtf8(node.u.string);
+    case MPV_FORMAT_FLAG:
+        return node.u.flag != 0;
+    case MPV_FORMAT_INT64:
+        return qint64(node.u.int64);
+    case MPV_FORMAT_DOUBLE:
+        return node.u.double_;
+    case MPV_FORMAT_NODE_ARRAY: {
+        QVariantList list;
+        for (int i = 0; i < node.u.list->num; ++i)
+            list.append(nodeToVariant(node.u.list->values[i]));
+        return list;
+    }
+    case MPV_FORMAT_NODE_MAP: {
+        QVariantMap map;
+        for (int i = 0; i < node.u.list->num; ++i)
+            map.insert(QString::fromUtf8(node.u.list->keys[i]), nodeToVariant(node.u.list->values[i]));
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
 QVariant toVariant(int format, void *data)
 {
     if (!data)
@@ -151,15 +179,18 @@ void MpvCore::refused(quint64 id, const QString &name, int error)
 {
     qCWarning(mpvLog) << "command" << name << "refused:" << mpv_error_string(error);
     // Reported like any other outcome, after the caller has noted the id.
-    QMetaObject::invokeMethod(this, [this, id, error] { Q_EMIT commandFinished(id, error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, id, error] { Q_EMIT commandFinished(id, error, {}); }, Qt::QueuedConnection);
 }
 
-void MpvCore::setProperty(const QString &name, const QString &value)
+quint64 MpvCore::setProperty(const QString &name, const QString &value)
 {
     const QByteArray key = name.toUtf8();
     QByteArray bytes = value.toUtf8();
     char *data = bytes.data();
-    mpv_set_property_async(m_handle, 0, key.constData(), MPV_FORMAT_STRING, &data);
+    const quint64 id = m_nextCommandId++;
+    if (const int error = mpv_set_property_async(m_handle, id, key.constData(), MPV_FORMAT_STRING, &data); error < 0)
+        QMetaObject::invokeMethod(this, [this, id, error] { Q_EMIT propertyWritten(id, error); }, Qt::QueuedConnection);
+    return id;
 }
 
 void MpvCore::setFlag(const QString &name, bool value)
@@ -203,11 +234,13 @@ void MpvCore::handleEvent(const mpv_event &event)
     case MPV_EVENT_COMMAND_REPLY:
         if (event.error < 0)
             qCDebug(mpvLog) << "command" << event.reply_userdata << "failed:" << mpv_error_string(event.error);
-        Q_EMIT commandFinished(event.reply_userdata, event.error);
+        Q_EMIT commandFinished(event.reply_userdata, event.error,
+                               event.data ? nodeToVariant(static_cast<const mpv_event_command *>(event.data)->result) : QVariant());
         break;
     case MPV_EVENT_SET_PROPERTY_REPLY:
         if (event.error < 0)
             qCDebug(mpvLog) << "property write failed:" << mpv_error_string(event.error);
+        Q_EMIT propertyWritten(event.reply_userdata, event.error);
         break;
     case MPV_EVENT_START_FILE:
         Q_EMIT fileStarted(static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id);

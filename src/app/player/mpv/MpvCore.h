@@ -35,7 +35,8 @@ public:
     quint64 command(const QStringList &arguments);
     // The same with named arguments ({"name", "loadfile"}, {"url", path}, ...), each one value.
     quint64 namedCommand(const QList<std::pair<QString, QString>> &arguments);
-    void setProperty(const QString &name, const QString &value);
+    // Returns an id that propertyWritten reports.
+    quint64 setProperty(const QString &name, const QString &value);
     void setFlag(const QString &name, bool value);
     void setDouble(const QString &name, double value);
     // Reports every change of the property through propertyChanged (bool, qint64, double or
@@ -46,7 +47,9 @@ public:
 
 Q_SIGNALS:
     void propertyChanged(const QString &name, const QVariant &value);
-    void commandFinished(quint64 id, int error);
+    // `result` is what the command answered (a map for loadfile), invalid when nothing.
+    void commandFinished(quint64 id, int error, const QVariant &result);
+    void propertyWritten(quint64 id, int error);
     // `entry` is mpv's id of the playlist entry the event is about.
     void fileStarted(qint64 entry);
     void fileLoaded();

@@ -19,16 +19,15 @@ MpvVideoEngine::MpvVideoEngine(MpvCore::Options options, QObject *parent)
     m_core->observe(QStringLiteral("duration"), MPV_FORMAT_DOUBLE);
     m_core->observe(QStringLiteral("volume"), MPV_FORMAT_DOUBLE);
     connect(m_core.get(), &MpvCore::propertyChanged, this, &MpvVideoEngine::onProperty);
-    connect(m_core.get(), &MpvCore::commandFinished, this, [this](quint64 id, int) {
-        if (id != m_pendingCommand)
-            return;
-        m_pendingCommand = 0;
-        publishIndex(m_reportedIndex);
-    });
-    connect(m_core.get(), &MpvCore::fileEnded, this, [this](qint64, int reason, int error) {
+    connect(m_core.get(), &MpvCore::commandFinished, this, &MpvVideoEngine::onCommandFinished);
+    connect(m_core.get(), &MpvCore::propertyWritten, this, &MpvVideoEngine::onStepDone);
+    connect(m_core.get(), &MpvCore::fileEnded, this, [this](qint64 entry, int reason, int error) {
         if (reason != MPV_END_FILE_REASON_ERROR || error == MPV_ERROR_AO_INIT_FAILED)
             return;
-        const QString location = m_playlist.medias.value(m_index).location;
+        const auto known = m_entryIndex.constFind(entry);
+        if (known == m_entryIndex.constEnd())
+            return; // an entry of a playlist opened before
+        const QString location = m_playlist.medias.value(known.value()).location;
         qDebug().noquote() << "Cannot play" << location << "-" << mpv_error_string(error);
         Q_EMIT failed(location, QString::fromUtf8(mpv_error_string(error)));
     });
@@ -87,16 +86,71 @@ void MpvVideoEngine::open(const MediaPlaylist &playlist)
 
 void MpvVideoEngine::start()
 {
+    // One step after the other, each when mpv has done the one before: mpv does not keep
+    // asynchronous commands in order, and a playlist that starts before it is complete ends
+    // early.
     m_waitingForSurface = false;
-    m_core->command({QStringLiteral("stop")});
-    m_core->setFlag(QStringLiteral("pause"), false);
-    for (const MediaEntry &entry : std::as_const(m_playlist.medias))
-        m_core->command({QStringLiteral("loadfile"), entry.location, QStringLiteral("append")});
-    if (m_playlist.medias.isEmpty()) {
-        m_pendingCommand = 0;
-        publishIndex(-1);
+    m_addCommands.clear();
+    m_entryIndex.clear();
+    // From idle, mpv starts a playlist at "playlist-start" whatever entry it is told to play.
+    m_step = Step::positioning;
+    const int index = m_playlist.medias.isEmpty() ? 0 : qBound(0, m_playlist.index, int(m_playlist.medias.size()) - 1);
+    m_pendingCommand = m_core->setProperty(QStringLiteral("playlist-start"), QString::number(index));
+}
+
+void MpvVideoEngine::onStepDone(quint64 id, int error)
+{
+    Q_UNUSED(error)
+    if (id != m_pendingCommand || m_step != Step::positioning)
+        return;
+    m_step = Step::stopping;
+    m_pendingCommand = m_core->command({QStringLiteral("stop")});
+}
+
+void MpvVideoEngine::onCommandFinished(quint64 id, int error, const QVariant &result)
+{
+    if (const auto added = m_addCommands.constFind(id); added != m_addCommands.constEnd()) {
+        const QVariant entry = result.toMap().value(QStringLiteral("playlist_entry_id"));
+        if (entry.isValid())
+            m_entryIndex.insert(entry.toLongLong(), added.value());
+        m_addCommands.erase(added);
+        if (m_step == Step::adding && m_addCommands.isEmpty())
+            playFromIndex();
         return;
     }
+    if (id != m_pendingCommand)
+        return;
+    switch (m_step) {
+    case Step::stopping:
+        m_step = Step::adding;
+        m_pendingCommand = 0;
+        if (m_playlist.medias.isEmpty()) {
+            m_step = Step::idle;
+            publishIndex(-1);
+            return;
+        }
+        for (int i = 0; i < m_playlist.medias.size(); ++i)
+            m_addCommands.insert(
+                m_core->command({QStringLiteral("loadfile"), m_playlist.medias.at(i).location, QStringLiteral("append")}), i);
+        break;
+    case Step::starting:
+    case Step::idle:
+        if (error < 0)
+            qDebug() << "The playlist could not start:" << mpv_error_string(error);
+        m_step = Step::idle;
+        m_pendingCommand = 0;
+        publishIndex(m_reportedIndex);
+        break;
+    case Step::positioning:
+    case Step::adding:
+        break;
+    }
+}
+
+void MpvVideoEngine::playFromIndex()
+{
+    m_step = Step::starting;
+    m_core->setFlag(QStringLiteral("pause"), false);
     const int index = qBound(0, m_playlist.index, int(m_playlist.medias.size()) - 1);
     m_pendingCommand = m_core->command({QStringLiteral("playlist-play-index"), QString::number(index)});
 }
@@ -105,7 +159,8 @@ void MpvVideoEngine::jump(int index)
 {
     if (index < 0 || index >= m_playlist.medias.size())
         return;
-    if (m_waitingForSurface) {
+    if (m_waitingForSurface || m_step != Step::idle) {
+        // Where the playlist that is being opened starts.
         m_playlist.index = index;
         return;
     }
@@ -116,6 +171,8 @@ void MpvVideoEngine::jump(int index)
 void MpvVideoEngine::stop()
 {
     m_waitingForSurface = false;
+    m_addCommands.clear();
+    m_step = Step::idle;
     m_pendingCommand = m_core->command({QStringLiteral("stop")});
     m_duration.reset();
     m_position.reset();

@@ -3,6 +3,7 @@
 #include "player/VideoEngine.h"
 #include "player/mpv/MpvCore.h"
 
+#include <QHash>
 #include <QPointer>
 #include <memory>
 
@@ -39,7 +40,12 @@ public:
     bool drawsPicture() const { return m_drawsPicture; }
 
 private:
+    enum class Step { idle, positioning, stopping, adding, starting };
+
     void start();
+    void onCommandFinished(quint64 id, int error, const QVariant &result);
+    void playFromIndex();
+    void onStepDone(quint64 id, int error);
     void onProperty(const QString &name, const QVariant &value);
     void publishIndex(int index);
     void updatePlaying();
@@ -49,9 +55,13 @@ private:
     QPointer<QWidget> m_surface;
     MediaPlaylist m_playlist;
     bool m_waitingForSurface = false;
+    Step m_step = Step::idle;
     // Until mpv has taken the latest playlist, the entry it reports belongs to the one before.
     quint64 m_pendingCommand = 0;
     int m_reportedIndex = -1;
+    // mpv's ids of the playlist entries: the command that added each, then the entry itself.
+    QHash<quint64, int> m_addCommands;
+    QHash<qint64, int> m_entryIndex;
     int m_index = -1;
     bool m_idle = true;
     bool m_paused = false;
