@@ -4,10 +4,10 @@
 // same display, resident memory while playing and after closing).
 // Usage: lumora_player_bench WORK_FOLDER   (run by bench/player.sh under xvfb-run)
 #include "data/LibraryStore.h"
+#include "frame/AppServices.h"
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
 #include "frame/Router.h"
-#include "frame/TrayManagerService.h"
 #include "player/AudioPlayer.h"
 #include "player/MusicPlayerProvider.h"
 #include "player/PlaybackStartup.h"
@@ -18,7 +18,6 @@
 #include "player/mpv/MpvVideoEngine.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -133,8 +132,7 @@ int main(int argc, char **argv)
     // The window as the program makes it, with the players as they start there.
     AppPaths::set(work + QStringLiteral("/resources"), work + QStringLiteral("/documents"));
     ServiceRegistry registry;
-    CoreStartup::start(registry);
-    registry.registerService(std::make_shared<TrayManagerService>());
+    AppServices::start(registry);
     PlaybackStartup::start(registry);
     LibraryStore &store = *registry.get<LibraryStore>();
     YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Bench"), qint64(YdlFolderType::defaultFolder));

@@ -1,17 +1,16 @@
 #include "PlayerShots.h"
 
 #include "data/LibraryStore.h"
+#include "frame/AppServices.h"
 #include "frame/AppTheme.h"
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
 #include "frame/Router.h"
-#include "frame/TrayManagerService.h"
 #include "player/MusicPlayerProvider.h"
 #include "player/PlaybackStartup.h"
 #include "player/VideoPlayerProvider.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -64,8 +63,7 @@ int takePlayerShots(const QString &output, const QString &workFolder)
         const QString folder = workFolder + QStringLiteral("/player-") + theme;
         AppPaths::set(folder + QStringLiteral("/resources"), folder + QStringLiteral("/documents"));
         ServiceRegistry registry;
-        CoreStartup::start(registry);
-        registry.registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(registry);
         PlaybackStartup::start(registry);
         LibraryStore &store = *registry.get<LibraryStore>();
         YdlFolder trip(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Road trip"), qint64(YdlFolderType::defaultFolder));

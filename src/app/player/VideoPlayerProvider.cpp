@@ -51,8 +51,9 @@ void VideoPlayerProvider::playingVideo(qint64 fileId, qint64 folderId)
 
 void VideoPlayerProvider::followFolder(qint64 fileId, qint64 folderId)
 {
-    // Folder records and finished downloads change what the folder plays; several writes in
-    // one turn of the event loop are read once. The engine keeps what it plays.
+    // What the folder plays changes with the folder's record and with its files' status,
+    // format, links and file; several writes in one turn of the event loop are read once.
+    // The engine keeps what it plays.
     const auto reread = [this, fileId, folderId] {
         if (m_folderReadPending)
             return;
@@ -65,8 +66,19 @@ void VideoPlayerProvider::followFolder(qint64 fileId, qint64 folderId)
             onEngineIndexChanged(m_engine ? m_engine->index() : -1);
         });
     };
-    m_subscriptions.append(connect(&m_store, &LibraryStore::foldersChanged, this, reread));
-    m_subscriptions.append(connect(&m_store, &LibraryStore::filesChanged, this, reread));
+    m_subscriptions.append(connect(&m_store, &LibraryStore::foldersChanged, this,
+                                   [reread, folderId](const QList<FolderChange> &changes) {
+                                       for (const FolderChange &change : changes)
+                                           if (change.id == folderId)
+                                               return reread();
+                                   }));
+    m_subscriptions.append(connect(&m_store, &LibraryStore::filesChanged, this, [this, reread](const QList<FileChange> &changes) {
+        const FileFields shown = FileChange::membershipFields | FileField::path | FileField::title | FileField::metaData;
+        for (const FileChange &change : changes)
+            if (m_folderFileIds.contains(change.id) && (change.kind != ChangeKind::changed || (change.fields & shown)))
+                return reread();
+    }));
+    m_subscriptions.append(connect(&m_store, &LibraryStore::changedElsewhere, this, reread));
 }
 
 void VideoPlayerProvider::getPlayListVideo(qint64 fileId, qint64 folderId)
@@ -85,6 +97,9 @@ void VideoPlayerProvider::getPlayListVideo(qint64 fileId, qint64 folderId)
         return;
     }
     QList<YdlFile> files = m_store.getAllFileInParentFolder(folderId);
+    m_folderFileIds.clear();
+    for (const YdlFile &file : std::as_const(files))
+        m_folderFileIds.insert(file.id);
     files.removeIf([](const YdlFile &file) { return !PlaylistRules::qualifiesForVideo(file); });
     std::reverse(files.begin(), files.end());
     m_videoFiles = std::move(files);

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<VideoEngine> m_engine;
     MediaPlaylist m_mediaPlaylist;
     QList<YdlFile> m_videoFiles;
+    QSet<qint64> m_folderFileIds; // every file the folder lists, playable or not
     std::optional<YdlFile> m_playingFile;
     std::optional<YdlFolder> m_videoFolder;
     bool m_isPlaying = false;

@@ -7,7 +7,6 @@
 #include "player/VideoPlayerProvider.h"
 #include "player/mpv/MpvAudioPlayer.h"
 #include "player/mpv/MpvVideoEngine.h"
-#include "state/HomeProvider.h"
 #include "../../../src/platform/linux/MprisMediaControls.h"
 
 #include <QDBusArgument>
@@ -95,7 +94,6 @@ private Q_SLOTS:
         QVERIFY(makeSmallVideoClip(m_media + QStringLiteral("/clip.mp4"), 4));
 
         m_store = LibraryStore::open(makeTestFolder(QStringLiteral("store")));
-        HomeProvider(*m_store).createRootFolder();
         YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Mix"), qint64(YdlFolderType::defaultFolder));
         m_store->addFolder(folder);
         m_folder = folder.id;

@@ -3,7 +3,6 @@
 #include "data/LibraryStore.h"
 #include "player/MusicPlayerProvider.h"
 #include "player/mpv/MpvAudioPlayer.h"
-#include "state/HomeProvider.h"
 
 #include <QFile>
 #include <QSet>
@@ -68,7 +67,6 @@ private Q_SLOTS:
     void init()
     {
         m_store = LibraryStore::open(makeTestFolder(QStringLiteral("store")));
-        HomeProvider(*m_store).createRootFolder();
         YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Mix"), qint64(YdlFolderType::defaultFolder));
         folder.parentFolderId = RootFolderId::collections;
         m_store->addFolder(folder);

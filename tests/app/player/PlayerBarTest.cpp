@@ -9,7 +9,6 @@
 #include "player/PlayerTimeText.h"
 #include "player/SeekBar.h"
 #include "player/mpv/MpvAudioPlayer.h"
-#include "state/HomeProvider.h"
 
 #include <QFile>
 #include <QLabel>
@@ -52,7 +51,6 @@ private Q_SLOTS:
     void init()
     {
         m_store = LibraryStore::open(makeTestFolder(QStringLiteral("store")));
-        HomeProvider(*m_store).createRootFolder();
         YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Mix"), qint64(YdlFolderType::defaultFolder));
         m_store->addFolder(folder);
         m_folder = folder.id;

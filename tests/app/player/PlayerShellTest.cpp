@@ -2,12 +2,13 @@
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
+#include "frame/AppServices.h"
+#include "frame/HomeProvider.h"
 #include "frame/AppTheme.h"
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
 #include "frame/NavigationPane.h"
 #include "frame/Router.h"
-#include "frame/TrayManagerService.h"
 #include "platform/MediaControls.h"
 #include "player/AudioPlayer.h"
 #include "player/CurrentTrack.h"
@@ -23,8 +24,6 @@
 #include "player/VideoPlayerScreen.h"
 #include "player/VideoPlayerView.h"
 #include "registry/ServiceRegistry.h"
-#include "startup/CoreStartup.h"
-#include "state/HomeProvider.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -90,8 +89,7 @@ private Q_SLOTS:
     {
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
-        m_registry->registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(*m_registry);
         PlaybackStartup::Options options;
         options.audio.audioOutput = QStringLiteral("null");
         options.video.audioOutput = QStringLiteral("null");

@@ -9,7 +9,6 @@
 #include "player/mpv/MpvAudioPlayer.h"
 #include "player/mpv/MpvVideoEngine.h"
 #include "player/mpv/MpvVideoSurface.h"
-#include "state/HomeProvider.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -63,7 +62,6 @@ private Q_SLOTS:
         m_media = makeTestFolder(QStringLiteral("media"));
         QVERIFY(makeSmallVideoClip(m_media + QStringLiteral("/clip.mp4"), 20));
         m_store = LibraryStore::open(makeTestFolder(QStringLiteral("store")));
-        HomeProvider(*m_store).createRootFolder();
         YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Clips"), qint64(YdlFolderType::defaultFolder));
         m_store->addFolder(folder);
         m_folder = folder.id;

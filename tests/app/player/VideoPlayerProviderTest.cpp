@@ -5,7 +5,6 @@
 #include "player/VideoPlayerProvider.h"
 #include "player/mpv/MpvAudioPlayer.h"
 #include "player/mpv/MpvVideoEngine.h"
-#include "state/HomeProvider.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -80,7 +79,6 @@ private Q_SLOTS:
     void init()
     {
         m_store = LibraryStore::open(makeTestFolder(QStringLiteral("store")));
-        HomeProvider(*m_store).createRootFolder();
         YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Clips"), qint64(YdlFolderType::defaultFolder));
         folder.parentFolderId = RootFolderId::collections;
         m_store->addFolder(folder);
