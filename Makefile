@@ -42,10 +42,11 @@ test-sanitize: setup
 
 bench: setup
 	@cmake -S . -B $(BUILD) -DLUMORA_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora lumora_startup_bench Lumora_Youtube_Downloader
+	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora lumora_startup_bench Lumora_Youtube_Downloader lumora_player_bench
 	@$(BUILD)/bench/lumora_bench
 	@bench/engine_overhead.sh $(BUILD)/src/cli/lumora
 	@bench/startup.sh $(BUILD)
+	@bench/player.sh $(BUILD)
 
 # Pictures of the window in both themes and several languages, under Xvfb.
 screenshots: build
