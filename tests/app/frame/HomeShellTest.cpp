@@ -1,5 +1,6 @@
 #include "WidgetTestMain.h"
 #include "data/StorageService.h"
+#include "explorer/ExplorerPage.h"
 #include "frame/AppTheme.h"
 #include "frame/ClipboardLinkWatcher.h"
 #include "frame/Localization.h"
@@ -8,7 +9,6 @@
 #include "frame/NavigationPane.h"
 #include "frame/Router.h"
 #include "frame/TrayManagerService.h"
-#include "pages/PlaceholderPage.h"
 #include "pages/YdlSplashScreen.h"
 #include "platform/Notifier.h"
 #include "registry/ServiceRegistry.h"
@@ -89,9 +89,10 @@ private Q_SLOTS:
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Lumora Youtube Downloader"));
         QCOMPARE(m_window->minimumSize(), QSize(1000, 600));
         QCOMPARE(app->router().location(), QStringLiteral("/ydl/sidebar/6"));
-        auto *page = qobject_cast<PlaceholderPage *>(app->home().currentPage());
+        auto *page = qobject_cast<ExplorerPage *>(app->home().currentPage());
         QVERIFY(page);
-        QCOMPARE(page->title(), QStringLiteral("Download"));
+        QCOMPARE(page->folderId(), 6);
+        QVERIFY(page->isDownLoadFolder());
         QCOMPARE(texts(generatePaneItem(*m_registry->get<HomeProvider>())),
                  (QStringList{QStringLiteral("# MY FILES"), QStringLiteral("All Files /ydl/sidebar/1"),
                               QStringLiteral("Audio /ydl/sidebar/2"), QStringLiteral("Video /ydl/sidebar/3"),

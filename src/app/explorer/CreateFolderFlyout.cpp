@@ -1,0 +1,61 @@
+#include "explorer/CreateFolderFlyout.h"
+
+#include "frame/Localization.h"
+#include "widgets/SvgIcon.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CreateFolderFlyout::CreateFolderFlyout(bool playlist, const QString &text, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CreateFolderFlyout"));
+    setFixedWidth(flyoutWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+
+    auto *heading = new QHBoxLayout;
+    heading->addStretch();
+    auto *logo = new QLabel(this);
+    logo->setPixmap(SvgIcon::image(QStringLiteral("assets/images/logo.svg"), 28, devicePixelRatioF()));
+    heading->addWidget(logo);
+    auto *name = new QLabel(QStringLiteral("Lumora"), this);
+    QFont bold = name->font();
+    bold.setBold(true);
+    bold.setPixelSize(18);
+    name->setFont(bold);
+    heading->addWidget(name);
+    heading->addStretch();
+    column->addLayout(heading);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(divider);
+
+    m_label = new QLabel(playlist ? l10n().nameOfPlaylist() : l10n().nameOfCollection(), this);
+    column->addWidget(m_label);
+    m_name = new QLineEdit(text, this);
+    m_name->setObjectName(QStringLiteral("FolderNameField"));
+    m_name->setAccessibleName(m_label->text());
+    m_label->setBuddy(m_name);
+    column->addWidget(m_name);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    // Both labels are as written, in every language.
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_create = new QPushButton(QStringLiteral("create"), this);
+    m_create->setObjectName(QStringLiteral("AccentButton"));
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_create);
+    column->addLayout(buttons);
+
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { Q_EMIT cancelled(m_name->text()); });
+    connect(m_create, &QAbstractButton::clicked, this, [this] { Q_EMIT createRequested(m_name->text(), false); });
+    connect(m_name, &QLineEdit::returnPressed, this, [this] { Q_EMIT createRequested(m_name->text(), true); });
+}

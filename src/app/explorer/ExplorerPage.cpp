@@ -1,0 +1,456 @@
+#include "explorer/ExplorerPage.h"
+
+#include "data/LibraryStore.h"
+#include "explorer/CreateFolderFlyout.h"
+#include "explorer/ListTabBar.h"
+#include "explorer/LoadingOverlay.h"
+#include "explorer/SearchBar.h"
+#include "frame/Localization.h"
+#include "frame/Router.h"
+#include "model/DownloadStatus.h"
+#include "net/HttpClient.h"
+#include "registry/ServiceRegistry.h"
+#include "services/FileService.h"
+#include "services/FolderEntries.h"
+#include "services/ResumeDownload.h"
+#include "shell/ShellRunner.h"
+#include "state/HomeProvider.h"
+#include "util/TextUtils.h"
+#include "widgets/BaseSmartRefresher.h"
+#include "widgets/FileRowActions.h"
+#include "widgets/FolderListDelegate.h"
+#include "widgets/FolderListModel.h"
+#include "widgets/SvgIcon.h"
+#include "widgets/ThumbnailCache.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kRefreshWaitMs = 1000;
+
+std::shared_ptr<ThumbnailCache> sharedThumbnails(ServiceRegistry &registry)
+{
+    if (!registry.contains<ThumbnailCache>())
+        registry.registerService(
+            std::make_shared<ThumbnailCache>(*registry.get<HttpClient>(), ThumbnailCache::defaultDiskFolder()));
+    return registry.get<ThumbnailCache>();
+}
+} // namespace
+
+ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 folderId, QWidget *parent)
+    : QWidget(parent), m_registry(registry), m_router(router), m_store(*registry.get<LibraryStore>()),
+      m_home(*registry.get<HomeProvider>()), m_folderId(folderId), m_thumbnails(sharedThumbnails(registry))
+{
+    qDebug() << "init explore page";
+    setObjectName(QStringLiteral("ExplorerPage"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    // The download bar sits here.
+    m_bannerSlot = new QWidget(this);
+    m_bannerSlot->setObjectName(QStringLiteral("BannerSlot"));
+    auto *bannerLayout = new QVBoxLayout(m_bannerSlot);
+    bannerLayout->setContentsMargins(24, 18, 24, 8);
+    m_bannerTitle = new QLabel(m_bannerSlot);
+    QFont bannerFont = m_bannerTitle->font();
+    bannerFont.setPixelSize(26);
+    bannerFont.setBold(true);
+    m_bannerTitle->setFont(bannerFont);
+    bannerLayout->addWidget(m_bannerTitle);
+    m_column->addWidget(m_bannerSlot);
+
+    m_search = new SearchBar(this);
+    m_column->addWidget(m_search);
+    m_header = new ListTabBar(this);
+    m_column->addWidget(m_header);
+
+    m_model = new FolderListModel(m_store, this);
+    m_list = new FolderListView;
+    m_list->setObjectName(QStringLiteral("FolderList"));
+    m_list->setAccessibleName(QStringLiteral("Files"));
+    m_delegate = new FolderListDelegate(FolderListStyle::Form::full, 1.0, m_thumbnails.get(), m_list);
+    m_list->setRowDelegate(m_delegate);
+    m_list->setModel(m_model);
+    m_refresher = new BaseSmartRefresher(m_list, this);
+    m_column->addWidget(m_refresher, 1);
+
+    m_createFolder = new QToolButton(this);
+    m_createFolder->setObjectName(QStringLiteral("CreateFolderButton"));
+    m_createFolder->setIcon(SvgIcon::icon(QStringLiteral("assets/svg/ic_add_folder.svg"), Qt::white, 24));
+    m_createFolder->setIconSize(QSize(24, 24));
+    m_createFolder->setFixedSize(56, 56);
+    m_createFolder->setCursor(Qt::PointingHandCursor);
+    m_createFolder->setToolTip(l10n().nameOfCollection());
+    m_createFolder->setAccessibleName(l10n().nameOfCollection());
+    m_createFolder->setStyleSheet(QStringLiteral("QToolButton#CreateFolderButton { background: %1; border: none;"
+                                                 " border-radius: 28px; }"
+                                                 "QToolButton#CreateFolderButton:hover { background: %2; }")
+                                      .arg(QColor(0x85, 0x22, 0xFB).name(), QColor(0x85, 0x22, 0xFB).lighter(115).name()));
+    m_overlay = new LoadingOverlay(this);
+    m_rowActions = new FileRowActions(registry, &router, this, this);
+
+    connect(m_search, &SearchBar::textChanged, this, [this] {
+        qDebug() << "0";
+        getData();
+        refresh();
+    });
+    connect(&m_store, &LibraryStore::filesChanged, this, &ExplorerPage::onFilesChanged);
+    connect(&m_store, &LibraryStore::foldersChanged, this, &ExplorerPage::onFoldersChanged);
+    connect(&m_store, &LibraryStore::settingDownloadChanged, this, [this] {
+        qDebug() << "3";
+        refresh();
+    });
+    connect(m_list, &FolderListView::actionRequested, this, &ExplorerPage::onRowAction);
+    connect(m_header, &ListTabBar::backPressed, this, [this] { m_router.pop(); });
+    connect(m_createFolder, &QToolButton::clicked, this, &ExplorerPage::onShowCreateFolderFlyout);
+    connect(m_refresher, &BaseSmartRefresher::pullStarted, m_list, &FolderListView::cancelPendingClick);
+    connect(m_refresher, &BaseSmartRefresher::onRefresh, this, [this] {
+        // Nothing to read: the list follows the library by itself.
+        QTimer::singleShot(kRefreshWaitMs, m_refresher, &BaseSmartRefresher::refreshCompleted);
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ExplorerPage::refresh);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ExplorerPage::refresh);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ExplorerPage::refresh);
+    // A finished file deleted outside the program shows as failed.
+    connect(&m_downloadFolderWatcher, &QFileSystemWatcher::directoryChanged, m_model, &FolderListModel::recheckFiles);
+    watchDownloadFolder();
+
+    refresh();
+    // The list is read once the screen has shown its first frame.
+    QTimer::singleShot(0, this, [this] {
+        qDebug() << "4";
+        getData();
+        refresh();
+    });
+}
+
+ExplorerPage::~ExplorerPage()
+{
+    qDebug() << "dispose explore page";
+    if (m_createFolderFlyout)
+        m_createFolderFlyout->deleteLater();
+}
+
+void ExplorerPage::watchDownloadFolder()
+{
+    const QString folder = m_registry.get<FileService>()->baseDir();
+    if (!m_downloadFolderWatcher.directories().isEmpty())
+        m_downloadFolderWatcher.removePaths(m_downloadFolderWatcher.directories());
+    if (QFileInfo(folder).isDir())
+        m_downloadFolderWatcher.addPath(folder);
+}
+
+bool ExplorerPage::event(QEvent *event)
+{
+    // Back in the window: files may have been deleted meanwhile.
+    if (event->type() == QEvent::WindowActivate)
+        m_model->recheckFiles();
+    return QWidget::event(event);
+}
+
+// ---- folder ----
+
+std::optional<YdlFolder> ExplorerPage::folder() const
+{
+    return m_store.getFolderById(m_folderId);
+}
+
+bool ExplorerPage::isDownLoadFolder() const
+{
+    const auto shown = folder();
+    return shown && shown->folderType() == YdlFolderType::download;
+}
+
+bool ExplorerPage::needShowCreateFolder() const
+{
+    const auto shown = folder();
+    if (!shown)
+        return false;
+    const YdlFolderType type = shown->folderType();
+    return type == YdlFolderType::defaultFolder || type == YdlFolderType::playlists ||
+           type == YdlFolderType::collections;
+}
+
+QString ExplorerPage::buidTitleName() const
+{
+    QStringList names;
+    QSet<qint64> seen;
+    std::optional<YdlFolder> current = folder();
+    // Parents are followed to the top; a loop in broken data ends the walk.
+    while (current && !seen.contains(current->id)) {
+        seen.insert(current->id);
+        names.prepend(current->name);
+        if (current->parentFolderId == 0)
+            break;
+        current = m_store.getFolderById(current->parentFolderId);
+    }
+    return names.join(QStringLiteral(" / "));
+}
+
+void ExplorerPage::setFolderId(qint64 folderId)
+{
+    qDebug() << "explore page shows folder" << folderId;
+    if (m_createFolderFlyout)
+        m_createFolderFlyout->close();
+    m_folderId = folderId;
+    m_search->clearQuietly();
+    getData();
+    refresh();
+    m_list->scrollToTop();
+}
+
+void ExplorerPage::getData()
+{
+    qDebug() << "get data";
+    const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text());
+    m_model->setEntries(entries.fileIds, entries.folders);
+}
+
+void ExplorerPage::refresh()
+{
+    const auto shown = folder();
+    const bool download = shown && shown->folderType() == YdlFolderType::download;
+    const bool createFolder = needShowCreateFolder();
+    m_search->setVisible(!download);
+    m_bannerTitle->setText(shown ? getNameL10n(shown->name) : QString());
+    const bool inner = createFolder && shown && shown->parentFolderId != 0;
+    m_header->setPath(inner ? buidTitleName() : QString(), inner);
+    m_header->setCount(download, m_model->rowCount());
+    m_createFolder->setVisible(createFolder);
+    if (createFolder) {
+        const QString label = shown->folderType() == YdlFolderType::playlists ? l10n().nameOfPlaylist()
+                                                                              : l10n().nameOfCollection();
+        m_createFolder->setToolTip(label);
+        m_createFolder->setAccessibleName(label);
+        placeCreateFolderButton();
+        m_createFolder->raise();
+    }
+    m_overlay->raise();
+}
+
+void ExplorerPage::retranslate()
+{
+    m_search->retranslate();
+    refresh();
+    m_list->viewport()->update();
+}
+
+void ExplorerPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCreateFolderButton();
+}
+
+void ExplorerPage::placeCreateFolderButton()
+{
+    // Floats near the bottom-right corner, 24 from the right and 32 from the bottom.
+    m_createFolder->move(width() - m_createFolder->width() - 24, height() - m_createFolder->height() - 32);
+}
+
+// ---- changes of the library ----
+
+void ExplorerPage::onFilesChanged()
+{
+    qDebug() << "2";
+    // The store does not say which record changed: read the folder, and the rows as drawn.
+    getData();
+    m_model->refreshAll();
+}
+
+void ExplorerPage::onFoldersChanged()
+{
+    qDebug() << "1";
+    getData();
+    refresh();
+}
+
+void ExplorerPage::updateFromRecord(const YdlFile &record)
+{
+    YdlFile copy = record;
+    m_store.updateFile(copy);
+}
+
+// ---- rows ----
+
+void ExplorerPage::onRowAction(const QModelIndex &index, FolderListView::Action action, const QPoint &)
+{
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    if (!m_model->isFileRow(row)) {
+        const auto sub = m_model->folderAt(row);
+        if (sub && action == FolderListView::Action::open)
+            m_router.push(QStringLiteral("/ydl/list/") + QString::number(sub->id));
+        // The folder menu comes with its own work.
+        return;
+    }
+    const std::optional<YdlFile> file = m_model->fileAt(row);
+    if (!file)
+        return;
+    const bool elsewhere = index.data(FolderListRole::runningElsewhere).toBool();
+    switch (action) {
+    case FolderListView::Action::open:
+        m_rowActions->onTap(*file, m_folderId);
+        break;
+    case FolderListView::Action::pause:
+        if (!elsewhere)
+            pause(file->id);
+        break;
+    case FolderListView::Action::resume:
+    case FolderListView::Action::retry:
+        if (!elsewhere)
+            resume(*file);
+        break;
+    case FolderListView::Action::remove:
+        if (!elsewhere)
+            confirmRemove(row);
+        break;
+    case FolderListView::Action::more:
+    case FolderListView::Action::contextMenu:
+        // The item menu comes with its own work.
+        break;
+    }
+}
+
+void ExplorerPage::pause(qint64 id)
+{
+    const QString tag = QString::number(id);
+    if (!m_registry.contains<ShellRunner>(tag))
+        return;
+    LibraryStore *store = &m_store;
+    m_registry.get<ShellRunner>(tag)->pause([store](YdlFile file) { store->updateFile(file); });
+}
+
+void ExplorerPage::resume(const YdlFile &file)
+{
+    LibraryStore *store = &m_store;
+    handleResume(m_registry, file, [store](YdlFile record) { store->updateFile(record); });
+}
+
+void ExplorerPage::confirmRemove(int row)
+{
+    const std::optional<YdlFile> file = m_model->fileAt(row);
+    if (!file)
+        return;
+    const qint64 id = file->id;
+    auto *dialog = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Confirm delete"),
+                                   QStringLiteral("This file will be delete ?"), QMessageBox::NoButton, this);
+    dialog->setObjectName(QStringLiteral("DeleteDialog"));
+    QPushButton *yes = dialog->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("AccentButton"));
+    dialog->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QMessageBox::buttonClicked, this, [this, yes, id](QAbstractButton *button) {
+        if (button != yes)
+            return;
+        // The row may have moved while the dialog was open.
+        const int current = m_model->rowOfFile(id);
+        if (current >= 0)
+            onRemoveFile(current);
+    });
+    dialog->open();
+}
+
+void ExplorerPage::onRemoveFile(int index)
+{
+    qDebug().noquote() << QStringLiteral("remove file: ") + QString::number(index);
+    const std::optional<YdlFile> item = m_model->fileAt(index);
+    if (!item)
+        return;
+    const QString tag = QString::number(item->id);
+    if (m_registry.contains<ShellRunner>(tag)) {
+        m_registry.get<ShellRunner>(tag)->close();
+        qDebug() << "đã tắt tiến trình đang down";
+    }
+    auto files = m_registry.get<FileService>();
+    if (item->status != valueOf(DownloadStatus::successful)) {
+        QDir work(files->baseDir() + QLatin1Char('/') + tag);
+        if (work.exists())
+            work.removeRecursively();
+    }
+    m_store.deleteFile(item->id);
+    if (!item->path.isEmpty()) {
+        try {
+            files->deleteFile(item->path);
+        } catch (const std::exception &error) {
+            qDebug() << "cannot delete" << error.what();
+        }
+    }
+    getData();
+    refresh();
+}
+
+// ---- navigation and folders ----
+
+void ExplorerPage::moveDownloadPane()
+{
+    if (!m_home.downloadFolder())
+        return;
+    const QString location = Router::sidebar(m_home.downloadFolder()->id);
+    if (m_router.location() == location)
+        return;
+    m_home.onTopIndexChanged(std::nullopt);
+    m_router.replace(location);
+}
+
+void ExplorerPage::handleAddFolder(const QString &name)
+{
+    YdlFolder created(QStringLiteral("assets/svg/ic_folder.svg"), name.trimmed(),
+                      qint64(YdlFolderType::defaultFolder));
+    created.parentFolderId = folder() ? m_folderId : 0;
+    m_store.addFolder(created);
+}
+
+void ExplorerPage::onShowCreateFolderFlyout()
+{
+    if (m_createFolderFlyout) {
+        m_createFolderFlyout->close();
+        return;
+    }
+    const auto shown = folder();
+    auto *content = new CreateFolderFlyout(shown && shown->folderType() == YdlFolderType::playlists,
+                                           m_folderNameText);
+    auto *popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("Flyout"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(popup);
+    layout->addWidget(content);
+    connect(content, &CreateFolderFlyout::createRequested, this, [this, popup](const QString &name, bool keepText) {
+        handleAddFolder(name);
+        m_folderNameText = keepText ? name : QString();
+        popup->close();
+    });
+    connect(content, &CreateFolderFlyout::cancelled, this, [this, popup](const QString &text) {
+        m_folderNameText = text;
+        popup->close();
+    });
+    popup->adjustSize();
+    // Above the button, centred on it.
+    const QPoint anchor = m_createFolder->mapToGlobal(QPoint(m_createFolder->width() / 2, 0));
+    popup->move(anchor.x() - popup->width() / 2, anchor.y() - popup->height() - 6);
+    m_createFolderFlyout = popup;
+    popup->show();
+    content->nameField()->setFocus();
+}
+
+void ExplorerPage::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    m_overlay->setActive(loading);
+}
