@@ -1,25 +1,88 @@
 // Saves pictures of the application window for review: light and dark, in English, in one
-// CJK language and in Arabic. Usage: lumora_screenshots OUTPUT_FOLDER
+// CJK language and in Arabic, on the Download folder with a download running, one paused, one
+// failed and one finished. Usage: lumora_screenshots OUTPUT_FOLDER
+#include "data/LibraryStore.h"
 #include "frame/AppTheme.h"
 #include "frame/LumoraApp.h"
 #include "frame/TrayManagerService.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
 #include "startup/CoreStartup.h"
+#include "widgets/ThumbnailCache.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
+namespace {
+// Rows in every state, with pictures already in the thumbnail cache (no network here).
+void seedDownloads(LibraryStore &store, const QString &mediaFolder)
+{
+    struct Row
+    {
+        qint64 status;
+        double percent;
+        const char *title;
+        const char *format;
+        QColor tint;
+    };
+    const Row rows[] = {
+        {3, 100, "Big Buck Bunny — short film", "mp4", QColor(0x3C, 0x9D, 0x5C)},
+        {4, 12, "Live concert recording (1080p)", "webm", QColor(0x9B, 0x59, 0xB6)},
+        {2, 63, "Podcast episode 42: a conversation about open source", "mp3", QColor(0xE6, 0x7E, 0x22)},
+        {0, 0, "", "mp4", QColor(0x55, 0x55, 0x55)},
+        {1, 42.6, "Lecture: how video compression works", "mkv", QColor(0x29, 0x80, 0xB9)},
+    };
+    QDir().mkpath(mediaFolder);
+    const QString cache = ThumbnailCache::defaultDiskFolder();
+    QDir().mkpath(cache);
+    int n = 0;
+    for (const Row &row : rows) {
+        const QString title = QString::fromUtf8(row.title);
+        const QString thumbnail = QStringLiteral("https://example.invalid/thumb%1.jpg").arg(++n);
+        YdlFile file(QString::fromLatin1(row.format), QString(), row.percent, row.status, title,
+                     QStringLiteral("14-6-2025"), QStringLiteral("https://example.invalid/watch?v=%1").arg(n),
+                     QStringLiteral("1080"));
+        if (row.status != 0)
+            file.setMetaData(QStringLiteral("{\"title\": \"%1\", \"thumbnail\": \"%2\"}").arg(title, thumbnail));
+        if (row.status == 4)
+            file.error = QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found");
+        if (row.status == 3) {
+            file.duration = 596;
+            file.path = mediaFolder + QStringLiteral("/%1.mp4").arg(title);
+            QFile media(file.path);
+            if (media.open(QIODevice::WriteOnly))
+                media.write("media");
+        }
+        store.addFile(file, {RootFolderId::all, RootFolderId::download, RootFolderId::video});
+        QImage picture(480, 270, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 480, 270);
+        gradient.setColorAt(0, row.tint.lighter(140));
+        gradient.setColorAt(1, row.tint.darker(160));
+        painter.fillRect(picture.rect(), gradient);
+        painter.setPen(QPen(QColor(255, 255, 255, 170), 10));
+        painter.drawEllipse(QPoint(240, 135), 60, 60);
+        painter.end();
+        picture.save(ThumbnailCache::diskPathIn(cache, thumbnail), "JPG", 90);
+    }
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
+    QTemporaryDir home;
+    // Thumbnails and settings of these pictures stay in the temporary folder.
+    qputenv("XDG_CACHE_HOME", home.path().toLocal8Bit() + "/cache");
     QApplication app(argc, argv);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(output);
-    QTemporaryDir home;
     int shots = 0;
     const struct
     {
@@ -33,6 +96,7 @@ int main(int argc, char **argv)
         ServiceRegistry registry;
         CoreStartup::start(registry);
         registry.registerService(std::make_shared<TrayManagerService>());
+        seedDownloads(*registry.get<LibraryStore>(), folder + QStringLiteral("/documents/Lumora"));
         QMainWindow window;
         LumoraApp lumora(registry, &window);
         lumora.theme().setMode(shot.mode);

@@ -81,6 +81,7 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     m_list = new FolderListView;
     m_list->setObjectName(QStringLiteral("FolderList"));
     m_list->setAccessibleName(QStringLiteral("Files"));
+    m_list->viewport()->setBackgroundRole(QPalette::Window);
     m_delegate = new FolderListDelegate(FolderListStyle::Form::full, 1.0, m_thumbnails.get(), m_list);
     m_list->setRowDelegate(m_delegate);
     m_list->setModel(m_model);

@@ -85,10 +85,10 @@ QString ThumbnailCache::memoryKey(const QString &url, const QSize &pixels)
     return QString::number(pixels.width()) + QLatin1Char('x') + QString::number(pixels.height()) + QLatin1Char(' ') + url;
 }
 
-QString ThumbnailCache::diskPath(const QString &url) const
+QString ThumbnailCache::diskPathIn(const QString &folder, const QString &url)
 {
     const QByteArray digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return m_diskFolder + QLatin1Char('/') + QString::fromLatin1(digest.left(40)) + QStringLiteral(".jpg");
+    return folder + QLatin1Char('/') + QString::fromLatin1(digest.left(40)) + QStringLiteral(".jpg");
 }
 
 ThumbnailCache::State ThumbnailCache::state(const QString &url) const

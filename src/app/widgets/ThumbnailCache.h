@@ -48,7 +48,8 @@ public:
     void setWantedFor(std::chrono::milliseconds time) { m_wantedFor = time; }
     int downloadsRunning() const { return m_downloads; }
     QString diskFolder() const { return m_diskFolder; }
-    QString diskPath(const QString &url) const;
+    QString diskPath(const QString &url) const { return diskPathIn(m_diskFolder, url); }
+    static QString diskPathIn(const QString &folder, const QString &url);
 
     // The largest size a picture is kept on disk at.
     static QSize storedSize() { return {480, 270}; }

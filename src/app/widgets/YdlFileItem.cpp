@@ -160,7 +160,10 @@ YdlFileItem::Layout YdlFileItem::layout(const QRect &row, const FolderListStyle 
     if (style.showsStatus()) {
         const int width = DownloadStatusButton::areaWidth(style);
         layout.status = QRect(row.right() - side - width + 1, row.top(), width, row.height());
-        contentRight = layout.status.left() - style.px(14);
+        // The text may run up to the first control shown, whatever this status shows.
+        const auto status = DownloadStatusButton::layout(layout.status, style, data.shownStatus);
+        const int firstControl = status.retry.isEmpty() ? status.chip.left() : status.retry.left();
+        contentRight = firstControl - style.px(16);
     }
     const int contentLeft = layout.thumbnail.right() + style.px(14);
     const int contentWidth = qMax(1, contentRight - contentLeft + 1);
