@@ -1,13 +1,13 @@
 #include "explorer/CreateFolderFlyout.h"
 
 #include "frame/Localization.h"
+#include "widgets/CustomTextButton.h"
 #include "widgets/SvgIcon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 CreateFolderFlyout::CreateFolderFlyout(bool playlist, const QString &text, QWidget *parent) : QWidget(parent)
@@ -48,14 +48,26 @@ CreateFolderFlyout::CreateFolderFlyout(bool playlist, const QString &text, QWidg
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     // Both labels are as written, in every language.
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_create = new QPushButton(QStringLiteral("create"), this);
-    m_create->setObjectName(QStringLiteral("AccentButton"));
+    auto *cancel = new CustomTextButton(QStringLiteral("Cancel"), this);
+    auto *create = new CustomTextButton(QStringLiteral("create"), this);
+    create->setBackgroundColor(palette().color(QPalette::Highlight));
+    create->setTextStyle(create->font(), Qt::white);
+    m_cancel = cancel;
+    m_create = create;
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_create);
     column->addLayout(buttons);
 
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] { Q_EMIT cancelled(m_name->text()); });
-    connect(m_create, &QAbstractButton::clicked, this, [this] { Q_EMIT createRequested(m_name->text(), false); });
-    connect(m_name, &QLineEdit::returnPressed, this, [this] { Q_EMIT createRequested(m_name->text(), true); });
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        m_handled = true;
+        Q_EMIT cancelled(m_name->text());
+    });
+    connect(m_create, &QAbstractButton::clicked, this, [this] {
+        m_handled = true;
+        Q_EMIT createRequested(m_name->text(), false);
+    });
+    connect(m_name, &QLineEdit::returnPressed, this, [this] {
+        m_handled = true;
+        Q_EMIT createRequested(m_name->text(), true);
+    });
 }

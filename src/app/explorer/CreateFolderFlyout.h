@@ -21,6 +21,8 @@ public:
     QAbstractButton *cancelButton() const { return m_cancel; }
     QAbstractButton *createButton() const { return m_create; }
     QLabel *label() const { return m_label; }
+    // A button or Enter answered (the flyout closes with that answer).
+    bool isHandled() const { return m_handled; }
 
 Q_SIGNALS:
     // The folder to make; `keepText` when the field keeps what was typed (Enter).
@@ -33,4 +35,5 @@ private:
     QLabel *m_label;
     QAbstractButton *m_cancel;
     QAbstractButton *m_create;
+    bool m_handled = false;
 };

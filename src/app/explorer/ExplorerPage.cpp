@@ -2,6 +2,7 @@
 
 #include "data/LibraryStore.h"
 #include "explorer/CreateFolderFlyout.h"
+#include "explorer/DownloadBar.h"
 #include "explorer/ListTabBar.h"
 #include "explorer/LoadingOverlay.h"
 #include "explorer/SearchBar.h"
@@ -10,6 +11,7 @@
 #include "model/DownloadStatus.h"
 #include "net/HttpClient.h"
 #include "registry/ServiceRegistry.h"
+#include "services/DownloadFlow.h"
 #include "services/FileService.h"
 #include "services/FolderEntries.h"
 #include "services/ResumeDownload.h"
@@ -17,20 +19,21 @@
 #include "state/HomeProvider.h"
 #include "util/TextUtils.h"
 #include "widgets/BaseSmartRefresher.h"
+#include "widgets/DeleteDialog.h"
 #include "widgets/FileRowActions.h"
 #include "widgets/FolderListDelegate.h"
 #include "widgets/FolderListModel.h"
+#include "widgets/Flyout.h"
+#include "widgets/InfoBar.h"
 #include "widgets/SvgIcon.h"
 #include "widgets/ThumbnailCache.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -59,18 +62,8 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
 
-    // The download bar sits here.
-    m_bannerSlot = new QWidget(this);
-    m_bannerSlot->setObjectName(QStringLiteral("BannerSlot"));
-    auto *bannerLayout = new QVBoxLayout(m_bannerSlot);
-    bannerLayout->setContentsMargins(24, 18, 24, 8);
-    m_bannerTitle = new QLabel(m_bannerSlot);
-    QFont bannerFont = m_bannerTitle->font();
-    bannerFont.setPixelSize(26);
-    bannerFont.setBold(true);
-    m_bannerTitle->setFont(bannerFont);
-    bannerLayout->addWidget(m_bannerTitle);
-    m_column->addWidget(m_bannerSlot);
+    m_bar = new DownloadBar(registry, this);
+    m_column->addWidget(m_bar);
 
     m_search = new SearchBar(this);
     m_column->addWidget(m_search);
@@ -115,6 +108,11 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
         refresh();
     });
     connect(m_list, &FolderListView::actionRequested, this, &ExplorerPage::onRowAction);
+    connect(m_bar, &DownloadBar::downloadQueued, this, &ExplorerPage::moveDownloadPane);
+    connect(&m_bar->flow(), &DownloadFlow::downloadSucceeded, this, [this] {
+        if (isVisible())
+            InfoBar::display(this, l10n().downloadSuccessful());
+    });
     connect(m_header, &ListTabBar::backPressed, this, [this] { m_router.pop(); });
     connect(m_createFolder, &QToolButton::clicked, this, &ExplorerPage::onShowCreateFolderFlyout);
     connect(m_refresher, &BaseSmartRefresher::pullStarted, m_list, &FolderListView::cancelPendingClick);
@@ -226,7 +224,7 @@ void ExplorerPage::refresh()
     const bool download = shown && shown->folderType() == YdlFolderType::download;
     const bool createFolder = needShowCreateFolder();
     m_search->setVisible(!download);
-    m_bannerTitle->setText(shown ? getNameL10n(shown->name) : QString());
+    m_bar->setFolderName(shown ? getNameL10n(shown->name) : QString());
     const bool inner = createFolder && shown && shown->parentFolderId != 0;
     m_header->setPath(inner ? buidTitleName() : QString(), inner);
     m_header->setCount(download, m_model->rowCount());
@@ -331,14 +329,26 @@ void ExplorerPage::pause(qint64 id)
     const QString tag = QString::number(id);
     if (!m_registry.contains<ShellRunner>(tag))
         return;
+    QPointer<DownloadFlow> flow(&m_bar->flow());
     LibraryStore *store = &m_store;
-    m_registry.get<ShellRunner>(tag)->pause([store](YdlFile file) { store->updateFile(file); });
+    m_registry.get<ShellRunner>(tag)->pause([flow, store](YdlFile file) {
+        if (flow)
+            flow->onUpdateFile(file);
+        else
+            store->updateFile(file);
+    });
 }
 
 void ExplorerPage::resume(const YdlFile &file)
 {
+    QPointer<DownloadFlow> flow(&m_bar->flow());
     LibraryStore *store = &m_store;
-    handleResume(m_registry, file, [store](YdlFile record) { store->updateFile(record); });
+    handleResume(m_registry, file, [flow, store](YdlFile record) {
+        if (flow)
+            flow->onUpdateFile(record);
+        else
+            store->updateFile(record);
+    });
 }
 
 void ExplorerPage::confirmRemove(int row)
@@ -347,21 +357,16 @@ void ExplorerPage::confirmRemove(int row)
     if (!file)
         return;
     const qint64 id = file->id;
-    auto *dialog = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Confirm delete"),
-                                   QStringLiteral("This file will be delete ?"), QMessageBox::NoButton, this);
-    dialog->setObjectName(QStringLiteral("DeleteDialog"));
-    QPushButton *yes = dialog->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
-    yes->setObjectName(QStringLiteral("AccentButton"));
-    dialog->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    auto *dialog = new DeleteDialog(
+        QStringLiteral("This file will be delete ?"),
+        [this, id] {
+            // The row may have moved while the dialog was open.
+            const int current = m_model->rowOfFile(id);
+            if (current >= 0)
+                onRemoveFile(current);
+        },
+        this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QMessageBox::buttonClicked, this, [this, yes, id](QAbstractButton *button) {
-        if (button != yes)
-            return;
-        // The row may have moved while the dialog was open.
-        const int current = m_model->rowOfFile(id);
-        if (current >= 0)
-            onRemoveFile(current);
-    });
     dialog->open();
 }
 
@@ -424,29 +429,23 @@ void ExplorerPage::onShowCreateFolderFlyout()
     const auto shown = folder();
     auto *content = new CreateFolderFlyout(shown && shown->folderType() == YdlFolderType::playlists,
                                            m_folderNameText);
-    auto *popup = new QFrame(this, Qt::Popup);
-    popup->setObjectName(QStringLiteral("Flyout"));
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(0, 0, 0, 0);
-    content->setParent(popup);
-    layout->addWidget(content);
-    connect(content, &CreateFolderFlyout::createRequested, this, [this, popup](const QString &name, bool keepText) {
+    auto *flyout = new Flyout(content, m_createFolder, Flyout::Placement::topCenter);
+    connect(content, &CreateFolderFlyout::createRequested, this, [this, flyout](const QString &name, bool keepText) {
         handleAddFolder(name);
         m_folderNameText = keepText ? name : QString();
-        popup->close();
+        flyout->close();
     });
-    connect(content, &CreateFolderFlyout::cancelled, this, [this, popup](const QString &text) {
+    connect(content, &CreateFolderFlyout::cancelled, this, [this, flyout](const QString &text) {
         m_folderNameText = text;
-        popup->close();
+        flyout->close();
     });
-    popup->adjustSize();
-    // Above the button, centred on it.
-    const QPoint anchor = m_createFolder->mapToGlobal(QPoint(m_createFolder->width() / 2, 0));
-    popup->move(anchor.x() - popup->width() / 2, anchor.y() - popup->height() - 6);
-    m_createFolderFlyout = popup;
-    popup->show();
+    // Escape or a click outside keeps what was typed for the next time.
+    connect(flyout, &Flyout::closed, this, [this, content = QPointer<CreateFolderFlyout>(content)] {
+        if (content && !content->isHandled())
+            m_folderNameText = content->nameField()->text();
+    });
+    m_createFolderFlyout = flyout;
+    flyout->open();
     content->nameField()->setFocus();
 }
 

@@ -11,13 +11,13 @@
 #include <optional>
 
 class BaseSmartRefresher;
+class DownloadBar;
 class FileRowActions;
 class FolderListDelegate;
 class FolderListModel;
 class HomeProvider;
 class LibraryStore;
 class ListTabBar;
-class QLabel;
 class LoadingOverlay;
 class QToolButton;
 class QVBoxLayout;
@@ -71,7 +71,7 @@ public:
     LoadingOverlay *loadingOverlay() const { return m_overlay; }
     FileRowActions *rowActions() const { return m_rowActions; }
     QWidget *createFolderFlyout() const { return m_createFolderFlyout; }
-    QWidget *bannerSlot() const { return m_bannerSlot; }
+    DownloadBar *downloadBar() const { return m_bar; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -97,8 +97,7 @@ private:
     bool m_isLoading = false;
 
     QVBoxLayout *m_column;
-    QWidget *m_bannerSlot;
-    QLabel *m_bannerTitle;
+    DownloadBar *m_bar;
     SearchBar *m_search;
     ListTabBar *m_header;
     FolderListModel *m_model;

@@ -16,6 +16,8 @@
 #include "startup/CoreStartup.h"
 #include "state/HomeProvider.h"
 #include "widgets/BaseSmartRefresher.h"
+#include "widgets/CustomTextButton.h"
+#include "widgets/DeleteDialog.h"
 #include "widgets/FileRowActions.h"
 #include "widgets/FolderListModel.h"
 
@@ -322,13 +324,18 @@ private Q_SLOTS:
         const qint64 failed = add(4, QStringLiteral("broken"));
         ExplorerPage &page = open(RootFolderId::download);
         click(failed, FolderListRowPart::remove);
-        QMessageBox *dialog = openMessageBox(QStringLiteral("DeleteDialog"));
+        auto *dialog = page.findChild<DeleteDialog *>();
         QVERIFY(dialog);
-        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("No")), Qt::LeftButton);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("DeleteDialogMessage"))->text(),
+                 QStringLiteral("This file will be delete ?"));
+        QTest::mouseClick(dialog->noButton(), Qt::LeftButton);
         QVERIFY(m_store->getFile(failed));
+        QTRY_VERIFY(!page.findChild<DeleteDialog *>());
         click(failed, FolderListRowPart::remove);
-        dialog = openMessageBox(QStringLiteral("DeleteDialog"));
-        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Yes")), Qt::LeftButton);
+        dialog = page.findChild<DeleteDialog *>();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->yesButton(), Qt::LeftButton);
         QVERIFY(!m_store->getFile(failed));
         QTRY_COMPARE(page.model()->rowCount(), 0);
     }
