@@ -12,13 +12,13 @@
 #include "data/LibraryStore.h"
 #include "data/sqlite/SqliteConnection.h"
 #include "explorer/ExplorerPage.h"
+#include "frame/AppServices.h"
 #include "frame/AppTheme.h"
 #include "frame/Localization.h"
 #include "frame/Router.h"
 #include "net/HttpClient.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/ThumbnailCache.h"
 #include "widgets/YdlFileItem.h"
@@ -178,7 +178,7 @@ int runFor(int count, const QString &base)
     const QString folder = base + QStringLiteral("/library-%1").arg(count);
     AppPaths::set(folder + QStringLiteral("/resources"), folder + QStringLiteral("/documents"));
     ServiceRegistry registry;
-    CoreStartup::start(registry);
+    AppServices::start(registry);
     auto store = registry.get<LibraryStore>();
     QElapsedTimer seeding;
     seeding.start();

@@ -6,13 +6,12 @@
 #include "explorer/DownloadBar.h"
 #include "explorer/ExplorerPage.h"
 #include "explorer/LinkInputField.h"
+#include "frame/AppServices.h"
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
-#include "frame/TrayManagerService.h"
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
-#include "shell/ShellRunner.h"
-#include "startup/CoreStartup.h"
+#include "services/DownloadManager.h"
 #include "widgets/DownloadStatusButton.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/InfoBar.h"
@@ -106,8 +105,7 @@ private Q_SLOTS:
     {
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
-        m_registry->registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(*m_registry);
         m_server = std::make_unique<LocalMediaServer>();
         QVERIFY(m_server->start());
         m_window = std::make_unique<QMainWindow>();
@@ -122,11 +120,8 @@ private Q_SLOTS:
     {
         // Downloads a failed case left running stop before the services go.
         if (m_registry) {
-            const QList<qint64> ids = page() ? page()->model()->fileIds() : QList<qint64>();
-            for (qint64 id : ids)
-                if (m_registry->contains<ShellRunner>(QString::number(id)))
-                    m_registry->get<ShellRunner>(QString::number(id))->close();
-            QTest::qWait(500);
+            auto stopping = m_registry->get<DownloadManager>()->shutdown();
+            QTRY_VERIFY_WITH_TIMEOUT(stopping.isReady(), 30000);
         }
         m_app.reset();
         m_window.reset();

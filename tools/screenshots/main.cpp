@@ -7,7 +7,7 @@
 #include "frame/TrayManagerService.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
+#include "frame/AppServices.h"
 #include "widgets/ThumbnailCache.h"
 
 #include <QApplication>
@@ -94,8 +94,7 @@ int main(int argc, char **argv)
         const QString folder = home.path() + QStringLiteral("/%1").arg(shots);
         AppPaths::set(folder + QStringLiteral("/resources"), folder + QStringLiteral("/documents"));
         ServiceRegistry registry;
-        CoreStartup::start(registry);
-        registry.registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(registry);
         seedDownloads(*registry.get<LibraryStore>(), folder + QStringLiteral("/documents/Lumora"));
         QMainWindow window;
         LumoraApp lumora(registry, &window);

@@ -6,17 +6,17 @@
 #include "explorer/ListTabBar.h"
 #include "explorer/LoadingOverlay.h"
 #include "explorer/SearchBar.h"
+#include "frame/HomeProvider.h"
 #include "frame/Localization.h"
 #include "frame/Router.h"
 #include "model/DownloadStatus.h"
 #include "net/HttpClient.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
+#include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "services/FolderEntries.h"
-#include "services/ResumeDownload.h"
-#include "shell/ShellRunner.h"
-#include "state/HomeProvider.h"
+#include "util/Detached.h"
 #include "util/TextUtils.h"
 #include "widgets/BaseSmartRefresher.h"
 #include "widgets/DeleteDialog.h"
@@ -54,7 +54,8 @@ std::shared_ptr<ThumbnailCache> sharedThumbnails(ServiceRegistry &registry)
 
 ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 folderId, QWidget *parent)
     : QWidget(parent), m_registry(registry), m_router(router), m_store(*registry.get<LibraryStore>()),
-      m_home(*registry.get<HomeProvider>()), m_folderId(folderId), m_thumbnails(sharedThumbnails(registry))
+      m_home(*registry.get<HomeProvider>()), m_downloads(registry.get<DownloadManager>()), m_folderId(folderId),
+      m_thumbnails(sharedThumbnails(registry))
 {
     qDebug() << "init explore page";
     setObjectName(QStringLiteral("ExplorerPage"));
@@ -103,16 +104,28 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     });
     connect(&m_store, &LibraryStore::filesChanged, this, &ExplorerPage::onFilesChanged);
     connect(&m_store, &LibraryStore::foldersChanged, this, &ExplorerPage::onFoldersChanged);
+    connect(&m_store, &LibraryStore::changedElsewhere, this, [this] {
+        // Another program wrote to the library: everything shown may have changed.
+        getData();
+        m_model->refreshAll();
+        refresh();
+    });
+    // Live percentages between the stored steps; a download that ends here may be a success.
+    connect(m_downloads.get(), &DownloadManager::progress, m_model, &FolderListModel::setProgress);
+    connect(m_downloads.get(), &DownloadManager::ended, this, &ExplorerPage::onDownloadEnded);
+    {
+        std::weak_ptr<DownloadManager> downloads = m_downloads;
+        m_model->setOwnedElsewhere([downloads](qint64 id) {
+            const auto manager = downloads.lock();
+            return manager && manager->isOwnedElsewhere(id);
+        });
+    }
     connect(&m_store, &LibraryStore::settingDownloadChanged, this, [this] {
         qDebug() << "3";
         refresh();
     });
     connect(m_list, &FolderListView::actionRequested, this, &ExplorerPage::onRowAction);
     connect(m_bar, &DownloadBar::downloadQueued, this, &ExplorerPage::moveDownloadPane);
-    connect(&m_bar->flow(), &DownloadFlow::downloadSucceeded, this, [this] {
-        if (isVisible())
-            InfoBar::display(this, l10n().downloadSuccessful());
-    });
     connect(m_header, &ListTabBar::backPressed, this, [this] { m_router.pop(); });
     connect(m_createFolder, &QToolButton::clicked, this, &ExplorerPage::onShowCreateFolderFlyout);
     connect(m_refresher, &BaseSmartRefresher::pullStarted, m_list, &FolderListView::cancelPendingClick);
@@ -261,12 +274,27 @@ void ExplorerPage::placeCreateFolderButton()
 
 // ---- changes of the library ----
 
-void ExplorerPage::onFilesChanged()
+void ExplorerPage::onFilesChanged(const QList<FileChange> &changes)
 {
     qDebug() << "2";
-    // The store does not say which record changed: read the folder, and the rows as drawn.
-    getData();
-    m_model->refreshAll();
+    // Rows are read again only when what the folder lists can have changed; a changed record
+    // otherwise repaints its own row.
+    const bool searching = !m_search->text().isEmpty();
+    const bool membership = std::any_of(changes.cbegin(), changes.cend(), [searching](const FileChange &change) {
+        return change.changesMembership() || (searching && (change.fields & FileField::title));
+    });
+    if (membership)
+        getData();
+    for (const FileChange &change : changes)
+        if (change.kind == ChangeKind::changed)
+            m_model->refreshFile(change.id);
+}
+
+void ExplorerPage::onDownloadEnded(qint64 id)
+{
+    const std::optional<YdlFile> record = m_store.getFile(id);
+    if (record && record->status == valueOf(DownloadStatus::successful) && isVisible())
+        InfoBar::display(this, l10n().downloadSuccessful());
 }
 
 void ExplorerPage::onFoldersChanged()
@@ -274,12 +302,6 @@ void ExplorerPage::onFoldersChanged()
     qDebug() << "1";
     getData();
     refresh();
-}
-
-void ExplorerPage::updateFromRecord(const YdlFile &record)
-{
-    YdlFile copy = record;
-    m_store.updateFile(copy);
 }
 
 // ---- rows ----
@@ -326,29 +348,12 @@ void ExplorerPage::onRowAction(const QModelIndex &index, FolderListView::Action 
 
 void ExplorerPage::pause(qint64 id)
 {
-    const QString tag = QString::number(id);
-    if (!m_registry.contains<ShellRunner>(tag))
-        return;
-    QPointer<DownloadFlow> flow(&m_bar->flow());
-    LibraryStore *store = &m_store;
-    m_registry.get<ShellRunner>(tag)->pause([flow, store](YdlFile file) {
-        if (flow)
-            flow->onUpdateFile(file);
-        else
-            store->updateFile(file);
-    });
+    m_downloads->pause(id);
 }
 
 void ExplorerPage::resume(const YdlFile &file)
 {
-    QPointer<DownloadFlow> flow(&m_bar->flow());
-    LibraryStore *store = &m_store;
-    handleResume(m_registry, file, [flow, store](YdlFile record) {
-        if (flow)
-            flow->onUpdateFile(record);
-        else
-            store->updateFile(record);
-    });
+    m_downloads->resume(file.id);
 }
 
 void ExplorerPage::confirmRemove(int row)
@@ -376,27 +381,26 @@ void ExplorerPage::onRemoveFile(int index)
     const std::optional<YdlFile> item = m_model->fileAt(index);
     if (!item)
         return;
-    const QString tag = QString::number(item->id);
-    if (m_registry.contains<ShellRunner>(tag)) {
-        m_registry.get<ShellRunner>(tag)->close();
-        qDebug() << "đã tắt tiến trình đang down";
+    // The row goes when the store says the record went.
+    runDetached(removeRecord(item->id), QStringLiteral("remove file"));
+}
+
+QCoro::Task<void> ExplorerPage::removeRecord(qint64 id)
+{
+    QPointer<ExplorerPage> self(this);
+    const std::shared_ptr<DownloadManager> downloads = m_downloads;
+    QString error;
+    try {
+        // Stops its tools, deletes its work folder and its file (unless another record
+        // points to that file), then the record.
+        auto removing = downloads->remove(id);
+        if (!co_await removing)
+            error = QStringLiteral("This download runs in another window.");
+    } catch (const std::exception &failure) {
+        error = QString::fromUtf8(failure.what());
     }
-    auto files = m_registry.get<FileService>();
-    if (item->status != valueOf(DownloadStatus::successful)) {
-        QDir work(files->baseDir() + QLatin1Char('/') + tag);
-        if (work.exists())
-            work.removeRecursively();
-    }
-    m_store.deleteFile(item->id);
-    if (!item->path.isEmpty()) {
-        try {
-            files->deleteFile(item->path);
-        } catch (const std::exception &error) {
-            qDebug() << "cannot delete" << error.what();
-        }
-    }
-    getData();
-    refresh();
+    if (self && !error.isEmpty())
+        InfoBar::display(self, l10n().error(), InfoBar::Severity::error, error);
 }
 
 // ---- navigation and folders ----

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/FileChange.h"
+#include "data/FolderChange.h"
 #include "data/YdlFile.h"
 #include "data/YdlFolder.h"
 #include "widgets/FolderListView.h"
 
+#include <QCoro/QCoroTask>
 #include <QFileSystemWatcher>
 #include <QPointer>
 #include <QWidget>
@@ -11,6 +14,7 @@
 #include <optional>
 
 class BaseSmartRefresher;
+class DownloadManager;
 class DownloadBar;
 class FileRowActions;
 class FolderListDelegate;
@@ -79,19 +83,21 @@ protected:
 
 private:
     void onRowAction(const QModelIndex &index, FolderListView::Action action, const QPoint &globalPosition);
-    void onFilesChanged();
+    void onFilesChanged(const QList<FileChange> &changes);
     void onFoldersChanged();
+    void onDownloadEnded(qint64 id);
+    QCoro::Task<void> removeRecord(qint64 id);
     void pause(qint64 id);
     void resume(const YdlFile &file);
     void confirmRemove(int row);
     void placeCreateFolderButton();
     void watchDownloadFolder();
-    void updateFromRecord(const YdlFile &record);
 
     ServiceRegistry &m_registry;
     Router &m_router;
     LibraryStore &m_store;
     HomeProvider &m_home;
+    std::shared_ptr<DownloadManager> m_downloads;
     qint64 m_folderId;
     QString m_folderNameText;
     bool m_isLoading = false;

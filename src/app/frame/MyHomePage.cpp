@@ -3,8 +3,10 @@
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
 #include "explorer/ExplorerPage.h"
+#include "explorer/LinkInputField.h"
 #include "frame/AppTheme.h"
 #include "frame/ClipboardLinkWatcher.h"
+#include "frame/HomeProvider.h"
 #include "frame/Localization.h"
 #include "frame/NavigationPane.h"
 #include "frame/TrayManagerService.h"
@@ -13,24 +15,28 @@
 #include "pages/YdlSplashScreen.h"
 #include "platform/Notifier.h"
 #include "registry/ServiceRegistry.h"
+#include "services/DownloadManager.h"
 #include "services/FileService.h"
-#include "services/QueueDownloadServices.h"
 #include "startup/AppPaths.h"
 #include "state/DownloadProvider.h"
-#include "state/HomeProvider.h"
 #include "update/ToolBootstrap.h"
 #include "update/UpdateService.h"
+#include "util/Detached.h"
+#include "util/LinkUtils.h"
 #include "util/TextUtils.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QSystemTrayIcon>
@@ -92,8 +98,8 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
     });
     connect(&m_router, &Router::locationChanged, this, &MyHomePage::showPage);
     connect(&m_home, &HomeProvider::changed, this, &MyHomePage::rebuild);
-    auto queue = m_registry.get<QueueDownloadServices>();
-    connect(queue.get(), &QueueDownloadServices::runningCountChanged, this, &MyHomePage::updateSplash);
+    auto downloads = m_registry.get<DownloadManager>();
+    connect(downloads.get(), &DownloadManager::runningCountChanged, this, &MyHomePage::updateSplash);
 
     // Tray, clipboard and the periodic update check.
     auto storage = m_registry.get<StorageService>();
@@ -123,14 +129,20 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
                 [this] { onNotificationClicked(m_notificationId); });
 
     m_versionTimer.setInterval(versionCheckIntervalMs);
-    connect(&m_versionTimer, &QTimer::timeout, this, [this] { runVersionCheck(); });
+    connect(&m_versionTimer, &QTimer::timeout, this,
+            [this] { runDetached(runVersionCheck(), QStringLiteral("Version check")); });
     m_versionTimer.start();
     // After the first frame: the notification, then one update check.
     QTimer::singleShot(0, this, [this] {
         m_notificationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_notificationTitle = QStringLiteral("Lumora Youtube Downloader");
-        runVersionCheck();
+        runDetached(runVersionCheck(), QStringLiteral("Version check"));
     });
+
+    // Ctrl+L reaches the link field from anywhere in the window; links can be dropped anywhere.
+    auto *linkShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(linkShortcut, &QShortcut::activated, this, &MyHomePage::focusLinkField);
+    setAcceptDrops(true);
 
     rebuild();
     showPage(m_router.location());
@@ -253,9 +265,34 @@ void MyHomePage::showWindow()
 
 void MyHomePage::exitApplication()
 {
+    if (m_exiting)
+        return;
+    m_exiting = true;
     if (m_window)
         m_window->hide();
-    m_exit();
+    runDetached(endApplication(), QStringLiteral("Ending the application"));
+}
+
+QCoro::Task<void> MyHomePage::endApplication()
+{
+    QPointer<MyHomePage> self(this);
+    m_versionTimer.stop();
+    m_clipboard->stop();
+    auto downloads = m_registry.get<DownloadManager>();
+    auto storage = m_registry.get<StorageService>();
+    try {
+        auto stopping = downloads->shutdown();
+        co_await stopping;
+        auto written = storage->finishWrites();
+        co_await written;
+    } catch (const std::exception &error) {
+        // Ending must not hang on a failure: what could be put away is.
+        qWarning() << "While ending:" << error.what();
+    }
+    if (self)
+        m_exit();
+    else
+        QCoreApplication::quit();
 }
 
 void MyHomePage::onCloseRequested()
@@ -279,6 +316,58 @@ void MyHomePage::onCloseRequested()
             exitApplication();
     });
     dialog->open();
+}
+
+LinkInputField *MyHomePage::shownLinkField() const
+{
+    QWidget *page = currentPage();
+    return page ? page->findChild<LinkInputField *>() : nullptr;
+}
+
+void MyHomePage::focusLinkField()
+{
+    if (isShowingSplash())
+        return;
+    if (!shownLinkField())
+        goToDownloadFolder();
+    if (LinkInputField *field = shownLinkField())
+        field->focusLink();
+}
+
+QString MyHomePage::linkFromDrop(const QMimeData *data)
+{
+    if (!data)
+        return {};
+    QString text;
+    if (data->hasUrls() && !data->urls().isEmpty())
+        text = data->urls().constFirst().toString();
+    else if (data->hasText())
+        text = data->text();
+    const QString link = LinkInputField::cleanLink(text);
+    return validateUrl(link) ? link : QString();
+}
+
+void MyHomePage::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Only a web link is taken: anything else is refused while it is still being dragged.
+    if (!isShowingSplash() && !linkFromDrop(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MyHomePage::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!isShowingSplash() && !linkFromDrop(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MyHomePage::dropEvent(QDropEvent *event)
+{
+    const QString link = isShowingSplash() ? QString() : linkFromDrop(event->mimeData());
+    if (link.isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_registry.get<DownloadProvider>()->setLinkText(link);
+    focusLinkField();
 }
 
 void MyHomePage::onNotificationClicked(const QString &id)
@@ -334,7 +423,7 @@ void MyHomePage::updateSplash()
     }
     if (m_splash)
         return;
-    if (m_registry.get<QueueDownloadServices>()->runningCount() >= 1) {
+    if (m_registry.get<DownloadManager>()->runningCount() >= 1) {
         qDebug() << "đang tải";
         return;
     }

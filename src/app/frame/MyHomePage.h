@@ -13,6 +13,8 @@
 class AppTheme;
 class ClipboardLinkWatcher;
 class HomeProvider;
+class LinkInputField;
+class QMimeData;
 class NavigationPane;
 class Notifier;
 class QStackedWidget;
@@ -35,8 +37,13 @@ public:
     ~MyHomePage() override;
 
     void setPageFactory(PageFactory factory);
-    // How the application ends (the window is destroyed); tests replace it.
+    // How the application ends once its work is put away; tests replace it.
     void setExitHandler(std::function<void()> exit) { m_exit = std::move(exit); }
+    // The orderly end (tray Exit, close confirmation, update dialog, a request to end from the
+    // system): the window goes, running downloads stop and stay paused, pending settings reach
+    // the disk, then the application ends. Further calls while it ends do nothing.
+    void exitApplication();
+    bool isExiting() const { return m_exiting; }
 
     // The window's close button.
     void onCloseRequested();
@@ -56,9 +63,18 @@ public:
     void rebuild();
     // The theme or the language changed: the pane and the page show it at once.
     void retranslate();
+    // Ctrl+L: the link field of the shown page (of the Download folder when the page has none).
+    void focusLinkField();
+    // A web link dragged onto the window goes into the link field, as the paste control puts it.
+    static QString linkFromDrop(const QMimeData *data);
 
 Q_SIGNALS:
     void applicationUpdateOffered(const UpdateInfo &info);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void showPage(const QString &location);
@@ -67,8 +83,9 @@ private:
     void updateSplash();
     void showWindow();
     void offerApplicationUpdate(const UpdateInfo &info);
-    void exitApplication();
+    QCoro::Task<void> endApplication();
     QWidget *makePage(const RouteMatch &route);
+    LinkInputField *shownLinkField() const;
 
     ServiceRegistry &m_registry;
     AppTheme &m_theme;
@@ -79,6 +96,7 @@ private:
     std::shared_ptr<TrayManagerService> m_tray;
     PageFactory m_pageFactory;
     std::function<void()> m_exit;
+    bool m_exiting = false;
 
     QStackedWidget *m_root;
     QWidget *m_shell;

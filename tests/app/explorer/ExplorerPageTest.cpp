@@ -6,6 +6,8 @@
 #include "explorer/ListTabBar.h"
 #include "explorer/LoadingOverlay.h"
 #include "explorer/SearchBar.h"
+#include "frame/AppServices.h"
+#include "frame/HomeProvider.h"
 #include "frame/Localization.h"
 #include "frame/Router.h"
 #include "frame/TrayManagerService.h"
@@ -13,8 +15,6 @@
 #include "player/VideoPlayback.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
-#include "startup/CoreStartup.h"
-#include "state/HomeProvider.h"
 #include "widgets/BaseSmartRefresher.h"
 #include "widgets/CustomTextButton.h"
 #include "widgets/DeleteDialog.h"
@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
+        AppServices::start(*m_registry);
         m_store = m_registry->get<LibraryStore>().get();
     }
 

@@ -1,6 +1,11 @@
+#include "FakeTools.h"
 #include "WidgetTestMain.h"
+#include "data/LibraryStore.h"
 #include "data/StorageService.h"
+#include "explorer/DownloadBar.h"
 #include "explorer/ExplorerPage.h"
+#include "explorer/LinkInputField.h"
+#include "frame/AppServices.h"
 #include "frame/AppTheme.h"
 #include "frame/ClipboardLinkWatcher.h"
 #include "frame/Localization.h"
@@ -9,21 +14,25 @@
 #include "frame/NavigationPane.h"
 #include "frame/Router.h"
 #include "frame/TrayManagerService.h"
+#include "pages/PlaceholderPage.h"
 #include "pages/YdlSplashScreen.h"
 #include "platform/Notifier.h"
 #include "registry/ServiceRegistry.h"
-#include "services/QueueDownloadServices.h"
-#include "startup/CoreStartup.h"
+#include "startup/AppPaths.h"
+#include "services/DownloadManager.h"
 #include "state/DownloadProvider.h"
-#include "state/HomeProvider.h"
+#include "frame/HomeProvider.h"
 
 #include <QCoro/QCoroFuture>
 #include <QMainWindow>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPromise>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 // Records what the shell asks of the desktop's notifications.
@@ -72,8 +81,7 @@ private Q_SLOTS:
     {
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
-        m_registry->registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(*m_registry);
         m_window = std::make_unique<QMainWindow>();
     }
 
@@ -244,6 +252,9 @@ private Q_SLOTS:
         int exits = 0;
         app->home().setExitHandler([&exits] { ++exits; });
         actions[3]->trigger();
+        QTRY_COMPARE(exits, 1);
+        actions[3]->trigger(); // ending already
+        QTest::qWait(50);
         QCOMPARE(exits, 1);
     }
 
@@ -268,7 +279,7 @@ private Q_SLOTS:
             QVERIFY(button);
             button->click();
             QTRY_VERIFY(!m_window->findChild<QMessageBox *>(QStringLiteral("CloseConfirmation")));
-            QCOMPARE(exits, confirm ? 1 : 0);
+            QTRY_COMPARE(exits, confirm ? 1 : 0);
         }
     }
 
@@ -339,20 +350,17 @@ private Q_SLOTS:
 
     void splashWaitsForRunningDownloads()
     {
+        FakeTools tools(AppPaths::resourceDirectory() + QStringLiteral("/executable"));
+        tools.useMeta("{\"title\": \"Clip\", \"duration\": 10}");
+        tools.useGate();
         auto app = startApp();
         // The first update check (no service here) has run and left no answer.
         QTRY_VERIFY(!app->home().notificationId().isEmpty());
         auto home = m_registry->get<HomeProvider>();
-        auto queue = m_registry->get<QueueDownloadServices>();
-        QPromise<void> gate;
-        gate.start();
-        QFuture<void> open = gate.future();
-        QueueDownloadServices::Task task = [open]() -> QCoro::Task<void> {
-            QFuture<void> waiting = open;
-            co_await waiting;
-        };
-        auto queued = queue->enqueueRequest(std::move(task));
-        QCOMPARE(queue->runningCount(), 1);
+        auto downloads = m_registry->get<DownloadManager>();
+        const qint64 id = startDownload();
+        QTRY_VERIFY(tools.isWaiting(id));
+        QCOMPARE(downloads->runningCount(), 1);
 
         UpdateInfo ffmpeg;
         ffmpeg.needUpdate = true;
@@ -361,12 +369,143 @@ private Q_SLOTS:
         home->setNeedUpdate(true);
         QVERIFY(!app->home().isShowingSplash());
 
-        gate.finish();
-        QTRY_VERIFY(app->home().isShowingSplash());
+        // The shell reacts first; the splash shows as soon as the download has ended.
+        bool shownAtEnd = false;
+        connect(downloads.get(), &DownloadManager::runningCountChanged, this,
+                [&](int count) { shownAtEnd = count == 0 && app->home().isShowingSplash(); });
+        tools.openGate(id);
+        QTRY_VERIFY(shownAtEnd);
         // The fetch fails; the splash hands back to the shell.
         QTRY_VERIFY(!home->needUpdate());
         QTRY_VERIFY(!app->home().isShowingSplash());
-        QCoro::waitFor(queued);
+    }
+
+    void exitStopsDownloadsAndWritesTheSettings()
+    {
+        FakeTools tools(AppPaths::resourceDirectory() + QStringLiteral("/executable"));
+        tools.useMeta("{\"title\": \"Clip\", \"duration\": 10}");
+        tools.useGate();
+        storage().setIsMinimizeToTray(true);
+        auto app = startApp();
+        const qint64 running = startDownload();
+        QTRY_VERIFY(tools.isWaiting(running));
+        const qint64 waiting[] = {startDownload(), startDownload(), startDownload()};
+        auto downloads = m_registry->get<DownloadManager>();
+        QCOMPARE(downloads->runningCount(), 3);
+
+        int exits = 0;
+        app->home().setExitHandler([&exits] { ++exits; });
+        storage().setThemeMode(2);
+        m_registry->get<TrayManagerService>()->menu()->actions().at(3)->trigger();
+        QVERIFY(app->home().isExiting());
+        QVERIFY(!m_window->isVisible());
+        QTRY_COMPARE(exits, 1);
+        QCOMPARE(downloads->runningCount(), 0);
+        auto store = m_registry->get<LibraryStore>();
+        QCOMPARE(store->getFile(running)->status, valueOf(DownloadStatus::paused));
+        for (qint64 id : waiting)
+            QCOMPARE(store->getFile(id)->status, valueOf(DownloadStatus::paused));
+        // The settings reached the disk before the end.
+        QFile settings(storage().filePath());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("\"themeMode\": 2"));
+    }
+
+    // Explorer locations show a page with the download bar, the others a placeholder.
+    void useBarPages(LumoraApp &app)
+    {
+        ServiceRegistry *registry = m_registry.get();
+        app.home().setPageFactory([registry](const RouteMatch &route) -> QWidget * {
+            if (route.page != RouteMatch::Page::explorer)
+                return new PlaceholderPage(QStringLiteral("other"), QString());
+            auto *page = new QWidget;
+            auto *column = new QVBoxLayout(page);
+            column->addWidget(new DownloadBar(*registry, page));
+            column->addStretch(1);
+            return page;
+        });
+    }
+
+    void ctrlLFocusesTheLinkField()
+    {
+        auto app = startApp();
+        useBarPages(*app);
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *field = app->home().currentPage()->findChild<LinkInputField *>();
+        QVERIFY(field);
+        field->setText(QStringLiteral("https://example.org/v"));
+        QTest::keyClick(m_window.get(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), field->lineEdit());
+        QCOMPARE(field->lineEdit()->selectedText(), QStringLiteral("https://example.org/v"));
+
+        // From a page without the field, the Download folder opens with the field focused.
+        app->router().replace(QStringLiteral("/ydl/settings"));
+        QVERIFY(!app->home().currentPage()->findChild<LinkInputField *>());
+        QTest::keyClick(m_window.get(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(app->router().location(), QStringLiteral("/ydl/sidebar/6"));
+        field = app->home().currentPage()->findChild<LinkInputField *>();
+        QVERIFY(field);
+        QTRY_COMPARE(QApplication::focusWidget(), field->lineEdit());
+    }
+
+    void droppedLinks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("expected"); // empty: the drag is refused
+        QTest::newRow("url") << QStringLiteral("url") << QStringLiteral("https://www.youtube.com/watch?v=abc")
+                             << QStringLiteral("https://www.youtube.com/watch?v=abc");
+        QTest::newRow("text with white space") << QStringLiteral("text")
+                                               << QStringLiteral(" https://example.org/a b\n")
+                                               << QStringLiteral("https://example.org/ab");
+        QTest::newRow("words") << QStringLiteral("text") << QStringLiteral("hello there") << QString();
+        QTest::newRow("ftp") << QStringLiteral("url") << QStringLiteral("ftp://example.org/a.mp4") << QString();
+        QTest::newRow("local file") << QStringLiteral("url") << QStringLiteral("file:///tmp/a.mp4") << QString();
+    }
+    void droppedLinks()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, payload);
+        QFETCH(QString, expected);
+        auto app = startApp();
+        useBarPages(*app);
+        app->router().replace(QStringLiteral("/ydl/about"));
+        auto *provider = m_registry->get<DownloadProvider>().get();
+        provider->setLinkText(QStringLiteral("https://before.example/x"));
+
+        QMimeData data;
+        if (kind == QLatin1String("url"))
+            data.setUrls({QUrl(payload)});
+        else
+            data.setText(payload);
+        MyHomePage &home = app->home();
+        const QPoint at = home.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&home, &enter);
+        QCOMPARE(enter.isAccepted(), !expected.isEmpty());
+        if (expected.isEmpty()) {
+            QCOMPARE(app->router().location(), QStringLiteral("/ydl/about"));
+            return;
+        }
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&home, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(provider->linkText(), expected);
+        QCOMPARE(app->router().location(), QStringLiteral("/ydl/sidebar/6"));
+        auto *field = home.currentPage()->findChild<LinkInputField *>();
+        QVERIFY(field);
+        QCOMPARE(field->text(), expected);
+    }
+
+private:
+    qint64 startDownload()
+    {
+        auto store = m_registry->get<LibraryStore>();
+        YdlFile file(QStringLiteral("mp4"), {}, 0, 0, {}, QStringLiteral("1-1-2025"),
+                     QStringLiteral("https://example.org/v"), QStringLiteral("720"));
+        store->addFile(file, {RootFolderId::all, RootFolderId::download});
+        m_registry->get<DownloadManager>()->start(file, {});
+        return file.id;
     }
 };
 

@@ -3,7 +3,6 @@
 #include "frame/Localization.h"
 #include "model/DownloadStatus.h"
 #include "services/FolderEntries.h"
-#include "state/HomeProvider.h"
 #include "widgets/FolderListModel.h"
 
 #include <QAbstractItemModelTester>
@@ -59,7 +58,6 @@ private Q_SLOTS:
     {
         m_folder = makeTestFolder(QStringLiteral("model"));
         m_store = LibraryStore::open(m_folder + QStringLiteral("/store"));
-        HomeProvider(*m_store).createRootFolder();
     }
 
     void cleanup() { m_store.reset(); }

@@ -4,7 +4,6 @@
 #include "frame/Localization.h"
 #include "model/DownloadStatus.h"
 #include "services/FolderEntries.h"
-#include "state/HomeProvider.h"
 #include "widgets/DownloadStatusButton.h"
 #include "widgets/FolderListDelegate.h"
 #include "widgets/FolderListModel.h"
@@ -98,7 +97,6 @@ private Q_SLOTS:
     void init()
     {
         m_store = LibraryStore::open(makeTestFolder(QStringLiteral("view")));
-        HomeProvider(*m_store).createRootFolder();
     }
 
     void cleanup()

@@ -2,7 +2,6 @@
 #include "data/LibraryStore.h"
 #include "services/FolderContent.h"
 #include "services/FolderEntries.h"
-#include "state/HomeProvider.h"
 
 namespace {
 QList<qint64> idsOf(const QList<YdlFile> &files)
@@ -31,7 +30,6 @@ private Q_SLOTS:
     void init()
     {
         m_store = LibraryStore::open(makeTestFolder(QStringLiteral("store")));
-        HomeProvider(*m_store).createRootFolder();
         YdlFolder mine(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Road trip"),
                        qint64(YdlFolderType::defaultFolder));
         mine.parentFolderId = RootFolderId::collections;
