@@ -160,14 +160,16 @@ private Q_SLOTS:
 
     void rowsScrolledAwayAreNotFetched()
     {
-        // Two at a time; of many asked for once, only the latest still wanted are fetched.
+        // Two at a time, each taking seconds; of many asked for once, only those still wanted
+        // when a place frees up are fetched (a slower machine only makes more of them stale).
         for (int i = 0; i < 12; ++i) {
             const QString path = QStringLiteral("/t%1").arg(i);
             m_server->addBytes(path, picture(QSize(160, 90), "PNG"), "image/png");
-            m_server->setThrottle(path, 20000);
+            m_server->setThrottle(path, 100);
         }
         auto cache = makeCache();
         cache->setMaxDownloads(2);
+        cache->setDownloadTimeout(std::chrono::milliseconds(30000));
         cache->setWantedFor(std::chrono::milliseconds(200));
         for (int i = 0; i < 12; ++i)
             cache->thumbnail(m_server->url(QStringLiteral("/t%1").arg(i)).toString(), QSize(64, 36));
@@ -176,7 +178,7 @@ private Q_SLOTS:
         const QString kept = m_server->url(QStringLiteral("/t11")).toString();
         QVERIFY(!waitFor(*cache, kept, QSize(64, 36)).isNull());
         QTest::qWait(600);
-        QVERIFY(m_server->requestLog().size() < 12);
+        QVERIFY2(m_server->requestLog().size() <= 4, qPrintable(m_server->requestLog().join(QLatin1Char(' '))));
         QVERIFY(cache->downloadsRunning() <= 2);
     }
 };
