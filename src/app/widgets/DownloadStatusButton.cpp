@@ -42,7 +42,7 @@ QString DownloadStatusButton::label(qint64 shownStatus)
     case valueOf(DownloadStatus::fetching):
         return l10n().prepare();
     case valueOf(DownloadStatus::downloading):
-        return l10n().download();
+        return l10n().downloadingStatus();
     case valueOf(DownloadStatus::paused):
         return l10n().paused();
     case valueOf(DownloadStatus::successful):
