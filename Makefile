@@ -25,11 +25,12 @@ test: build
 
 bench: setup
 	@cmake -S . -B $(BUILD) -DLUMORA_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora lumora_startup_bench Lumora_Youtube_Downloader lumora_explorer_bench
+	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora lumora_startup_bench Lumora_Youtube_Downloader lumora_player_bench lumora_explorer_bench
 	@$(BUILD)/bench/lumora_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench/lumora_explorer_bench
 	@bench/engine_overhead.sh $(BUILD)/src/cli/lumora
 	@bench/startup.sh $(BUILD)
+	@bench/player.sh $(BUILD)
 
 # Pictures of the window in both themes and several languages, under Xvfb.
 screenshots: build

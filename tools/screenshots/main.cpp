@@ -1,7 +1,9 @@
 // Saves pictures of the application window for review: light and dark, in English, in one
 // CJK language and in Arabic, on the Download folder with a download running, one preparing,
 // one paused, one failed and one finished; in English and Arabic also the explorer with its
-// format and more-settings flyouts open. Usage: lumora_screenshots OUTPUT_FOLDER
+// format and more-settings flyouts open; the players light and dark.
+// Usage: lumora_screenshots OUTPUT_FOLDER
+#include "PlayerShots.h"
 #include "data/LibraryStore.h"
 #include "explorer/DownloadBar.h"
 #include "frame/AppTheme.h"
@@ -147,5 +149,7 @@ int main(int argc, char **argv)
         }
         ++shots;
     }
+    if (takePlayerShots(output, home.path()) < 0)
+        return 1;
     return 0;
 }
