@@ -1,7 +1,10 @@
 // Saves pictures of the application window for review: light and dark, in English, in one
-// CJK language and in Arabic; in English and Arabic also the explorer with its format and
-// more-settings flyouts open; the players light and dark. Usage: lumora_screenshots OUTPUT_FOLDER
+// CJK language and in Arabic, on the Download folder with a download running, one preparing,
+// one paused, one failed and one finished; in English and Arabic also the explorer with its
+// format and more-settings flyouts open; the players light and dark.
+// Usage: lumora_screenshots OUTPUT_FOLDER
 #include "PlayerShots.h"
+#include "data/LibraryStore.h"
 #include "explorer/DownloadBar.h"
 #include "frame/AppTheme.h"
 #include "frame/LumoraApp.h"
@@ -9,9 +12,13 @@
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
 #include "frame/AppServices.h"
+#include "widgets/ThumbnailCache.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -19,6 +26,59 @@
 #include <cstdio>
 
 namespace {
+// Rows in every state, with pictures already in the thumbnail cache (no network here).
+void seedDownloads(LibraryStore &store, const QString &mediaFolder)
+{
+    struct Row
+    {
+        qint64 status;
+        double percent;
+        const char *title;
+        const char *format;
+        QColor tint;
+    };
+    const Row rows[] = {
+        {3, 100, "Big Buck Bunny — short film", "mp4", QColor(0x3C, 0x9D, 0x5C)},
+        {4, 12, "Live concert recording (1080p)", "webm", QColor(0x9B, 0x59, 0xB6)},
+        {2, 63, "Podcast episode 42: a conversation about open source", "mp3", QColor(0xE6, 0x7E, 0x22)},
+        {0, 0, "", "mp4", QColor(0x55, 0x55, 0x55)},
+        {1, 42.6, "Lecture: how video compression works", "mkv", QColor(0x29, 0x80, 0xB9)},
+    };
+    QDir().mkpath(mediaFolder);
+    const QString cache = ThumbnailCache::defaultDiskFolder();
+    QDir().mkpath(cache);
+    int n = 0;
+    for (const Row &row : rows) {
+        const QString title = QString::fromUtf8(row.title);
+        const QString thumbnail = QStringLiteral("https://example.invalid/thumb%1.jpg").arg(++n);
+        YdlFile file(QString::fromLatin1(row.format), QString(), row.percent, row.status, title,
+                     QStringLiteral("14-6-2025"), QStringLiteral("https://example.invalid/watch?v=%1").arg(n),
+                     QStringLiteral("1080"));
+        if (row.status != 0)
+            file.setMetaData(QStringLiteral("{\"title\": \"%1\", \"thumbnail\": \"%2\"}").arg(title, thumbnail));
+        if (row.status == 4)
+            file.error = QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found");
+        if (row.status == 3) {
+            file.duration = 596;
+            file.path = mediaFolder + QStringLiteral("/%1.mp4").arg(title);
+            QFile media(file.path);
+            if (media.open(QIODevice::WriteOnly))
+                media.write("media");
+        }
+        store.addFile(file, {RootFolderId::all, RootFolderId::download, RootFolderId::video});
+        QImage picture(480, 270, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 480, 270);
+        gradient.setColorAt(0, row.tint.lighter(140));
+        gradient.setColorAt(1, row.tint.darker(160));
+        painter.fillRect(picture.rect(), gradient);
+        painter.setPen(QPen(QColor(255, 255, 255, 170), 10));
+        painter.drawEllipse(QPoint(240, 135), 60, 60);
+        painter.end();
+        picture.save(ThumbnailCache::diskPathIn(cache, thumbnail), "JPG", 90);
+    }
+}
+
 // The explorer with one of its flyouts open. Flyouts are windows of their own, so the
 // picture is taken from the screen, over the window's area.
 bool saveWithFlyout(QMainWindow &window, const QString &name, bool format)
@@ -42,10 +102,12 @@ bool saveWithFlyout(QMainWindow &window, const QString &name, bool format)
 
 int main(int argc, char **argv)
 {
+    QTemporaryDir home;
+    // Thumbnails and settings of these pictures stay in the temporary folder.
+    qputenv("XDG_CACHE_HOME", home.path().toLocal8Bit() + "/cache");
     QApplication app(argc, argv);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(output);
-    QTemporaryDir home;
     int shots = 0;
     const struct
     {
@@ -58,6 +120,7 @@ int main(int argc, char **argv)
         AppPaths::set(folder + QStringLiteral("/resources"), folder + QStringLiteral("/documents"));
         ServiceRegistry registry;
         AppServices::start(registry);
+        seedDownloads(*registry.get<LibraryStore>(), folder + QStringLiteral("/documents/Lumora"));
         QMainWindow window;
         LumoraApp lumora(registry, &window);
         lumora.theme().setMode(shot.mode);

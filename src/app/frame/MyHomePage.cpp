@@ -2,6 +2,7 @@
 
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
+#include "explorer/ExplorerPage.h"
 #include "explorer/LinkInputField.h"
 #include "frame/AppTheme.h"
 #include "frame/ClipboardLinkWatcher.h"
@@ -189,14 +190,22 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
     case RouteMatch::Page::explorer:
         break;
     }
-    const auto folder = m_registry.get<LibraryStore>()->getFolderById(route.folderId);
-    return new PlaceholderPage(folder ? getNameL10n(folder->name) : l10n().download(),
-                               QStringLiteral("/ydl/sidebar/%1").arg(route.folderId));
+    return new ExplorerPage(m_registry, m_router, route.folderId);
 }
 
 void MyHomePage::showPage(const QString &location)
 {
     const auto route = Router::match(location);
+    // The explorer stays on screen and shows the new folder.
+    auto *explorer = qobject_cast<ExplorerPage *>(currentPage());
+    if (explorer && route && route->page == RouteMatch::Page::explorer && !m_pageFactory) {
+        if (explorer->folderId() != route->folderId)
+            explorer->setFolderId(route->folderId);
+        else
+            explorer->retranslate();
+        m_pane->setEntries(generatePaneItem(m_home), m_router.location(), m_theme.current());
+        return;
+    }
     QWidget *page = route ? makePage(*route) : new PlaceholderPage(l10n().error(), location);
     while (m_content->count() > 0) {
         QWidget *old = m_content->widget(0);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace {
@@ -36,6 +37,19 @@ QPixmap SvgIcon::pixmap(const QString &asset, const QColor &color, int size, qre
     renderer.render(&painter);
     painter.end();
     result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+QPixmap SvgIcon::cachedPixmap(const QString &asset, const QColor &color, int size, qreal devicePixelRatio)
+{
+    const QString key = QStringLiteral("svg:%1:%2:%3:%4")
+                            .arg(asset, color.name(QColor::HexArgb), QString::number(size),
+                                 QString::number(devicePixelRatio));
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
+    result = pixmap(asset, color, size, devicePixelRatio);
+    QPixmapCache::insert(key, result);
     return result;
 }
 

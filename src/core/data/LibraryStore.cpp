@@ -6,6 +6,8 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QHash>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -428,6 +430,71 @@ QList<YdlFile> LibraryStore::filesWithFormatIn(const QStringList &formats, SortO
             for (qsizetype i = 0; i < formats.size(); ++i)
                 statement.bind(int(i + 1), formats.at(i));
         });
+}
+
+QList<FileListEntry> LibraryStore::fileEntries(const FileListQuery &query)
+{
+    if (query.formats && query.formats->isEmpty())
+        return {};
+    std::string sql = query.withTitles ? "SELECT f.id, f.title FROM YdlFile f " : "SELECT f.id FROM YdlFile f ";
+    std::string where;
+    const auto condition = [&where](const std::string &text) { where += (where.empty() ? "WHERE " : " AND ") + text; };
+    if (query.folderId)
+        sql += "JOIN YdlFolder_files r ON r.fileId = f.id ";
+    if (query.folderId)
+        condition("r.folderId = ?");
+    if (query.status)
+        condition("f.status = ?");
+    if (query.formats) {
+        std::string placeholders;
+        for (qsizetype i = 0; i < query.formats->size(); ++i)
+            placeholders += i == 0 ? "?" : ", ?";
+        condition("f.format IN (" + placeholders + ")");
+    }
+    sql += where + (query.folderId ? " ORDER BY r.position" : orderBy(query.order));
+
+    ReadTransaction read(*m_connection);
+    auto statement = m_connection->prepare(sql.c_str());
+    int index = 0;
+    if (query.folderId)
+        statement.bind(++index, *query.folderId);
+    if (query.status)
+        statement.bind(++index, *query.status);
+    if (query.formats)
+        for (const QString &format : *query.formats)
+            statement.bind(++index, format);
+    QList<FileListEntry> entries;
+    while (statement.step())
+        entries.append({statement.integer(0), query.withTitles ? statement.text(1) : QString()});
+    return entries;
+}
+
+QList<YdlFile> LibraryStore::getFiles(const QList<qint64> &ids)
+{
+    // In slices, well below SQLite's limit on bound parameters.
+    constexpr qsizetype slice = 500;
+    QHash<qint64, YdlFile> found;
+    found.reserve(ids.size());
+    ReadTransaction read(*m_connection);
+    for (qsizetype start = 0; start < ids.size(); start += slice) {
+        const qsizetype count = std::min(slice, ids.size() - start);
+        std::string placeholders;
+        for (qsizetype i = 0; i < count; ++i)
+            placeholders += i == 0 ? "?" : ", ?";
+        auto statement = m_connection->prepare((std::string(kFileColumns) + "WHERE f.id IN (" + placeholders + ")").c_str());
+        for (qsizetype i = 0; i < count; ++i)
+            statement.bind(int(i + 1), ids.at(start + i));
+        while (statement.step()) {
+            YdlFile file = readFileRow(statement);
+            found.insert(file.id, std::move(file));
+        }
+    }
+    QList<YdlFile> files;
+    files.reserve(found.size());
+    for (qint64 id : ids)
+        if (auto it = found.constFind(id); it != found.constEnd())
+            files.append(it.value());
+    return files;
 }
 
 void LibraryStore::updateAllFileInDatabaseToPaused()

@@ -17,6 +17,23 @@ class SqliteConnection;
 
 enum class SortOrder { ascending, descending };
 
+// Which files a list shows. Lists learn their rows' ids first and read whole records only
+// for the rows they draw.
+struct FileListQuery
+{
+    std::optional<qint64> status;       // only files with this status
+    std::optional<QStringList> formats; // only files with one of these formats
+    std::optional<qint64> folderId;     // only the files the folder lists, in the folder's order
+    SortOrder order = SortOrder::ascending; // by id; a folder's own order is kept as it is
+    bool withTitles = false;                // the records' titles too, for searching
+};
+
+struct FileListEntry
+{
+    qint64 id = 0;
+    QString title; // empty unless asked for
+};
+
 // The library: file and folder records and the last used download options, in a SQLite
 // database of its own directory inside the resource directory. Every operation runs in one
 // transaction; after each commit the store says which records it added, changed or removed
@@ -58,6 +75,9 @@ public:
     QList<YdlFile> filesWithFormatIn(const QStringList &formats, SortOrder order = SortOrder::ascending);
     // Records whose finished file is at `path`.
     QList<YdlFile> filesWithPath(const QString &path);
+    QList<FileListEntry> fileEntries(const FileListQuery &query);
+    // The records with these ids, in the order given; ids no longer stored are left out.
+    QList<YdlFile> getFiles(const QList<qint64> &ids);
     // Fetching, downloading and processing files become paused: nothing survives a restart.
     void updateAllFileInDatabaseToPaused();
 

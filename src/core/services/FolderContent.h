@@ -8,10 +8,7 @@
 
 class LibraryStore;
 
-// What a library folder shows: its files and sub-folders. Download lists every record, All
-// the finished ones, Video and Audio the finished ones of their kind (by format), Playlist
-// and Collections their sub-folders; a user folder its own files and sub-folders. Newest
-// first, filtered by a case-insensitive search text.
+// What a library folder shows, as whole records (FolderEntries says which).
 struct FolderContent
 {
     QList<YdlFile> files;

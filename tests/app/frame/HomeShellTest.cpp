@@ -3,6 +3,7 @@
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
 #include "explorer/DownloadBar.h"
+#include "explorer/ExplorerPage.h"
 #include "explorer/LinkInputField.h"
 #include "frame/AppServices.h"
 #include "frame/AppTheme.h"
@@ -96,9 +97,10 @@ private Q_SLOTS:
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Lumora Youtube Downloader"));
         QCOMPARE(m_window->minimumSize(), QSize(1000, 600));
         QCOMPARE(app->router().location(), QStringLiteral("/ydl/sidebar/6"));
-        auto *page = qobject_cast<PlaceholderPage *>(app->home().currentPage());
+        auto *page = qobject_cast<ExplorerPage *>(app->home().currentPage());
         QVERIFY(page);
-        QCOMPARE(page->title(), QStringLiteral("Download"));
+        QCOMPARE(page->folderId(), 6);
+        QVERIFY(page->isDownLoadFolder());
         QCOMPARE(texts(generatePaneItem(*m_registry->get<HomeProvider>())),
                  (QStringList{QStringLiteral("# MY FILES"), QStringLiteral("All Files /ydl/sidebar/1"),
                               QStringLiteral("Audio /ydl/sidebar/2"), QStringLiteral("Video /ydl/sidebar/3"),

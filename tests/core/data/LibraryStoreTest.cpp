@@ -231,6 +231,27 @@ private Q_SLOTS:
         QCOMPARE(idsOf(store->getAllFiles(SortOrder::descending)), (QList<qint64>{5, 4, 3, 2, 1}));
         QCOMPARE(store->foldersWithParent(0).size(), 6);
         QVERIFY(store->foldersWithParent(5).isEmpty());
+
+        // Ids only, combined conditions, a folder's own order.
+        const auto ids = [&store](const FileListQuery &query) {
+            QList<qint64> list;
+            for (const FileListEntry &entry : store->fileEntries(query))
+                list.append(entry.id);
+            return list;
+        };
+        QCOMPARE(ids({.status = 3, .formats = audio, .order = SortOrder::descending}), (QList<qint64>{4, 1}));
+        QVERIFY(ids({.formats = QStringList{}}).isEmpty());
+        QCOMPARE(ids({.folderId = 1}), (QList<qint64>{1, 2, 3, 4, 5}));
+        QCOMPARE(ids({.status = 3, .folderId = 1}), (QList<qint64>{1, 3, 4}));
+        QCOMPARE(store->fileEntries({.status = 4, .withTitles = true}).value(0).id, 2);
+
+        // Whole records for the ids asked for, in that order; removed ones left out.
+        store->deleteFile(3);
+        const QList<YdlFile> some = store->getFiles({5, 3, 1, 99, 2});
+        QCOMPARE(idsOf(some), (QList<qint64>{5, 1, 2}));
+        QCOMPARE(some.at(0).format, QStringLiteral("m4a"));
+        QCOMPARE(some.at(2).status, 4);
+        QVERIFY(store->getFiles({}).isEmpty());
     }
 
     void interruptedDownloadsBecomePaused_data()

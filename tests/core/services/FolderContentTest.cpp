@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
 #include "services/FolderContent.h"
+#include "services/FolderEntries.h"
 
 namespace {
 QList<qint64> idsOf(const QList<YdlFile> &files)
@@ -66,6 +67,10 @@ private Q_SLOTS:
                                                     << QList<qint64>{1} << QStringList{};
         QTest::newRow("search filters folders") << RootFolderId::collections << QStringLiteral("road")
                                                 << QList<qint64>{} << QStringList{QStringLiteral("Road trip")};
+        QTest::newRow("search in a user folder keeps its order") << qint64(7) << QStringLiteral("O")
+                                                                 << QList<qint64>{1, 4} << QStringList{};
+        QTest::newRow("Audio: the finished ones only") << RootFolderId::audio << QStringLiteral("broken")
+                                                       << QList<qint64>{} << QStringList{};
         QTest::newRow("missing folder") << qint64(99) << QString() << QList<qint64>{} << QStringList{};
     }
     void folderViews()
@@ -76,6 +81,10 @@ private Q_SLOTS:
         QFETCH(QStringList, folders);
         const FolderContent content = FolderContent::read(*m_store, folder, search);
         QCOMPARE(idsOf(content.files), files);
+        // The ids alone, as lists read them, say the same.
+        const FolderEntries entries = FolderEntries::read(*m_store, folder, search);
+        QCOMPARE(entries.fileIds, files);
+        QCOMPARE(entries.folders.size(), content.folders.size());
         QStringList names;
         for (const YdlFolder &sub : content.folders)
             names.append(sub.name);

@@ -1,0 +1,460 @@
+#include "explorer/ExplorerPage.h"
+
+#include "data/LibraryStore.h"
+#include "explorer/CreateFolderFlyout.h"
+#include "explorer/DownloadBar.h"
+#include "explorer/ListTabBar.h"
+#include "explorer/LoadingOverlay.h"
+#include "explorer/SearchBar.h"
+#include "frame/HomeProvider.h"
+#include "frame/Localization.h"
+#include "frame/Router.h"
+#include "model/DownloadStatus.h"
+#include "net/HttpClient.h"
+#include "registry/ServiceRegistry.h"
+#include "services/DownloadFlow.h"
+#include "services/DownloadManager.h"
+#include "services/FileService.h"
+#include "services/FolderEntries.h"
+#include "util/Detached.h"
+#include "util/TextUtils.h"
+#include "widgets/BaseSmartRefresher.h"
+#include "widgets/DeleteDialog.h"
+#include "widgets/FileRowActions.h"
+#include "widgets/FolderListDelegate.h"
+#include "widgets/FolderListModel.h"
+#include "widgets/Flyout.h"
+#include "widgets/InfoBar.h"
+#include "widgets/SvgIcon.h"
+#include "widgets/ThumbnailCache.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kRefreshWaitMs = 1000;
+
+std::shared_ptr<ThumbnailCache> sharedThumbnails(ServiceRegistry &registry)
+{
+    if (!registry.contains<ThumbnailCache>())
+        registry.registerService(
+            std::make_shared<ThumbnailCache>(*registry.get<HttpClient>(), ThumbnailCache::defaultDiskFolder()));
+    return registry.get<ThumbnailCache>();
+}
+} // namespace
+
+ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 folderId, QWidget *parent)
+    : QWidget(parent), m_registry(registry), m_router(router), m_store(*registry.get<LibraryStore>()),
+      m_home(*registry.get<HomeProvider>()), m_downloads(registry.get<DownloadManager>()), m_folderId(folderId),
+      m_thumbnails(sharedThumbnails(registry))
+{
+    qDebug() << "init explore page";
+    setObjectName(QStringLiteral("ExplorerPage"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    m_bar = new DownloadBar(registry, this);
+    m_column->addWidget(m_bar);
+
+    m_search = new SearchBar(this);
+    m_column->addWidget(m_search);
+    m_header = new ListTabBar(this);
+    m_column->addWidget(m_header);
+
+    m_model = new FolderListModel(m_store, this);
+    m_list = new FolderListView;
+    m_list->setObjectName(QStringLiteral("FolderList"));
+    m_list->setAccessibleName(QStringLiteral("Files"));
+    m_list->viewport()->setBackgroundRole(QPalette::Window);
+    m_delegate = new FolderListDelegate(FolderListStyle::Form::full, 1.0, m_thumbnails.get(), m_list);
+    m_list->setRowDelegate(m_delegate);
+    m_list->setModel(m_model);
+    m_refresher = new BaseSmartRefresher(m_list, this);
+    m_column->addWidget(m_refresher, 1);
+
+    m_createFolder = new QToolButton(this);
+    m_createFolder->setObjectName(QStringLiteral("CreateFolderButton"));
+    m_createFolder->setIcon(SvgIcon::icon(QStringLiteral("assets/svg/ic_add_folder.svg"), Qt::white, 24));
+    m_createFolder->setIconSize(QSize(24, 24));
+    m_createFolder->setFixedSize(56, 56);
+    m_createFolder->setCursor(Qt::PointingHandCursor);
+    m_createFolder->setToolTip(l10n().nameOfCollection());
+    m_createFolder->setAccessibleName(l10n().nameOfCollection());
+    m_createFolder->setStyleSheet(QStringLiteral("QToolButton#CreateFolderButton { background: %1; border: none;"
+                                                 " border-radius: 28px; }"
+                                                 "QToolButton#CreateFolderButton:hover { background: %2; }")
+                                      .arg(QColor(0x85, 0x22, 0xFB).name(), QColor(0x85, 0x22, 0xFB).lighter(115).name()));
+    m_overlay = new LoadingOverlay(this);
+    m_rowActions = new FileRowActions(registry, &router, this, this);
+
+    connect(m_search, &SearchBar::textChanged, this, [this] {
+        qDebug() << "0";
+        getData();
+        refresh();
+    });
+    connect(&m_store, &LibraryStore::filesChanged, this, &ExplorerPage::onFilesChanged);
+    connect(&m_store, &LibraryStore::foldersChanged, this, &ExplorerPage::onFoldersChanged);
+    connect(&m_store, &LibraryStore::changedElsewhere, this, [this] {
+        // Another program wrote to the library: everything shown may have changed.
+        getData();
+        m_model->refreshAll();
+        refresh();
+    });
+    // Live percentages between the stored steps; a download that ends here may be a success.
+    connect(m_downloads.get(), &DownloadManager::progress, m_model, &FolderListModel::setProgress);
+    connect(m_downloads.get(), &DownloadManager::ended, this, &ExplorerPage::onDownloadEnded);
+    {
+        std::weak_ptr<DownloadManager> downloads = m_downloads;
+        m_model->setOwnedElsewhere([downloads](qint64 id) {
+            const auto manager = downloads.lock();
+            return manager && manager->isOwnedElsewhere(id);
+        });
+    }
+    connect(&m_store, &LibraryStore::settingDownloadChanged, this, [this] {
+        qDebug() << "3";
+        refresh();
+    });
+    connect(m_list, &FolderListView::actionRequested, this, &ExplorerPage::onRowAction);
+    connect(m_bar, &DownloadBar::downloadQueued, this, &ExplorerPage::moveDownloadPane);
+    connect(m_header, &ListTabBar::backPressed, this, [this] { m_router.pop(); });
+    connect(m_createFolder, &QToolButton::clicked, this, &ExplorerPage::onShowCreateFolderFlyout);
+    connect(m_refresher, &BaseSmartRefresher::pullStarted, m_list, &FolderListView::cancelPendingClick);
+    connect(m_refresher, &BaseSmartRefresher::onRefresh, this, [this] {
+        // Nothing to read: the list follows the library by itself.
+        QTimer::singleShot(kRefreshWaitMs, m_refresher, &BaseSmartRefresher::refreshCompleted);
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ExplorerPage::refresh);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ExplorerPage::refresh);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ExplorerPage::refresh);
+    // A finished file deleted outside the program shows as failed.
+    connect(&m_downloadFolderWatcher, &QFileSystemWatcher::directoryChanged, m_model, &FolderListModel::recheckFiles);
+    watchDownloadFolder();
+
+    refresh();
+    // The list is read once the screen has shown its first frame.
+    QTimer::singleShot(0, this, [this] {
+        qDebug() << "4";
+        getData();
+        refresh();
+    });
+}
+
+ExplorerPage::~ExplorerPage()
+{
+    qDebug() << "dispose explore page";
+    if (m_createFolderFlyout)
+        m_createFolderFlyout->deleteLater();
+}
+
+void ExplorerPage::watchDownloadFolder()
+{
+    const QString folder = m_registry.get<FileService>()->baseDir();
+    if (!m_downloadFolderWatcher.directories().isEmpty())
+        m_downloadFolderWatcher.removePaths(m_downloadFolderWatcher.directories());
+    if (QFileInfo(folder).isDir())
+        m_downloadFolderWatcher.addPath(folder);
+}
+
+bool ExplorerPage::event(QEvent *event)
+{
+    // Back in the window: files may have been deleted meanwhile.
+    if (event->type() == QEvent::WindowActivate)
+        m_model->recheckFiles();
+    return QWidget::event(event);
+}
+
+// ---- folder ----
+
+std::optional<YdlFolder> ExplorerPage::folder() const
+{
+    return m_store.getFolderById(m_folderId);
+}
+
+bool ExplorerPage::isDownLoadFolder() const
+{
+    const auto shown = folder();
+    return shown && shown->folderType() == YdlFolderType::download;
+}
+
+bool ExplorerPage::needShowCreateFolder() const
+{
+    const auto shown = folder();
+    if (!shown)
+        return false;
+    const YdlFolderType type = shown->folderType();
+    return type == YdlFolderType::defaultFolder || type == YdlFolderType::playlists ||
+           type == YdlFolderType::collections;
+}
+
+QString ExplorerPage::buidTitleName() const
+{
+    QStringList names;
+    QSet<qint64> seen;
+    std::optional<YdlFolder> current = folder();
+    // Parents are followed to the top; a loop in broken data ends the walk.
+    while (current && !seen.contains(current->id)) {
+        seen.insert(current->id);
+        names.prepend(current->name);
+        if (current->parentFolderId == 0)
+            break;
+        current = m_store.getFolderById(current->parentFolderId);
+    }
+    return names.join(QStringLiteral(" / "));
+}
+
+void ExplorerPage::setFolderId(qint64 folderId)
+{
+    qDebug() << "explore page shows folder" << folderId;
+    if (m_createFolderFlyout)
+        m_createFolderFlyout->close();
+    m_folderId = folderId;
+    m_search->clearQuietly();
+    getData();
+    refresh();
+    m_list->scrollToTop();
+}
+
+void ExplorerPage::getData()
+{
+    qDebug() << "get data";
+    const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text());
+    m_model->setEntries(entries.fileIds, entries.folders);
+}
+
+void ExplorerPage::refresh()
+{
+    const auto shown = folder();
+    const bool download = shown && shown->folderType() == YdlFolderType::download;
+    const bool createFolder = needShowCreateFolder();
+    m_search->setVisible(!download);
+    m_bar->setFolderName(shown ? getNameL10n(shown->name) : QString());
+    const bool inner = createFolder && shown && shown->parentFolderId != 0;
+    m_header->setPath(inner ? buidTitleName() : QString(), inner);
+    m_header->setCount(download, m_model->rowCount());
+    m_createFolder->setVisible(createFolder);
+    if (createFolder) {
+        const QString label = shown->folderType() == YdlFolderType::playlists ? l10n().nameOfPlaylist()
+                                                                              : l10n().nameOfCollection();
+        m_createFolder->setToolTip(label);
+        m_createFolder->setAccessibleName(label);
+        placeCreateFolderButton();
+        m_createFolder->raise();
+    }
+    m_overlay->raise();
+}
+
+void ExplorerPage::retranslate()
+{
+    m_search->retranslate();
+    refresh();
+    m_list->viewport()->update();
+}
+
+void ExplorerPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCreateFolderButton();
+}
+
+void ExplorerPage::placeCreateFolderButton()
+{
+    // Floats near the bottom-right corner, 24 from the right and 32 from the bottom.
+    m_createFolder->move(width() - m_createFolder->width() - 24, height() - m_createFolder->height() - 32);
+}
+
+// ---- changes of the library ----
+
+void ExplorerPage::onFilesChanged(const QList<FileChange> &changes)
+{
+    qDebug() << "2";
+    // Rows are read again only when what the folder lists can have changed; a changed record
+    // otherwise repaints its own row.
+    const bool searching = !m_search->text().isEmpty();
+    const bool membership = std::any_of(changes.cbegin(), changes.cend(), [searching](const FileChange &change) {
+        return change.changesMembership() || (searching && (change.fields & FileField::title));
+    });
+    if (membership)
+        getData();
+    for (const FileChange &change : changes)
+        if (change.kind == ChangeKind::changed)
+            m_model->refreshFile(change.id);
+}
+
+void ExplorerPage::onDownloadEnded(qint64 id)
+{
+    const std::optional<YdlFile> record = m_store.getFile(id);
+    if (record && record->status == valueOf(DownloadStatus::successful) && isVisible())
+        InfoBar::display(this, l10n().downloadSuccessful());
+}
+
+void ExplorerPage::onFoldersChanged()
+{
+    qDebug() << "1";
+    getData();
+    refresh();
+}
+
+// ---- rows ----
+
+void ExplorerPage::onRowAction(const QModelIndex &index, FolderListView::Action action, const QPoint &)
+{
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    if (!m_model->isFileRow(row)) {
+        const auto sub = m_model->folderAt(row);
+        if (sub && action == FolderListView::Action::open)
+            m_router.push(QStringLiteral("/ydl/list/") + QString::number(sub->id));
+        // The folder menu comes with its own work.
+        return;
+    }
+    const std::optional<YdlFile> file = m_model->fileAt(row);
+    if (!file)
+        return;
+    const bool elsewhere = index.data(FolderListRole::runningElsewhere).toBool();
+    switch (action) {
+    case FolderListView::Action::open:
+        m_rowActions->onTap(*file, m_folderId);
+        break;
+    case FolderListView::Action::pause:
+        if (!elsewhere)
+            pause(file->id);
+        break;
+    case FolderListView::Action::resume:
+    case FolderListView::Action::retry:
+        if (!elsewhere)
+            resume(*file);
+        break;
+    case FolderListView::Action::remove:
+        if (!elsewhere)
+            confirmRemove(row);
+        break;
+    case FolderListView::Action::more:
+    case FolderListView::Action::contextMenu:
+        // The item menu comes with its own work.
+        break;
+    }
+}
+
+void ExplorerPage::pause(qint64 id)
+{
+    m_downloads->pause(id);
+}
+
+void ExplorerPage::resume(const YdlFile &file)
+{
+    m_downloads->resume(file.id);
+}
+
+void ExplorerPage::confirmRemove(int row)
+{
+    const std::optional<YdlFile> file = m_model->fileAt(row);
+    if (!file)
+        return;
+    const qint64 id = file->id;
+    auto *dialog = new DeleteDialog(
+        QStringLiteral("This file will be delete ?"),
+        [this, id] {
+            // The row may have moved while the dialog was open.
+            const int current = m_model->rowOfFile(id);
+            if (current >= 0)
+                onRemoveFile(current);
+        },
+        this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void ExplorerPage::onRemoveFile(int index)
+{
+    qDebug().noquote() << QStringLiteral("remove file: ") + QString::number(index);
+    const std::optional<YdlFile> item = m_model->fileAt(index);
+    if (!item)
+        return;
+    // The row goes when the store says the record went.
+    runDetached(removeRecord(item->id), QStringLiteral("remove file"));
+}
+
+QCoro::Task<void> ExplorerPage::removeRecord(qint64 id)
+{
+    QPointer<ExplorerPage> self(this);
+    const std::shared_ptr<DownloadManager> downloads = m_downloads;
+    QString error;
+    try {
+        // Stops its tools, deletes its work folder and its file (unless another record
+        // points to that file), then the record.
+        auto removing = downloads->remove(id);
+        if (!co_await removing)
+            error = QStringLiteral("This download runs in another window.");
+    } catch (const std::exception &failure) {
+        error = QString::fromUtf8(failure.what());
+    }
+    if (self && !error.isEmpty())
+        InfoBar::display(self, l10n().error(), InfoBar::Severity::error, error);
+}
+
+// ---- navigation and folders ----
+
+void ExplorerPage::moveDownloadPane()
+{
+    if (!m_home.downloadFolder())
+        return;
+    const QString location = Router::sidebar(m_home.downloadFolder()->id);
+    if (m_router.location() == location)
+        return;
+    m_home.onTopIndexChanged(std::nullopt);
+    m_router.replace(location);
+}
+
+void ExplorerPage::handleAddFolder(const QString &name)
+{
+    YdlFolder created(QStringLiteral("assets/svg/ic_folder.svg"), name.trimmed(),
+                      qint64(YdlFolderType::defaultFolder));
+    created.parentFolderId = folder() ? m_folderId : 0;
+    m_store.addFolder(created);
+}
+
+void ExplorerPage::onShowCreateFolderFlyout()
+{
+    if (m_createFolderFlyout) {
+        m_createFolderFlyout->close();
+        return;
+    }
+    const auto shown = folder();
+    auto *content = new CreateFolderFlyout(shown && shown->folderType() == YdlFolderType::playlists,
+                                           m_folderNameText);
+    auto *flyout = new Flyout(content, m_createFolder, Flyout::Placement::topCenter);
+    connect(content, &CreateFolderFlyout::createRequested, this, [this, flyout](const QString &name, bool keepText) {
+        handleAddFolder(name);
+        m_folderNameText = keepText ? name : QString();
+        flyout->close();
+    });
+    connect(content, &CreateFolderFlyout::cancelled, this, [this, flyout](const QString &text) {
+        m_folderNameText = text;
+        flyout->close();
+    });
+    // Escape or a click outside keeps what was typed for the next time.
+    connect(flyout, &Flyout::closed, this, [this, content = QPointer<CreateFolderFlyout>(content)] {
+        if (content && !content->isHandled())
+            m_folderNameText = content->nameField()->text();
+    });
+    m_createFolderFlyout = flyout;
+    flyout->open();
+    content->nameField()->setFocus();
+}
+
+void ExplorerPage::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    m_overlay->setActive(loading);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "data/FileChange.h"
+#include "data/FolderChange.h"
+#include "data/YdlFile.h"
+#include "data/YdlFolder.h"
+#include "widgets/FolderListView.h"
+
+#include <QCoro/QCoroTask>
+#include <QFileSystemWatcher>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class BaseSmartRefresher;
+class DownloadManager;
+class DownloadBar;
+class FileRowActions;
+class FolderListDelegate;
+class FolderListModel;
+class HomeProvider;
+class LibraryStore;
+class ListTabBar;
+class LoadingOverlay;
+class QToolButton;
+class QVBoxLayout;
+class Router;
+class SearchBar;
+class ServiceRegistry;
+class ThumbnailCache;
+
+// The main workspace: one folder of the library with the download bar at its top, a search
+// bar, the list of the folder's records and sub-folders, and a button that makes a folder
+// inside it. The list follows the library by itself: a changed record repaints its row, and
+// the folder is read again only when what it lists can have changed.
+class ExplorerPage final : public QWidget
+{
+    Q_OBJECT
+public:
+    ExplorerPage(ServiceRegistry &registry, Router &router, qint64 folderId, QWidget *parent = nullptr);
+    ~ExplorerPage() override;
+
+    qint64 folderId() const { return m_folderId; }
+    // The router shows another folder on this same screen.
+    void setFolderId(qint64 folderId);
+
+    std::optional<YdlFolder> folder() const;
+    bool isDownLoadFolder() const;
+    bool needShowCreateFolder() const;
+    // Reads the folder's records and sub-folders again, filtered by the search text.
+    void getData();
+    // Brings the screen's parts in line with the folder (bars, header, buttons).
+    void refresh();
+    // Deletes the record of row `index`: stops its download, removes what Lumora made for it
+    // and the record.
+    void onRemoveFile(int index);
+    // Shows the Download folder unless it is shown already.
+    void moveDownloadPane();
+    // Makes a folder named `name` (trimmed) inside the shown one.
+    void handleAddFolder(const QString &name);
+    // "Playlist / Summer": the names from the top folder down to the shown one.
+    QString buidTitleName() const;
+    void setLoading(bool loading);
+    bool isLoading() const { return m_isLoading; }
+    void onShowCreateFolderFlyout();
+    void retranslate();
+
+    FolderListModel *model() const { return m_model; }
+    FolderListView *listView() const { return m_list; }
+    SearchBar *searchBar() const { return m_search; }
+    ListTabBar *listHeader() const { return m_header; }
+    QToolButton *createFolderButton() const { return m_createFolder; }
+    BaseSmartRefresher *refresher() const { return m_refresher; }
+    LoadingOverlay *loadingOverlay() const { return m_overlay; }
+    FileRowActions *rowActions() const { return m_rowActions; }
+    QWidget *createFolderFlyout() const { return m_createFolderFlyout; }
+    DownloadBar *downloadBar() const { return m_bar; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void onRowAction(const QModelIndex &index, FolderListView::Action action, const QPoint &globalPosition);
+    void onFilesChanged(const QList<FileChange> &changes);
+    void onFoldersChanged();
+    void onDownloadEnded(qint64 id);
+    QCoro::Task<void> removeRecord(qint64 id);
+    void pause(qint64 id);
+    void resume(const YdlFile &file);
+    void confirmRemove(int row);
+    void placeCreateFolderButton();
+    void watchDownloadFolder();
+
+    ServiceRegistry &m_registry;
+    Router &m_router;
+    LibraryStore &m_store;
+    HomeProvider &m_home;
+    std::shared_ptr<DownloadManager> m_downloads;
+    qint64 m_folderId;
+    QString m_folderNameText;
+    bool m_isLoading = false;
+
+    QVBoxLayout *m_column;
+    DownloadBar *m_bar;
+    SearchBar *m_search;
+    ListTabBar *m_header;
+    FolderListModel *m_model;
+    FolderListView *m_list;
+    FolderListDelegate *m_delegate;
+    BaseSmartRefresher *m_refresher;
+    QToolButton *m_createFolder;
+    LoadingOverlay *m_overlay;
+    FileRowActions *m_rowActions;
+    QPointer<QWidget> m_createFolderFlyout;
+    QFileSystemWatcher m_downloadFolderWatcher;
+    std::shared_ptr<ThumbnailCache> m_thumbnails;
+};

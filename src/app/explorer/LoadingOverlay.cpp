@@ -1,0 +1,69 @@
+#include "explorer/LoadingOverlay.h"
+
+#include "widgets/BusyIndicator.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+LoadingOverlay::LoadingOverlay(QWidget *page) : QWidget(page)
+{
+    setObjectName(QStringLiteral("LoadingOverlay"));
+    setAccessibleName(QStringLiteral("Loading"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *column = new QVBoxLayout(this);
+    m_ring = new BusyIndicator(Qt::white, this);
+    m_ring->setAccessibleName(QStringLiteral("Loading"));
+    column->addWidget(m_ring, 0, Qt::AlignCenter);
+    page->installEventFilter(this);
+    hide();
+}
+
+void LoadingOverlay::setActive(bool active)
+{
+    if (active == isVisible())
+        return;
+    if (active) {
+        m_focusBefore = QApplication::focusWidget();
+        setGeometry(parentWidget()->rect());
+        raise();
+        show();
+        setFocus(Qt::OtherFocusReason);
+    } else {
+        hide();
+        if (m_focusBefore)
+            m_focusBefore->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoadingOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 128));
+}
+
+void LoadingOverlay::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void LoadingOverlay::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+}
+
+bool LoadingOverlay::focusNextPrevChild(bool)
+{
+    // Keeps the focus: Tab must not reach the controls below.
+    return true;
+}

@@ -1,0 +1,83 @@
+#include "widgets/FileRowActions.h"
+
+#include "data/StorageService.h"
+#include "frame/Localization.h"
+#include "frame/Router.h"
+#include "model/DownloadStatus.h"
+#include "model/OptionEnums.h"
+#include "player/MusicPlayback.h"
+#include "player/VideoPlayback.h"
+#include "registry/ServiceRegistry.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+FileRowActions::FileRowActions(ServiceRegistry &registry, Router *router, QWidget *dialogParent, QObject *parent)
+    : QObject(parent), m_registry(registry), m_router(router), m_dialogParent(dialogParent)
+{
+}
+
+bool FileRowActions::openWithDefaultApplication(const QString &path)
+{
+    // A file address, never a command line: the path reaches the opener as one argument,
+    // whatever spaces, quotes or dollar signs it holds.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void FileRowActions::onTap(const YdlFile &file, qint64 folderId, const std::function<void()> &videoTap)
+{
+    if (file.status != valueOf(DownloadStatus::successful))
+        return;
+    if (!file.path.isEmpty() && QFileInfo(file.path).isFile())
+        handelDownloadSuccess(file, folderId, videoTap);
+    else
+        handelFiledWasDeleted();
+}
+
+void FileRowActions::handelDownloadSuccess(const YdlFile &file, qint64 folderId, const std::function<void()> &videoTap)
+{
+    if (m_registry.contains<StorageService>() && m_registry.get<StorageService>()->isUseExternalPlayer()) {
+        if (!m_openExternally(file.path))
+            qDebug().noquote() << QStringLiteral("cannot open ") + file.path;
+        return;
+    }
+    const bool audio = optionFromValue<AudioFormat>(file.format).has_value();
+    const auto music = m_registry.contains<MusicPlayback>() ? m_registry.get<MusicPlayback>() : nullptr;
+    const auto video = m_registry.contains<VideoPlayback>() ? m_registry.get<VideoPlayback>() : nullptr;
+    if (audio) {
+        if (video)
+            video->stopPlayingVideo();
+        if (music)
+            music->play(file.id, folderId);
+        return;
+    }
+    if (videoTap) {
+        videoTap();
+        return;
+    }
+    if (music && music->isShowTrackList())
+        music->toggleShowTrackList();
+    if (video && video->isMiniSizePlayingVideo()) {
+        video->playingVideo(file.id, folderId);
+        return;
+    }
+    if (m_router)
+        m_router->push(QStringLiteral("/ydl/video/%1/%2").arg(folderId).arg(file.id));
+}
+
+void FileRowActions::handelFiledWasDeleted()
+{
+    auto *dialog = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Lumora"), l10n().fileDoesNotExist(),
+                                   QMessageBox::NoButton, m_dialogParent);
+    dialog->setObjectName(QStringLiteral("FileDoesNotExist"));
+    QPushButton *ok = dialog->addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("AccentButton"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QMessageBox::finished, this,
+            [this] { Q_EMIT missingFileAcknowledged(QStringLiteral("User deleted file")); });
+    dialog->open();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "widgets/FolderListRowPart.h"
+#include "widgets/FolderListStyle.h"
+
+#include <QModelIndex>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+// What a download row shows, read from the model's roles (FolderListRoles.h).
+struct FileRowData
+{
+    qint64 id = 0;
+    int number = 0;
+    QString title;
+    qint64 status = 0;
+    qint64 shownStatus = 0;
+    double percent = 0;
+    QString format;
+    QString updatedAt;
+    QString error;
+    QString thumbnailUrl;
+    qint64 duration = 0;
+    bool fileExists = false;
+    bool runningElsewhere = false;
+    bool playing = false;
+    bool playingAnimated = false;
+
+    static FileRowData from(const QModelIndex &index);
+    // A finished record whose file is no longer on disk.
+    bool fileMissing() const;
+};
+
+// One download record as a row: number (or the playing bars), thumbnail with the duration
+// badge, title, date or error, progress while it runs, and at full size the status and its
+// actions (DownloadStatusButton). A skeleton stands in for the content while the metadata is
+// fetched. Painted by FolderListDelegate, never a widget.
+class YdlFileItem final
+{
+public:
+    struct Layout
+    {
+        QRect number;
+        QRect thumbnail;
+        QRect title;
+        QRect info;
+        QRect progress; // empty when the status shows no progress
+        QRect status;   // empty below full scale
+        int titleLines = 1;
+    };
+
+    static Layout layout(const QRect &row, const FolderListStyle &style, const FileRowData &data);
+    // `thumbnail` may be null (not loaded, failed or none): an empty box is drawn.
+    // `clockMs` drives the moving parts; returns whether something moves (the caller repaints).
+    static bool paint(QPainter &painter, const QRect &row, const FolderListStyle &style, const FileRowData &data,
+                      const QPixmap &thumbnail, FolderListRowPart hovered, qint64 clockMs);
+    static FolderListRowPart partAt(const QRect &row, const FolderListStyle &style, const FileRowData &data,
+                                    const QPoint &point);
+    static QRect partRect(const QRect &row, const FolderListStyle &style, const FileRowData &data,
+                          FolderListRowPart part);
+    // The size at which the thumbnail is drawn.
+    static QSize thumbnailSize(const FolderListStyle &style);
+
+    // The title as shown: the media's title, or a placeholder while it is unknown.
+    static QString shownTitle(const QString &title);
+    // What a screen reader says for the row: number, title, status, percentage while it
+    // runs, the error when it failed.
+    static QString accessibleText(const FileRowData &data);
+    // Which keys act on the row.
+    static QString accessibleDescription(const FileRowData &data);
+    // The title broken into at most `maxLines` lines that fit `width`, the last one cut with
+    // an ellipsis when the title is longer.
+    static QStringList wrapTitle(const QString &title, const QFont &font, int width, int maxLines);
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/YdlFolder.h"
+
+#include <QList>
+#include <QString>
+
+class LibraryStore;
+
+// What a library folder lists, as ids of its files and its sub-folders: Download every
+// record, All the finished ones, Video and Audio the finished ones of their kind (by format),
+// Playlist and Collections their sub-folders; a user folder its own files and sub-folders.
+// Newest first, filtered by a case-insensitive search text. Reading ids only keeps opening a
+// folder of a hundred thousand records cheap; lists read the records they draw.
+struct FolderEntries
+{
+    QList<qint64> fileIds;
+    QList<YdlFolder> folders;
+
+    static FolderEntries read(LibraryStore &store, qint64 folderId, const QString &search = {});
+};

@@ -1,0 +1,537 @@
+#include "WidgetTestMain.h"
+#include "data/LibraryStore.h"
+#include "data/StorageService.h"
+#include "explorer/CreateFolderFlyout.h"
+#include "explorer/ExplorerPage.h"
+#include "explorer/ListTabBar.h"
+#include "explorer/LoadingOverlay.h"
+#include "explorer/SearchBar.h"
+#include "frame/AppServices.h"
+#include "frame/HomeProvider.h"
+#include "frame/Localization.h"
+#include "frame/Router.h"
+#include "frame/TrayManagerService.h"
+#include "player/MusicPlayback.h"
+#include "player/VideoPlayback.h"
+#include "registry/ServiceRegistry.h"
+#include "services/FileService.h"
+#include "widgets/BaseSmartRefresher.h"
+#include "widgets/CustomTextButton.h"
+#include "widgets/DeleteDialog.h"
+#include "widgets/FileRowActions.h"
+#include "widgets/FolderListModel.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace {
+class FakeMusic final : public MusicPlayback
+{
+public:
+    QList<QPair<qint64, qint64>> played;
+    bool trackList = false;
+    int toggles = 0;
+    void play(qint64 fileId, qint64 folderId) override { played.append({fileId, folderId}); }
+    qint64 currentFileId() const override { return 0; }
+    bool isPlaying() const override { return false; }
+    bool isShowTrackList() const override { return trackList; }
+    void toggleShowTrackList() override
+    {
+        ++toggles;
+        trackList = !trackList;
+    }
+};
+
+class FakeVideo final : public VideoPlayback
+{
+public:
+    QList<QPair<qint64, qint64>> played;
+    int stops = 0;
+    bool mini = false;
+    void playingVideo(qint64 fileId, qint64 folderId) override { played.append({fileId, folderId}); }
+    void stopPlayingVideo() override { ++stops; }
+    bool isMiniSizePlayingVideo() const override { return mini; }
+    bool isPlayingVideo() const override { return mini; }
+    qint64 playingFileId() const override { return 0; }
+};
+
+QString writeMedia(const QString &folder, const QString &name)
+{
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write media");
+    file.write("media");
+    return path;
+}
+
+QMessageBox *openMessageBox(const QString &objectName)
+{
+    const QList<QWidget *> widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets)
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible() && box->objectName() == objectName)
+            return box;
+    return nullptr;
+}
+
+QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
+{
+    const QList<QAbstractButton *> buttons = box->buttons();
+    for (QAbstractButton *button : buttons)
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+} // namespace
+
+class ExplorerPageTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServiceRegistry> m_registry;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<ExplorerPage> m_page;
+    LibraryStore *m_store = nullptr;
+
+    qint64 add(qint64 status, const QString &title, const QString &format = QStringLiteral("mp4"),
+               QList<qint64> folders = {RootFolderId::all, RootFolderId::download, RootFolderId::video},
+               const QString &path = {})
+    {
+        YdlFile file(format, path, status == 3 ? 100 : 30, status, title, QStringLiteral("5-3-2024"),
+                     QStringLiteral("https://media.test/") + title, QStringLiteral("720"));
+        file.setMetaData(QStringLiteral("{\"title\": \"%1\"}").arg(title));
+        m_store->addFile(file, folders);
+        return file.id;
+    }
+
+    qint64 addFolder(const QString &name, qint64 parent, YdlFolderType type = YdlFolderType::defaultFolder)
+    {
+        YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), name, qint64(type));
+        folder.parentFolderId = parent;
+        m_store->addFolder(folder);
+        return folder.id;
+    }
+
+    ExplorerPage &open(qint64 folderId)
+    {
+        m_router = std::make_unique<Router>(Router::sidebar(folderId));
+        m_page = std::make_unique<ExplorerPage>(*m_registry, *m_router, folderId);
+        m_page->resize(1000, 600);
+        m_page->show();
+        if (!QTest::qWaitForWindowExposed(m_page.get()))
+            qFatal("the page does not show");
+        QCoreApplication::processEvents(); // the first frame's read
+        return *m_page;
+    }
+
+    FolderListView &list() { return *m_page->listView(); }
+
+    void click(qint64 fileId, FolderListRowPart part)
+    {
+        const QModelIndex index = m_page->model()->index(m_page->model()->rowOfFile(fileId));
+        const QRect box = list().partRect(index, part);
+        QVERIFY2(!box.isEmpty(), "the row has no such part");
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { installLocalizations(lookupAppLocalizations(LocaleCode::fromString(QStringLiteral("en")))); }
+
+    void init()
+    {
+        useFreshAppPaths();
+        m_registry = std::make_unique<ServiceRegistry>();
+        AppServices::start(*m_registry);
+        m_store = m_registry->get<LibraryStore>().get();
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        m_router.reset();
+        m_registry.reset();
+    }
+
+    // What each kind of folder shows around its list.
+    void folderKinds_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("createButton");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Download") << QStringLiteral("download") << false << QStringLiteral("Recent downloaded") << false
+                                  << QString();
+        QTest::newRow("All") << QStringLiteral("all") << true << QStringLiteral("Total: 3") << false << QString();
+        QTest::newRow("Audio") << QStringLiteral("audio") << true << QStringLiteral("Total: 1") << false << QString();
+        QTest::newRow("Playlist") << QStringLiteral("playlist") << true << QStringLiteral("Total: 0") << true << QString();
+        QTest::newRow("Collections") << QStringLiteral("collections") << true << QStringLiteral("Total: 1") << true
+                                     << QString();
+        QTest::newRow("user folder") << QStringLiteral("trips") << true << QStringLiteral("Total: 3") << true
+                                     << QStringLiteral("Collections / Trips");
+        QTest::newRow("missing folder") << QStringLiteral("missing") << true << QStringLiteral("Total: 0") << false
+                                        << QString();
+    }
+    void folderKinds()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, search);
+        QFETCH(QString, count);
+        QFETCH(bool, createButton);
+        QFETCH(QString, path);
+        const qint64 trips = addFolder(QStringLiteral("Trips"), RootFolderId::collections);
+        addFolder(QStringLiteral("Day one"), trips);
+        add(3, QStringLiteral("Song"), QStringLiteral("mp3"), {RootFolderId::all, RootFolderId::download, RootFolderId::audio});
+        add(3, QStringLiteral("Beach"), QStringLiteral("mp4"),
+            {RootFolderId::all, RootFolderId::download, RootFolderId::video, trips});
+        add(3, QStringLiteral("Hills"), QStringLiteral("mp4"),
+            {RootFolderId::all, RootFolderId::download, RootFolderId::video, trips});
+        add(1, QStringLiteral("Running"));
+        const QHash<QString, qint64> ids{{QStringLiteral("download"), RootFolderId::download},
+                                         {QStringLiteral("all"), RootFolderId::all},
+                                         {QStringLiteral("audio"), RootFolderId::audio},
+                                         {QStringLiteral("playlist"), RootFolderId::playlist},
+                                         {QStringLiteral("collections"), RootFolderId::collections},
+                                         {QStringLiteral("trips"), trips},
+                                         {QStringLiteral("missing"), 999}};
+        ExplorerPage &page = open(ids.value(folder));
+        QCOMPARE(page.searchBar()->isVisible(), search);
+        QCOMPARE(page.listHeader()->countText(), count);
+        QCOMPARE(page.createFolderButton()->isVisible(), createButton);
+        QCOMPARE(page.listHeader()->pathText(), path);
+        QCOMPARE(page.listHeader()->backButton()->isVisible(), !path.isEmpty());
+        QCOMPARE(page.buidTitleName().isEmpty(), folder == QLatin1String("missing"));
+        QVERIFY(!page.createFolderButton()->accessibleName().isEmpty());
+        QVERIFY(!page.searchBar()->field()->accessibleName().isEmpty());
+    }
+
+    void searchFiltersFilesAndFolders()
+    {
+        const qint64 trips = addFolder(QStringLiteral("Trips"), RootFolderId::collections);
+        addFolder(QStringLiteral("ABC folder"), trips);
+        add(3, QStringLiteral("my abc video"), QStringLiteral("mp4"), {RootFolderId::all, trips});
+        add(3, QStringLiteral("other"), QStringLiteral("mp4"), {RootFolderId::all, trips});
+        ExplorerPage &page = open(trips);
+        QCOMPARE(page.model()->rowCount(), 3);
+        QTest::keyClicks(page.searchBar()->field(), QStringLiteral("ABC"));
+        QCOMPARE(page.model()->rowCount(), 2);
+        QCOMPARE(page.listHeader()->countText(), QStringLiteral("Total: 2"));
+        QCOMPARE(page.model()->fileAt(0)->title, QStringLiteral("my abc video"));
+        QCOMPARE(page.model()->folderAt(1)->name, QStringLiteral("ABC folder"));
+        page.searchBar()->field()->clear();
+        QCOMPARE(page.model()->rowCount(), 3);
+    }
+
+    void creatingFolders()
+    {
+        ExplorerPage &page = open(RootFolderId::playlist);
+        QTest::mouseClick(page.createFolderButton(), Qt::LeftButton);
+        auto *flyout = page.createFolderFlyout()->findChild<CreateFolderFlyout *>();
+        QVERIFY(flyout);
+        QCOMPARE(flyout->label()->text(), QStringLiteral("Playlist name"));
+        flyout->nameField()->setText(QStringLiteral("  Summer  "));
+        QTest::mouseClick(flyout->createButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page.createFolderFlyout());
+        QList<YdlFolder> made = m_store->foldersWithParent(RootFolderId::playlist);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made.at(0).name, QStringLiteral("Summer"));
+        QCOMPARE(made.at(0).folderType(), YdlFolderType::defaultFolder);
+        QCOMPARE(made.at(0).imageUrl, QStringLiteral("assets/svg/ic_folder.svg"));
+        // Listed through the store's word, and the field was emptied.
+        QTRY_COMPARE(page.model()->rowCount(), 1);
+        QTest::mouseClick(page.createFolderButton(), Qt::LeftButton);
+        flyout = page.createFolderFlyout()->findChild<CreateFolderFlyout *>();
+        QCOMPARE(flyout->nameField()->text(), QString());
+        // Enter makes the folder too and keeps the text for next time.
+        QTest::keyClicks(flyout->nameField(), QStringLiteral("Winter"));
+        QTest::keyClick(flyout->nameField(), Qt::Key_Return);
+        QTRY_VERIFY(!page.createFolderFlyout());
+        QCOMPARE(m_store->foldersWithParent(RootFolderId::playlist).size(), 2);
+        QTest::mouseClick(page.createFolderButton(), Qt::LeftButton);
+        flyout = page.createFolderFlyout()->findChild<CreateFolderFlyout *>();
+        QCOMPARE(flyout->nameField()->text(), QStringLiteral("Winter"));
+        QTest::mouseClick(flyout->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page.createFolderFlyout());
+        QCOMPARE(m_store->foldersWithParent(RootFolderId::playlist).size(), 2);
+
+        // In a collection the field is a collection's name.
+        const qint64 trips = addFolder(QStringLiteral("Trips"), RootFolderId::collections);
+        page.setFolderId(trips);
+        QTest::mouseClick(page.createFolderButton(), Qt::LeftButton);
+        QCOMPARE(page.createFolderFlyout()->findChild<CreateFolderFlyout *>()->label()->text(),
+                 QStringLiteral("Collection name"));
+    }
+
+    void folderRowsOpenAndBackReturns()
+    {
+        const qint64 trips = addFolder(QStringLiteral("Trips"), RootFolderId::collections);
+        ExplorerPage &page = open(RootFolderId::collections);
+        const QModelIndex row = page.model()->index(0);
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, list().partRect(row, FolderListRowPart::row).center());
+        QCOMPARE(m_router->location(), QStringLiteral("/ydl/list/%1").arg(trips));
+        QCOMPARE(m_router->depth(), 2);
+        // The shell hands the same screen the new folder; its back button pops.
+        page.setFolderId(trips);
+        QVERIFY(page.listHeader()->backButton()->isVisible());
+        QTest::mouseClick(page.listHeader()->backButton(), Qt::LeftButton);
+        QCOMPARE(m_router->location(), Router::sidebar(RootFolderId::collections));
+    }
+
+    void newFolderOnTheSameScreenClearsTheSearch()
+    {
+        add(3, QStringLiteral("alpha"));
+        add(3, QStringLiteral("beta"));
+        ExplorerPage &page = open(RootFolderId::all);
+        QTest::keyClicks(page.searchBar()->field(), QStringLiteral("alp"));
+        QCOMPARE(page.model()->rowCount(), 1);
+        page.setFolderId(RootFolderId::video);
+        QCOMPARE(page.searchBar()->text(), QString());
+        QCOMPARE(page.model()->rowCount(), 2);
+        page.setFolderId(RootFolderId::download);
+        QVERIFY(!page.searchBar()->isVisible());
+        QCOMPARE(page.listHeader()->countText(), QStringLiteral("Recent downloaded"));
+    }
+
+    void progressRepaintsRowsWithoutReadingAfresh()
+    {
+        const qint64 running = add(1, QStringLiteral("running"));
+        add(3, QStringLiteral("done"));
+        ExplorerPage &page = open(RootFolderId::download);
+        QSignalSpy reset(page.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(page.model(), &QAbstractItemModel::rowsInserted);
+        YdlFile record = *m_store->getFile(running);
+        record.percentDownloaded = 55;
+        m_store->updateFile(record);
+        QTRY_COMPARE(page.model()->index(page.model()->rowOfFile(running)).data(FolderListRole::percent).toDouble(), 55.0);
+        QCOMPARE(reset.size(), 0);
+        // A new download comes in at the top as one new row.
+        const qint64 added = add(0, QStringLiteral("new"));
+        QTRY_COMPARE(page.model()->rowOfFile(added), 0);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(reset.size(), 0);
+    }
+
+    void deleteAsksFirst()
+    {
+        const qint64 failed = add(4, QStringLiteral("broken"));
+        ExplorerPage &page = open(RootFolderId::download);
+        click(failed, FolderListRowPart::remove);
+        auto *dialog = page.findChild<DeleteDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("DeleteDialogMessage"))->text(),
+                 QStringLiteral("This file will be delete ?"));
+        QTest::mouseClick(dialog->noButton(), Qt::LeftButton);
+        QVERIFY(m_store->getFile(failed));
+        QTRY_VERIFY(!page.findChild<DeleteDialog *>());
+        click(failed, FolderListRowPart::remove);
+        dialog = page.findChild<DeleteDialog *>();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->yesButton(), Qt::LeftButton);
+        QVERIFY(!m_store->getFile(failed));
+        QTRY_COMPARE(page.model()->rowCount(), 0);
+    }
+
+    void removingAFinishedRecordDeletesItsFileOnly()
+    {
+        const QString downloads = m_registry->get<FileService>()->baseDir();
+        const QString media = writeMedia(downloads, QStringLiteral("clip.mp4"));
+        const QString neighbour = writeMedia(downloads, QStringLiteral("other.mp4"));
+        const qint64 done = add(3, QStringLiteral("clip"), QStringLiteral("mp4"),
+                                {RootFolderId::all, RootFolderId::download}, media);
+        add(3, QStringLiteral("other"), QStringLiteral("mp4"), {RootFolderId::all, RootFolderId::download}, neighbour);
+        ExplorerPage &page = open(RootFolderId::download);
+        page.onRemoveFile(page.model()->rowOfFile(done));
+        QVERIFY(!m_store->getFile(done));
+        QVERIFY(!QFile::exists(media));
+        QVERIFY(QFile::exists(neighbour));
+        QCOMPARE(page.model()->rowCount(), 1);
+    }
+
+    void openingFinishedRecords_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("miniPlayer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("audio plays in the music player") << QStringLiteral("mp3") << false << QStringLiteral("music");
+        QTest::newRow("video opens the video screen") << QStringLiteral("mp4") << false << QStringLiteral("route");
+        QTest::newRow("video in the mini player") << QStringLiteral("webm") << true << QStringLiteral("mini");
+    }
+    void openingFinishedRecords()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, miniPlayer);
+        QFETCH(QString, expected);
+        auto music = std::make_shared<FakeMusic>();
+        auto video = std::make_shared<FakeVideo>();
+        music->trackList = true;
+        video->mini = miniPlayer;
+        m_registry->registerService(std::static_pointer_cast<MusicPlayback>(music));
+        m_registry->registerService(std::static_pointer_cast<VideoPlayback>(video));
+        const QString media = writeMedia(m_registry->get<FileService>()->baseDir(), QStringLiteral("clip.") + format);
+        const qint64 id = add(3, QStringLiteral("clip"), format, {RootFolderId::all, RootFolderId::download}, media);
+        open(RootFolderId::all);
+        click(id, FolderListRowPart::title);
+        if (expected == QLatin1String("music")) {
+            QCOMPARE(music->played, (QList<QPair<qint64, qint64>>{{id, RootFolderId::all}}));
+            QCOMPARE(video->stops, 1);
+            QCOMPARE(m_router->depth(), 1);
+        } else if (expected == QLatin1String("route")) {
+            QVERIFY(music->played.isEmpty());
+            QCOMPARE(music->toggles, 1); // the playing list closes
+            QCOMPARE(m_router->location(), QStringLiteral("/ydl/video/%1/%2").arg(RootFolderId::all).arg(id));
+        } else {
+            QCOMPARE(video->played, (QList<QPair<qint64, qint64>>{{id, RootFolderId::all}}));
+            QCOMPARE(m_router->depth(), 1);
+        }
+    }
+
+    void rowsOfUnfinishedRecordsIgnoreTaps()
+    {
+        auto music = std::make_shared<FakeMusic>();
+        m_registry->registerService(std::static_pointer_cast<MusicPlayback>(music));
+        const qint64 paused = add(2, QStringLiteral("halfway"), QStringLiteral("mp3"));
+        open(RootFolderId::download);
+        click(paused, FolderListRowPart::title);
+        QVERIFY(music->played.isEmpty());
+        QCOMPARE(m_router->depth(), 1);
+        QVERIFY(!openMessageBox(QStringLiteral("FileDoesNotExist")));
+    }
+
+    void finishedRecordWhoseFileIsGone()
+    {
+        auto music = std::make_shared<FakeMusic>();
+        m_registry->registerService(std::static_pointer_cast<MusicPlayback>(music));
+        const QString media = writeMedia(m_registry->get<FileService>()->baseDir(), QStringLiteral("gone.mp3"));
+        const qint64 id = add(3, QStringLiteral("gone"), QStringLiteral("mp3"), {RootFolderId::all, RootFolderId::download},
+                              media);
+        ExplorerPage &page = open(RootFolderId::download);
+        QFile::remove(media);
+        // The folder watcher (or returning to the window) notices.
+        QTRY_COMPARE(page.model()->index(0).data(FolderListRole::shownStatus).toLongLong(), 4);
+        QSignalSpy acknowledged(page.rowActions(), &FileRowActions::missingFileAcknowledged);
+        click(id, FolderListRowPart::title);
+        QMessageBox *dialog = openMessageBox(QStringLiteral("FileDoesNotExist"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->text(), QStringLiteral("File does not exist"));
+        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Ok")), Qt::LeftButton);
+        QCOMPARE(acknowledged.size(), 1);
+        QCOMPARE(acknowledged.at(0).at(0).toString(), QStringLiteral("User deleted file"));
+        QVERIFY(music->played.isEmpty());
+    }
+
+    // The external player gets the path exactly as stored: names with spaces, quotes,
+    // parentheses or dollar signs open like any other (the desktop's opener receives it as one
+    // file address; see FileOpenerTest for the real opener).
+    void externalPlayerOpensThePathAsItIs()
+    {
+        auto music = std::make_shared<FakeMusic>();
+        m_registry->registerService(std::static_pointer_cast<MusicPlayback>(music));
+        m_registry->get<StorageService>()->setIsUseExternalPlayer(true);
+        const QString name = QStringLiteral("My clip (1) 'quoted' $HOME; rm -rf x.mp3");
+        const QString media = writeMedia(m_registry->get<FileService>()->baseDir(), name);
+        const qint64 id = add(3, QStringLiteral("clip"), QStringLiteral("mp3"), {RootFolderId::all}, media);
+        ExplorerPage &page = open(RootFolderId::all);
+        QStringList opened;
+        page.rowActions()->setExternalOpener([&opened](const QString &path) {
+            opened.append(path);
+            return true;
+        });
+        click(id, FolderListRowPart::title);
+        QCOMPARE(opened, QStringList{media});
+        QVERIFY(music->played.isEmpty());
+        QCOMPARE(m_router->depth(), 1);
+    }
+
+    void loadingOverlayTakesEveryClick()
+    {
+        const qint64 done = add(3, QStringLiteral("clip"));
+        ExplorerPage &page = open(RootFolderId::download);
+        page.setLoading(true);
+        QVERIFY(page.isLoading());
+        QVERIFY(page.loadingOverlay()->isVisible());
+        QSignalSpy actions(&list(), &FolderListView::actionRequested);
+        const QModelIndex index = page.model()->index(page.model()->rowOfFile(done));
+        const QPoint onRow = list().viewport()->mapTo(&page, list().partRect(index, FolderListRowPart::title).center());
+        QWidget *target = page.childAt(onRow);
+        QCOMPARE(target, page.loadingOverlay());
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&page, onRow));
+        QVERIFY(actions.isEmpty());
+        page.setLoading(false);
+        QVERIFY(!page.loadingOverlay()->isVisible());
+        QCOMPARE(page.childAt(onRow)->parentWidget(), list().viewport()->parentWidget());
+    }
+
+    void pullToRefreshShowsTheHeaderAndLeavesClicksAlone()
+    {
+        const qint64 done = add(3, QStringLiteral("clip"));
+        ExplorerPage &page = open(RootFolderId::download);
+        BaseSmartRefresher *refresher = page.refresher();
+        QWidget *viewport = list().viewport();
+        QSignalSpy actions(&list(), &FolderListView::actionRequested);
+        const QModelIndex index = page.model()->index(page.model()->rowOfFile(done));
+        const QPoint start = list().partRect(index, FolderListRowPart::row).topLeft() + QPoint(400, 10);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(viewport, start + QPoint(0, step * 15));
+        QCOMPARE(refresher->status(), BaseSmartRefresher::Status::armed);
+        QVERIFY(refresher->header()->isVisible());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 150));
+        QCOMPARE(refresher->status(), BaseSmartRefresher::Status::refreshing);
+        // The pull was no click.
+        QVERIFY(actions.isEmpty());
+        QTRY_COMPARE(refresher->status(), BaseSmartRefresher::Status::completed);
+        QTRY_COMPARE(refresher->status(), BaseSmartRefresher::Status::idle);
+        QVERIFY(!refresher->header()->isVisible());
+        QCOMPARE(page.model()->rowCount(), 1);
+        // A click is a click.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, list().partRect(index, FolderListRowPart::title).center());
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(refresher->status(), BaseSmartRefresher::Status::idle);
+    }
+
+    void wheelScrollsAndNeverPulls()
+    {
+        for (int i = 0; i < 30; ++i)
+            add(3, QStringLiteral("clip %1").arg(i));
+        ExplorerPage &page = open(RootFolderId::download);
+        QScrollBar *bar = list().verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        QWheelEvent down(QPointF(300, 200), list().viewport()->mapToGlobal(QPointF(300, 200)), QPoint(), QPoint(0, -360),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list().viewport(), &down);
+        QVERIFY(bar->value() > 0);
+        QWheelEvent up(QPointF(300, 200), list().viewport()->mapToGlobal(QPointF(300, 200)), QPoint(), QPoint(0, 2000),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list().viewport(), &up);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(page.refresher()->status(), BaseSmartRefresher::Status::idle);
+    }
+
+    void moveDownloadPaneOnlyLeavesOtherFolders()
+    {
+        auto home = m_registry->get<HomeProvider>();
+        ExplorerPage &page = open(RootFolderId::download);
+        page.moveDownloadPane();
+        QCOMPARE(m_router->location(), Router::sidebar(RootFolderId::download));
+        home->onTopIndexChanged(2);
+        page.setFolderId(RootFolderId::all);
+        m_router->replace(Router::sidebar(RootFolderId::all));
+        m_router->push(QStringLiteral("/ydl/list/9"));
+        page.moveDownloadPane();
+        QCOMPARE(m_router->location(), Router::sidebar(RootFolderId::download));
+        QCOMPARE(m_router->depth(), 1);
+        QCOMPARE(home->topIndex(), std::nullopt);
+    }
+};
+
+LUMORA_WIDGET_TEST_MAIN(ExplorerPageTest)
+#include "ExplorerPageTest.moc"

@@ -1,0 +1,188 @@
+#include "LocalMediaServer.h"
+#include "MediaFixtures.h"
+#include "WidgetTestMain.h"
+#include "data/LibraryStore.h"
+#include "explorer/ButtonConvertVideo.h"
+#include "explorer/DownloadBar.h"
+#include "explorer/ExplorerPage.h"
+#include "explorer/LinkInputField.h"
+#include "frame/AppServices.h"
+#include "frame/LumoraApp.h"
+#include "frame/MyHomePage.h"
+#include "model/DownloadStatus.h"
+#include "registry/ServiceRegistry.h"
+#include "services/DownloadManager.h"
+#include "widgets/DownloadStatusButton.h"
+#include "widgets/FolderListModel.h"
+#include "widgets/InfoBar.h"
+#include "widgets/ThumbnailCache.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+
+// The window as a user has it, with the real yt-dlp and ffmpeg against a local site: a link
+// typed into the download bar becomes a row that runs to Done; a slow download is paused and
+// resumed from its row.
+namespace {
+constexpr int kDownloadTimeoutMs = 120000;
+
+QByteArray pngPicture()
+{
+    QImage image(320, 180, QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+class ExplorerWindowEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServiceRegistry> m_registry;
+    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<LumoraApp> m_app;
+    std::unique_ptr<LocalMediaServer> m_server;
+    QString m_shortClip;
+    qint64 m_shortClipBytes = 0;
+
+    ExplorerPage *page() const { return qobject_cast<ExplorerPage *>(m_app->home().currentPage()); }
+
+    QString servePage(const QString &slug, const QString &title, int seconds)
+    {
+        const QString media = QStringLiteral("/media/") + slug + QStringLiteral(".mp4");
+        m_server->addFile(media, m_shortClip, QByteArrayLiteral("video/mp4"));
+        m_server->addBytes(QStringLiteral("/thumbs/") + slug + QStringLiteral(".png"), pngPicture(), "image/png");
+        VideoPage videoPage;
+        videoPage.title = title;
+        videoPage.durationSeconds = seconds;
+        videoPage.contentPath = media;
+        videoPage.thumbnailPath = QStringLiteral("/thumbs/") + slug + QStringLiteral(".png");
+        m_server->addVideoPage(QStringLiteral("/watch/") + slug, videoPage);
+        return m_server->url(QStringLiteral("/watch/") + slug).toString();
+    }
+
+    // Types the link into the bar and presses Download, as a user would.
+    void download(const QString &link)
+    {
+        QLineEdit *field = page()->downloadBar()->linkInputField()->lineEdit();
+        field->setFocus();
+        QTest::keyClicks(field, link);
+        QTRY_VERIFY(!page()->downloadBar()->convertButton()->isBusy());
+        QTest::mouseClick(page()->downloadBar()->convertButton(), Qt::LeftButton);
+    }
+
+    QModelIndex rowOf(qint64 id) const { return page()->model()->index(page()->model()->rowOfFile(id)); }
+
+    void clickRow(qint64 id, FolderListRowPart part)
+    {
+        FolderListView *list = page()->listView();
+        const QModelIndex index = rowOf(id);
+        list->scrollTo(index);
+        const QRect box = list->partRect(index, part);
+        QVERIFY2(!box.isEmpty(), "the row offers no such button now");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (ytDlpProgram().isEmpty() || ffmpegProgram().isEmpty())
+            QSKIP("yt-dlp or ffmpeg is not installed");
+        m_shortClip = makeTestFolder(QStringLiteral("clips")) + QStringLiteral("/short.mp4");
+        QString error;
+        QVERIFY2(makeVideoClip(m_shortClip, 3, &error), qPrintable(error));
+        m_shortClipBytes = QFileInfo(m_shortClip).size();
+    }
+
+    void init()
+    {
+        useFreshAppPaths();
+        m_registry = std::make_unique<ServiceRegistry>();
+        AppServices::start(*m_registry);
+        m_server = std::make_unique<LocalMediaServer>();
+        QVERIFY(m_server->start());
+        m_window = std::make_unique<QMainWindow>();
+        m_app = std::make_unique<LumoraApp>(*m_registry, m_window.get());
+        setUpMainWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(page());
+        QVERIFY(page()->isDownLoadFolder());
+    }
+
+    void cleanup()
+    {
+        // Downloads a failed case left running stop before the services go.
+        if (m_registry) {
+            auto stopping = m_registry->get<DownloadManager>()->shutdown();
+            QTRY_VERIFY_WITH_TIMEOUT(stopping.isReady(), 30000);
+        }
+        m_app.reset();
+        m_window.reset();
+        m_server.reset();
+        m_registry.reset();
+    }
+
+    void typedLinkRunsToDone()
+    {
+        const QString link = servePage(QStringLiteral("harbour"), QStringLiteral("Harbour at dawn"), 3);
+        download(link);
+        // The row is there at once, preparing.
+        QTRY_COMPARE(page()->model()->rowCount(), 1);
+        const qint64 id = page()->model()->index(0).data(FolderListRole::id).toLongLong();
+        QCOMPARE(page()->downloadBar()->linkInputField()->lineEdit()->text(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(id).data(FolderListRole::status).toLongLong() == valueOf(DownloadStatus::successful),
+                                 kDownloadTimeoutMs);
+        const QModelIndex row = rowOf(id);
+        QCOMPARE(row.data(FolderListRole::title).toString(), QStringLiteral("Harbour at dawn"));
+        QCOMPARE(row.data(FolderListRole::duration).toLongLong(), 3);
+        QCOMPARE(row.data(FolderListRole::shownStatus).toLongLong(), valueOf(DownloadStatus::successful));
+        QVERIFY(row.data(FolderListRole::fileExists).toBool());
+        QVERIFY(row.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("Done")));
+        QVERIFY(QFileInfo(row.data(FolderListRole::path).toString()).size() > 0);
+        // The success is said, and the picture arrives for the painted row.
+        QVERIFY(InfoBar::current(page()));
+        QCOMPARE(InfoBar::current(page())->title(), QStringLiteral("Download successful"));
+        auto thumbnails = m_registry->get<ThumbnailCache>();
+        const QString picture = row.data(FolderListRole::thumbnailUrl).toString();
+        QVERIFY(!picture.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnails->state(picture), ThumbnailCache::State::ready, 20000);
+    }
+
+    void slowDownloadPausesAndResumesFromItsRow()
+    {
+        const QString link = servePage(QStringLiteral("river"), QStringLiteral("Slow river"), 3);
+        // About twenty seconds for the clip: the pause lands in the middle.
+        m_server->setThrottle(QStringLiteral("/media/river.mp4"), m_shortClipBytes / 20);
+        download(link);
+        QTRY_COMPARE(page()->model()->rowCount(), 1);
+        const qint64 id = page()->model()->index(0).data(FolderListRole::id).toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(id).data(FolderListRole::status).toLongLong() ==
+                                     valueOf(DownloadStatus::downloading),
+                                 60000);
+        clickRow(id, FolderListRowPart::pause);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(id).data(FolderListRole::status).toLongLong() == valueOf(DownloadStatus::paused),
+                                 20000);
+        // It stays paused: the tool was stopped, not left running.
+        QTest::qWait(1500);
+        QCOMPARE(rowOf(id).data(FolderListRole::status).toLongLong(), valueOf(DownloadStatus::paused));
+        QVERIFY(rowOf(id).data(FolderListRole::percent).toDouble() < 100);
+        QVERIFY(!page()->listView()->partRect(rowOf(id), FolderListRowPart::resume).isEmpty());
+
+        m_server->setThrottle(QStringLiteral("/media/river.mp4"), 0);
+        clickRow(id, FolderListRowPart::resume);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(id).data(FolderListRole::status).toLongLong() == valueOf(DownloadStatus::successful),
+                                 kDownloadTimeoutMs);
+        QCOMPARE(rowOf(id).data(FolderListRole::title).toString(), QStringLiteral("Slow river"));
+        QCOMPARE(rowOf(id).data(FolderListRole::duration).toLongLong(), 3);
+    }
+};
+
+LUMORA_WIDGET_TEST_MAIN(ExplorerWindowEndToEndTest)
+#include "ExplorerWindowEndToEndTest.moc"
