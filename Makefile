@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: setup configure build run cli test bench screenshots format clean
+.PHONY: setup configure build run cli test bench screenshots package format clean
 
 setup:
 	@bash scripts/setup
@@ -29,6 +29,10 @@ bench: setup
 	@$(BUILD)/bench/lumora_bench
 	@bench/engine_overhead.sh $(BUILD)/src/cli/lumora
 	@bench/startup.sh $(BUILD)
+
+# The Debian package: build/lumora_<version>_<arch>.deb, installed with apt-get install ./….deb
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 # Pictures of the window in both themes and several languages, under Xvfb.
 screenshots: build

@@ -1,6 +1,8 @@
 #include "frame/AppEntry.h"
 
+#include "frame/HostServices.h"
 #include "frame/LumoraApp.h"
+#include "frame/MyHomePage.h"
 #include "frame/TrayManagerService.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
@@ -8,6 +10,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -15,7 +18,7 @@ ServiceRegistry *g_registry = nullptr;
 LumoraApp *g_app = nullptr;
 } // namespace
 
-extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window)
+extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window, QObject *platformServices)
 {
     QApplication::setApplicationName(QStringLiteral("Lumora Youtube Downloader"));
     QApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
@@ -25,11 +28,17 @@ extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window)
         AppPaths::initResourcePath();
         CoreStartup::start(*g_registry);
         g_registry->registerService(std::make_shared<TrayManagerService>());
+        g_registry->registerService(std::make_shared<HostServices>(platformServices));
     } catch (const std::exception &error) {
         QMessageBox::critical(window, QStringLiteral("Lumora"), QString::fromUtf8(error.what()));
         return 1;
     }
     g_app = new LumoraApp(*g_registry, window, qApp);
+    // The application ends when its window is destroyed; the runner ends with it.
+    auto host = g_registry->get<HostServices>();
+    g_app->home().setExitHandler([host, window = QPointer<QWidget>(window)] { host->destroyWindow(window); });
+    // Links from the command line, and from later starts, go into the link field.
+    host->connectLinks(&g_app->home());
     setUpMainWindow(window);
     return 0;
 }

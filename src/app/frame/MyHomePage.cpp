@@ -282,6 +282,14 @@ void MyHomePage::onNotificationClicked(const QString &id)
     showWindow();
 }
 
+void MyHomePage::takeLink(const QString &link)
+{
+    qInfo().noquote() << QStringLiteral("link from a start of the program: ") + link;
+    m_registry.get<DownloadProvider>()->setLinkText(link);
+    goToDownloadFolder();
+    showWindow();
+}
+
 QCoro::Task<void> MyHomePage::runVersionCheck()
 {
     QPointer<MyHomePage> self(this);

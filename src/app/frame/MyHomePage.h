@@ -57,6 +57,11 @@ public:
     // The theme or the language changed: the pane and the page show it at once.
     void retranslate();
 
+public Q_SLOTS:
+    // A link the program was started with: into the link field, on the Download folder's
+    // page, with the window in front.
+    void takeLink(const QString &link);
+
 Q_SIGNALS:
     void applicationUpdateOffered(const UpdateInfo &info);
 
