@@ -9,6 +9,7 @@
 #include "frame/TrayManagerService.h"
 #include "net/HttpClient.h"
 #include "pages/PlaceholderPage.h"
+#include "pages/SettingsPage.h"
 #include "pages/YdlSplashScreen.h"
 #include "platform/Notifier.h"
 #include "registry/ServiceRegistry.h"
@@ -166,7 +167,7 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
         return m_pageFactory(route);
     switch (route.page) {
     case RouteMatch::Page::settings:
-        return new PlaceholderPage(l10n().setting(), QStringLiteral("/ydl/settings"));
+        return new SettingsPage(m_registry, m_theme);
     case RouteMatch::Page::about:
         return new PlaceholderPage(l10n().about(), QStringLiteral("/ydl/about"));
     case RouteMatch::Page::video:
