@@ -31,6 +31,13 @@ void DownloadFlow::saveSetting()
     m_config.save(m_store);
 }
 
+void DownloadFlow::changeConfig(const SettingDownloadMapper &config)
+{
+    m_config = config;
+    saveSetting();
+    Q_EMIT configChanged();
+}
+
 void DownloadFlow::setYtUrl(const QString &text)
 {
     m_config = m_config.set({.ytUrl = text});
@@ -38,50 +45,42 @@ void DownloadFlow::setYtUrl(const QString &text)
 
 void DownloadFlow::setVideoFormat(VideoFormat format)
 {
-    m_config = m_config.set({.vFormat = format}).set({.dlVideo = true}).set({.dlAudio = false});
-    saveSetting();
+    changeConfig(m_config.set({.vFormat = format}).set({.dlVideo = true}).set({.dlAudio = false}));
 }
 
 void DownloadFlow::setAudioFormat(AudioFormat format)
 {
-    m_config = m_config.set({.aFormat = format}).set({.dlAudio = true}).set({.dlVideo = false});
-    saveSetting();
+    changeConfig(m_config.set({.aFormat = format}).set({.dlAudio = true}).set({.dlVideo = false}));
 }
 
 void DownloadFlow::setVideoSize(VideoSize size)
 {
-    m_config = m_config.set({.vSize = size});
-    saveSetting();
+    changeConfig(m_config.set({.vSize = size}));
 }
 
 void DownloadFlow::setAudioBitrate(AudioBitrate bitrate)
 {
-    m_config = m_config.set({.aBitrate = bitrate});
-    saveSetting();
+    changeConfig(m_config.set({.aBitrate = bitrate}));
 }
 
 void DownloadFlow::setStartTime(const QString &text)
 {
-    m_config = m_config.set({.startTime = text});
-    saveSetting();
+    changeConfig(m_config.set({.startTime = text}));
 }
 
 void DownloadFlow::setEndTime(const QString &text)
 {
-    m_config = m_config.set({.endTime = text});
-    saveSetting();
+    changeConfig(m_config.set({.endTime = text}));
 }
 
 void DownloadFlow::setUseStartTime(bool flag)
 {
-    m_config = m_config.set({.useStartTime = flag});
-    saveSetting();
+    changeConfig(m_config.set({.useStartTime = flag}));
 }
 
 void DownloadFlow::setUseEndTime(bool flag)
 {
-    m_config = m_config.set({.useEndTime = flag});
-    saveSetting();
+    changeConfig(m_config.set({.useEndTime = flag}));
 }
 
 bool DownloadFlow::checkCanDownloadOnLocal(const QString &link)

@@ -54,6 +54,8 @@ public:
     void onUpdateFile(const YdlFile &record);
 
 Q_SIGNALS:
+    // An option other than the link changed (and was stored).
+    void configChanged();
     void fileUpdated(const YdlFile &record);
     void downloadSucceeded(const YdlFile &record);
     // The link could not be resolved; the record is gone.
@@ -62,6 +64,8 @@ Q_SIGNALS:
     void downloadQueued(qint64 id);
 
 private:
+    void changeConfig(const SettingDownloadMapper &config);
+
     ServiceRegistry &m_registry;
     LibraryStore &m_store;
     QString m_baseDir;

@@ -1,0 +1,232 @@
+#include "explorer/DownloadBar.h"
+
+#include "explorer/ButtonConvertVideo.h"
+#include "explorer/ButtonFormatDownload.h"
+#include "explorer/DropDownChooseFormat.h"
+#include "explorer/LinkInputField.h"
+#include "explorer/MoreSettingButton.h"
+#include "explorer/MoreSettingFlyout.h"
+#include "explorer/PasteButton.h"
+#include "frame/Localization.h"
+#include "registry/ServiceRegistry.h"
+#include "services/DownloadFlow.h"
+#include "state/DownloadProvider.h"
+#include "util/LinkUtils.h"
+#include "widgets/ContentDialogErrorPath.h"
+#include "widgets/Flyout.h"
+#include "widgets/InfoBar.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace {
+// The banner artwork scaled to cover the whole area, centred.
+QPixmap coverBanner(const QSize &size, qreal devicePixelRatio)
+{
+    QSvgRenderer renderer(QStringLiteral(":/assets/images/banner.svg"));
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    const QSizeF natural = renderer.defaultSize();
+    if (natural.isEmpty() || size.isEmpty())
+        return pixmap;
+    const qreal scale = std::max(size.width() / natural.width(), size.height() / natural.height());
+    const QSizeF scaled = natural * scale;
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF((size.width() - scaled.width()) / 2,
+                                             (size.height() - scaled.height()) / 2),
+                                     scaled));
+    // A deep veil keeps the white title and the controls readable over the artwork.
+    QLinearGradient veil(0, 0, 0, size.height());
+    veil.setColorAt(0, QColor(30, 4, 70, 120));
+    veil.setColorAt(1, QColor(30, 4, 70, 165));
+    painter.fillRect(QRect(QPoint(0, 0), size), veil);
+    return pixmap;
+}
+} // namespace
+
+DownloadBar::DownloadBar(ServiceRegistry &registry, QWidget *parent)
+    : QWidget(parent), m_registry(registry), m_provider(*registry.get<DownloadProvider>()),
+      m_flow(new DownloadFlow(registry, this))
+{
+    setObjectName(QStringLiteral("DownloadBar"));
+    setMinimumHeight(bannerHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("DownloadBarTitle"));
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(30);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Left in every language, as the whole layout is (right-to-left text would align right).
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    m_title->installEventFilter(this);
+
+    m_link = new LinkInputField(m_provider, this);
+    m_moreSetting = new MoreSettingButton(this);
+    m_convert = new ButtonConvertVideo(this);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(10);
+    bottom->addWidget(m_link, 1);
+    bottom->addWidget(m_moreSetting);
+    bottom->addWidget(m_convert);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->addWidget(m_title);
+    column->addStretch(1);
+    column->addLayout(bottom);
+
+    setTabOrder(m_link->pasteButton(), m_link->lineEdit());
+    setTabOrder(m_link->lineEdit(), m_link->formatButton());
+    setTabOrder(m_link->formatButton(), m_moreSetting);
+    setTabOrder(m_moreSetting, m_convert);
+
+    m_link->formatButton()->setConfig(m_flow->config());
+    connect(m_flow, &DownloadFlow::configChanged, this,
+            [this] { m_link->formatButton()->setConfig(m_flow->config()); });
+    connect(m_link, &LinkInputField::linkChanged, m_flow, &DownloadFlow::setYtUrl);
+    connect(m_link->formatButton(), &ButtonFormatDownload::clicked, this, &DownloadBar::onShowFormatOptionFlyout);
+    connect(m_moreSetting, &MoreSettingButton::clicked, this, &DownloadBar::onShowMoreSettingFlyout);
+    connect(m_convert, &ButtonConvertVideo::convertPressed, this, &DownloadBar::onConvertPressed);
+    connect(m_flow, &DownloadFlow::downloadQueued, this, &DownloadBar::downloadQueued);
+    connect(m_flow, &DownloadFlow::downloadRejected, this, [this] { showDialogErrorPath(); });
+}
+
+DownloadBar::~DownloadBar() = default;
+
+void DownloadBar::setFolderName(const QString &name)
+{
+    m_folderName = name;
+    m_title->setToolTip(name);
+    m_title->setAccessibleName(name);
+    updateTitle();
+}
+
+void DownloadBar::updateTitle()
+{
+    m_title->setText(m_title->fontMetrics().elidedText(m_folderName, Qt::ElideRight, m_title->width()));
+}
+
+void DownloadBar::onConvertPressed()
+{
+    const QString text = m_link->text();
+    if (!text.isEmpty()) {
+        m_flow->setYtUrl(text);
+        // The link is handed over before the field is emptied.
+        onDowload(m_flow->config().ytUrl);
+        m_link->setText(QString());
+        m_flow->setYtUrl(QString());
+        return;
+    }
+    const QString clipboard = LinkInputField::cleanLink(QGuiApplication::clipboard()->text());
+    m_link->setText(validateUrl(clipboard) ? clipboard : QString());
+    m_flow->setYtUrl(clipboard);
+}
+
+void DownloadBar::onDowload(const QString &link)
+{
+    qDebug().noquote() << QStringLiteral("handle download video: ") + link;
+    if (!DownloadFlow::checkCanDownloadOnLocal(link))
+        return;
+    if (DownloadFlow::isPlaylistLink(link)) {
+        InfoBar::display(this, l10n().playlist(), InfoBar::Severity::info, l10n().playlistNotYetSupported());
+        Q_EMIT playlistRequested(link);
+        return;
+    }
+    onDownloadVideo(link);
+}
+
+void DownloadBar::onDownloadVideo(const QString &link)
+{
+    qDebug() << "khởi tạo intial video";
+    YdlFile record = m_flow->intialVideoDetail(link);
+    try {
+        m_flow->onAddListDownloadItem(record);
+    } catch (const std::exception &error) {
+        // The library could not take the record (disk full, database locked): nothing was
+        // queued, and the user is told so instead of seeing nothing happen.
+        qWarning() << "Cannot store the new download:" << error.what();
+        InfoBar::display(this, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));
+        return;
+    }
+    dowloadVideo(record);
+}
+
+void DownloadBar::dowloadVideo(const YdlFile &record)
+{
+    // Runs on by itself until the download ends; it reports through the flow's signals.
+    m_flow->dowloadVideo(record);
+}
+
+void DownloadBar::onShowFormatOptionFlyout()
+{
+    if (m_formatFlyout)
+        m_formatFlyout->close();
+    auto *chooser = new DropDownChooseFormat(m_flow->config());
+    auto *flyout = new Flyout(chooser, m_link->formatButton(), Flyout::Placement::bottomCenter);
+    flyout->setObjectName(QStringLiteral("FormatFlyout"));
+    flyout->setMaximumHeight(400);
+    connect(chooser, &DropDownChooseFormat::closeRequested, flyout, &QWidget::close);
+    connect(chooser, &DropDownChooseFormat::videoFormatChosen, m_flow, &DownloadFlow::setVideoFormat);
+    connect(chooser, &DropDownChooseFormat::audioFormatChosen, m_flow, &DownloadFlow::setAudioFormat);
+    m_formatFlyout = flyout;
+    flyout->open();
+}
+
+void DownloadBar::onShowMoreSettingFlyout()
+{
+    if (m_moreSettingFlyout)
+        m_moreSettingFlyout->close();
+    auto *settings = new MoreSettingFlyout(m_flow->config());
+    auto *flyout = new Flyout(settings, m_moreSetting, Flyout::Placement::bottomLeft);
+    flyout->setObjectName(QStringLiteral("MoreSettingFlyoutPanel"));
+    connect(settings, &MoreSettingFlyout::closeRequested, flyout, &QWidget::close);
+    connect(settings, &MoreSettingFlyout::videoSizeChosen, m_flow, &DownloadFlow::setVideoSize);
+    connect(settings, &MoreSettingFlyout::audioBitrateChosen, m_flow, &DownloadFlow::setAudioBitrate);
+    connect(settings, &MoreSettingFlyout::startTimeChanged, m_flow, &DownloadFlow::setStartTime);
+    connect(settings, &MoreSettingFlyout::endTimeChanged, m_flow, &DownloadFlow::setEndTime);
+    connect(settings, &MoreSettingFlyout::useStartTimeChanged, m_flow, &DownloadFlow::setUseStartTime);
+    connect(settings, &MoreSettingFlyout::useEndTimeChanged, m_flow, &DownloadFlow::setUseEndTime);
+    m_moreSettingFlyout = flyout;
+    flyout->open();
+}
+
+void DownloadBar::showDialogErrorPath()
+{
+    // Several failing links show one dialog, not a pile of them.
+    if (m_errorDialog) {
+        m_errorDialog->raise();
+        return;
+    }
+    auto *dialog = new ContentDialogErrorPath(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_errorDialog = dialog;
+    dialog->open();
+}
+
+void DownloadBar::paintEvent(QPaintEvent *)
+{
+    if (m_banner.size() != size() * devicePixelRatioF())
+        m_banner = coverBanner(size(), devicePixelRatioF());
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_banner);
+}
+
+bool DownloadBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && event->type() == QEvent::Resize)
+        updateTitle();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// "More Setting" and a drop-down arrow, in white on the banner; it anchors the
+// more-settings flyout.
+class MoreSettingButton final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit MoreSettingButton(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,7 @@
+#include "explorer/NoSpacesFormatter.h"
+
+void NoSpacesFormatter::format(QString &text, int &cursor) const
+{
+    text.remove(QLatin1Char(' '));
+    cursor = int(text.size());
+}

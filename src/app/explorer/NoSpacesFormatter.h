@@ -1,0 +1,10 @@
+#pragma once
+
+#include "explorer/TextInputFormatter.h"
+
+// Removes every space and puts the cursor at the end of the text.
+class NoSpacesFormatter final : public TextInputFormatter
+{
+public:
+    void format(QString &text, int &cursor) const override;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// "Paste" and the paste icon on a small box at the start of the link field.
+class PasteButton final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit PasteButton(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

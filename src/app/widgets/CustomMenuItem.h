@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// One entry of a CustomDropDownButton's menu.
+struct CustomMenuItem
+{
+    QString text;
+    std::function<void()> onTap;
+};

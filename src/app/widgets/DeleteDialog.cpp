@@ -1,0 +1,36 @@
+#include "widgets/DeleteDialog.h"
+
+#include "widgets/CustomTextButton.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+DeleteDialog::DeleteDialog(const QString &message, std::function<void()> onConfirm, QWidget *parent)
+    : ContentDialog(parent), m_onConfirm(std::move(onConfirm))
+{
+    setObjectName(QStringLiteral("DeleteDialog"));
+    setTitle(QStringLiteral("Confirm delete"));
+    auto *text = new QLabel(message, this);
+    text->setObjectName(QStringLiteral("DeleteDialogMessage"));
+    text->setWordWrap(true);
+    body()->addWidget(text);
+    setAccessibleDescription(message);
+
+    m_yes = addButton(QStringLiteral("Yes"), true);
+    m_no = addButton(QStringLiteral("No"));
+    connect(m_yes, &CustomTextButton::clicked, this, [this] {
+        if (m_answered)
+            return;
+        m_answered = true;
+        if (m_onConfirm)
+            m_onConfirm();
+        Q_EMIT confirmed();
+        accept();
+    });
+    connect(m_no, &CustomTextButton::clicked, this, [this] {
+        m_answered = true;
+        reject();
+    });
+    // Deleting is never the answer a stray Enter gives.
+    m_no->setFocus();
+}
