@@ -8,6 +8,7 @@
 #include "frame/NavigationPane.h"
 #include "frame/TrayManagerService.h"
 #include "net/HttpClient.h"
+#include "pages/AboutPage.h"
 #include "pages/PlaceholderPage.h"
 #include "pages/SettingsPage.h"
 #include "pages/YdlSplashScreen.h"
@@ -169,7 +170,7 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
     case RouteMatch::Page::settings:
         return new SettingsPage(m_registry, m_theme);
     case RouteMatch::Page::about:
-        return new PlaceholderPage(l10n().about(), QStringLiteral("/ydl/about"));
+        return new AboutPage(m_registry, m_theme, [this](const UpdateInfo &info) { offerApplicationUpdate(info); });
     case RouteMatch::Page::video:
         return new PlaceholderPage(l10n().video(), QStringLiteral("/ydl/video/%1/%2").arg(route.folderId).arg(route.fileId));
     case RouteMatch::Page::explorer:
