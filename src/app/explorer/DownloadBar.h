@@ -1,16 +1,16 @@
 #pragma once
 
 #include "data/YdlFile.h"
+#include "widgets/ContentDialogErrorPath.h"
+#include "widgets/Flyout.h"
 
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 class ButtonConvertVideo;
-class ContentDialogErrorPath;
 class DownloadFlow;
 class DownloadProvider;
-class Flyout;
 class LinkInputField;
 class MoreSettingButton;
 class QLabel;

@@ -2,6 +2,7 @@
 
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
+#include "explorer/LinkInputField.h"
 #include "frame/AppTheme.h"
 #include "frame/ClipboardLinkWatcher.h"
 #include "frame/Localization.h"
@@ -21,17 +22,21 @@
 #include "state/HomeProvider.h"
 #include "update/ToolBootstrap.h"
 #include "update/UpdateService.h"
+#include "util/LinkUtils.h"
 #include "util/TextUtils.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QSystemTrayIcon>
@@ -132,6 +137,11 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
         m_notificationTitle = QStringLiteral("Lumora Youtube Downloader");
         runVersionCheck();
     });
+
+    // Ctrl+L reaches the link field from anywhere in the window; links can be dropped anywhere.
+    auto *linkShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(linkShortcut, &QShortcut::activated, this, &MyHomePage::focusLinkField);
+    setAcceptDrops(true);
 
     rebuild();
     showPage(m_router.location());
@@ -272,6 +282,58 @@ void MyHomePage::onCloseRequested()
             exitApplication();
     });
     dialog->open();
+}
+
+LinkInputField *MyHomePage::shownLinkField() const
+{
+    QWidget *page = currentPage();
+    return page ? page->findChild<LinkInputField *>() : nullptr;
+}
+
+void MyHomePage::focusLinkField()
+{
+    if (isShowingSplash())
+        return;
+    if (!shownLinkField())
+        goToDownloadFolder();
+    if (LinkInputField *field = shownLinkField())
+        field->focusLink();
+}
+
+QString MyHomePage::linkFromDrop(const QMimeData *data)
+{
+    if (!data)
+        return {};
+    QString text;
+    if (data->hasUrls() && !data->urls().isEmpty())
+        text = data->urls().constFirst().toString();
+    else if (data->hasText())
+        text = data->text();
+    const QString link = LinkInputField::cleanLink(text);
+    return validateUrl(link) ? link : QString();
+}
+
+void MyHomePage::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Only a web link is taken: anything else is refused while it is still being dragged.
+    if (!isShowingSplash() && !linkFromDrop(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MyHomePage::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!isShowingSplash() && !linkFromDrop(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MyHomePage::dropEvent(QDropEvent *event)
+{
+    const QString link = isShowingSplash() ? QString() : linkFromDrop(event->mimeData());
+    if (link.isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_registry.get<DownloadProvider>()->setLinkText(link);
+    focusLinkField();
 }
 
 void MyHomePage::onNotificationClicked(const QString &id)

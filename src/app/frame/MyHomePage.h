@@ -13,6 +13,8 @@
 class AppTheme;
 class ClipboardLinkWatcher;
 class HomeProvider;
+class LinkInputField;
+class QMimeData;
 class NavigationPane;
 class Notifier;
 class QStackedWidget;
@@ -56,6 +58,10 @@ public:
     void rebuild();
     // The theme or the language changed: the pane and the page show it at once.
     void retranslate();
+    // Ctrl+L: the link field of the shown page (of the Download folder when the page has none).
+    void focusLinkField();
+    // A web link dragged onto the window goes into the link field, as the paste control puts it.
+    static QString linkFromDrop(const QMimeData *data);
 
 public Q_SLOTS:
     // A link the program was started with: into the link field, on the Download folder's
@@ -64,6 +70,11 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void applicationUpdateOffered(const UpdateInfo &info);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void showPage(const QString &location);
@@ -74,6 +85,7 @@ private:
     void offerApplicationUpdate(const UpdateInfo &info);
     void exitApplication();
     QWidget *makePage(const RouteMatch &route);
+    LinkInputField *shownLinkField() const;
 
     ServiceRegistry &m_registry;
     AppTheme &m_theme;

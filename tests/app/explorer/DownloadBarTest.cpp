@@ -23,6 +23,7 @@
 #include "widgets/InfoBar.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -537,6 +538,31 @@ private Q_SLOTS:
         QCOMPARE(m_bar->height(), DownloadBar::bannerHeight);
         m_bar->setFolderName(QString());
         QCOMPARE(title->text(), QString());
+    }
+
+    // What a screen reader hears (over AT-SPI): every control that takes the focus has a name,
+    // in the bar and in both flyouts.
+    void everyControlIsNamed()
+    {
+        const auto check = [](QWidget *root) {
+            for (QWidget *widget : root->findChildren<QWidget *>()) {
+                if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(root))
+                    continue;
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+                QVERIFY(accessible);
+                QVERIFY2(!accessible->text(QAccessible::Name).trimmed().isEmpty(),
+                         qPrintable(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
+                                    widget->objectName()));
+            }
+        };
+        check(m_bar);
+        QVERIFY(openFormatFlyout());
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_bar->formatFlyout())->text(QAccessible::Name),
+                 QStringLiteral("Format"));
+        check(m_bar->formatFlyout());
+        m_bar->formatFlyout()->close();
+        QVERIFY(openMoreSettings());
+        check(m_bar->moreSettingFlyout());
     }
 
     void namesAndFocusOrder()

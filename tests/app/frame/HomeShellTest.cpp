@@ -1,5 +1,7 @@
 #include "WidgetTestMain.h"
 #include "data/StorageService.h"
+#include "explorer/DownloadBar.h"
+#include "explorer/LinkInputField.h"
 #include "frame/AppTheme.h"
 #include "frame/ClipboardLinkWatcher.h"
 #include "frame/Localization.h"
@@ -19,11 +21,14 @@
 
 #include <QCoro/QCoroFuture>
 #include <QMainWindow>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPromise>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 // Records what the shell asks of the desktop's notifications.
@@ -366,6 +371,92 @@ private Q_SLOTS:
         QTRY_VERIFY(!home->needUpdate());
         QTRY_VERIFY(!app->home().isShowingSplash());
         QCoro::waitFor(queued);
+    }
+
+    // Explorer locations show a page with the download bar, the others a placeholder.
+    void useBarPages(LumoraApp &app)
+    {
+        ServiceRegistry *registry = m_registry.get();
+        app.home().setPageFactory([registry](const RouteMatch &route) -> QWidget * {
+            if (route.page != RouteMatch::Page::explorer)
+                return new PlaceholderPage(QStringLiteral("other"), QString());
+            auto *page = new QWidget;
+            auto *column = new QVBoxLayout(page);
+            column->addWidget(new DownloadBar(*registry, page));
+            column->addStretch(1);
+            return page;
+        });
+    }
+
+    void ctrlLFocusesTheLinkField()
+    {
+        auto app = startApp();
+        useBarPages(*app);
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *field = app->home().currentPage()->findChild<LinkInputField *>();
+        QVERIFY(field);
+        field->setText(QStringLiteral("https://example.org/v"));
+        QTest::keyClick(m_window.get(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), field->lineEdit());
+        QCOMPARE(field->lineEdit()->selectedText(), QStringLiteral("https://example.org/v"));
+
+        // From a page without the field, the Download folder opens with the field focused.
+        app->router().replace(QStringLiteral("/ydl/settings"));
+        QVERIFY(!app->home().currentPage()->findChild<LinkInputField *>());
+        QTest::keyClick(m_window.get(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(app->router().location(), QStringLiteral("/ydl/sidebar/6"));
+        field = app->home().currentPage()->findChild<LinkInputField *>();
+        QVERIFY(field);
+        QTRY_COMPARE(QApplication::focusWidget(), field->lineEdit());
+    }
+
+    void droppedLinks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("expected"); // empty: the drag is refused
+        QTest::newRow("url") << QStringLiteral("url") << QStringLiteral("https://www.youtube.com/watch?v=abc")
+                             << QStringLiteral("https://www.youtube.com/watch?v=abc");
+        QTest::newRow("text with white space") << QStringLiteral("text")
+                                               << QStringLiteral(" https://example.org/a b\n")
+                                               << QStringLiteral("https://example.org/ab");
+        QTest::newRow("words") << QStringLiteral("text") << QStringLiteral("hello there") << QString();
+        QTest::newRow("ftp") << QStringLiteral("url") << QStringLiteral("ftp://example.org/a.mp4") << QString();
+        QTest::newRow("local file") << QStringLiteral("url") << QStringLiteral("file:///tmp/a.mp4") << QString();
+    }
+    void droppedLinks()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, payload);
+        QFETCH(QString, expected);
+        auto app = startApp();
+        useBarPages(*app);
+        app->router().replace(QStringLiteral("/ydl/about"));
+        auto *provider = m_registry->get<DownloadProvider>().get();
+        provider->setLinkText(QStringLiteral("https://before.example/x"));
+
+        QMimeData data;
+        if (kind == QLatin1String("url"))
+            data.setUrls({QUrl(payload)});
+        else
+            data.setText(payload);
+        MyHomePage &home = app->home();
+        const QPoint at = home.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&home, &enter);
+        QCOMPARE(enter.isAccepted(), !expected.isEmpty());
+        if (expected.isEmpty()) {
+            QCOMPARE(app->router().location(), QStringLiteral("/ydl/about"));
+            return;
+        }
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&home, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(provider->linkText(), expected);
+        QCOMPARE(app->router().location(), QStringLiteral("/ydl/sidebar/6"));
+        auto *field = home.currentPage()->findChild<LinkInputField *>();
+        QVERIFY(field);
+        QCOMPARE(field->text(), expected);
     }
 };
 
