@@ -61,7 +61,8 @@ SettingsView::SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *
     column->setSpacing(0);
     column->addWidget(makePathCard());
     column->addSpacing(20);
-    column->addWidget(makeSettingsCard());
+    m_settingsCard = makeSettingsCard();
+    column->addWidget(m_settingsCard);
     column->addStretch();
     // The folder in force may have gone since it was chosen (removed, unplugged, read-only).
     const QString problem = FileService::folderProblem(m_files->baseDir());
@@ -90,6 +91,7 @@ QWidget *SettingsView::makePathCard()
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_path, 1);
+    m_path->installEventFilter(this);
     column->addLayout(row);
     m_folderProblem = new QLabel(frame);
     m_folderProblem->setObjectName(QStringLiteral("FolderProblem"));
@@ -118,8 +120,8 @@ QWidget *SettingsView::makeSettingsCard()
     auto *groupTwo = new QVBoxLayout;
     m_minimizeToTray = settingBox(l10n().minimizeToTrayOnClose(), m_storage->isMinimizeToTray(), frame);
     groupTwo->addWidget(m_minimizeToTray);
-    groupTwo->addStretch();
     m_groups = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_groups->setSpacing(24);
     m_groups->addLayout(groupOne);
     m_groups->addLayout(groupTwo);
     m_groups->setAlignment(groupOne, Qt::AlignTop | Qt::AlignLeft);
@@ -165,15 +167,27 @@ bool SettingsView::groupsSideBySide() const
 void SettingsView::updateGroupDirection()
 {
     const bool wide = window()->width() >= sideBySideWidth;
-    m_groups->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_groups->direction() == direction)
+        return;
+    m_groups->setDirection(direction);
     m_groups->setSpacing(wide ? 120 : 24);
+    // The card's height follows at once (its layout keeps the old size until told).
+    m_settingsCard->layout()->invalidate();
+    m_settingsCard->updateGeometry();
+}
+
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_path && event->type() == QEvent::Resize)
+        elidePath();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateGroupDirection();
-    elidePath();
 }
 
 void SettingsView::showEvent(QShowEvent *event)

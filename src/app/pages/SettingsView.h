@@ -48,6 +48,7 @@ public:
     QString shownFolder() const { return m_folder; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -68,6 +69,7 @@ private:
     AppLocale m_language;
     QString m_folder;
 
+    QWidget *m_settingsCard = nullptr;
     QPushButton *m_browse = nullptr;
     QLabel *m_path = nullptr;
     QLabel *m_folderProblem = nullptr;
