@@ -41,11 +41,15 @@ bool XvfbDesktop::start(QString *error)
         *error = QStringLiteral("openbox does not start: ") + m_windowManager.errorString();
         return false;
     }
-    // openbox is ready once it answers as the EWMH window manager.
-    for (int i = 0; i < 100; ++i) {
+    // openbox is ready once it answers as the EWMH window manager (slow on a busy machine).
+    for (int i = 0; i < 300; ++i) {
         if (run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).contains(QLatin1String("Openbox")))
             return true;
-        QThread::msleep(50);
+        if (m_windowManager.state() == QProcess::NotRunning) {
+            *error = QStringLiteral("openbox ended: ") + QString::fromUtf8(m_windowManager.readAll());
+            return false;
+        }
+        QThread::msleep(200);
     }
     *error = QStringLiteral("openbox did not take the display");
     return false;
