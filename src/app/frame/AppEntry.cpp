@@ -1,12 +1,12 @@
 #include "frame/AppEntry.h"
 
+#include "frame/AppServices.h"
 #include "frame/HostServices.h"
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
-#include "frame/TrayManagerService.h"
+#include "platform/TerminationSignals.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -26,8 +26,7 @@ extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window, QObject *platformS
     g_registry = new ServiceRegistry;
     try {
         AppPaths::initResourcePath();
-        CoreStartup::start(*g_registry);
-        g_registry->registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(*g_registry);
         g_registry->registerService(std::make_shared<HostServices>(platformServices));
     } catch (const std::exception &error) {
         QMessageBox::critical(window, QStringLiteral("Lumora"), QString::fromUtf8(error.what()));
@@ -39,6 +38,9 @@ extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window, QObject *platformS
     g_app->home().setExitHandler([host, window = QPointer<QWidget>(window)] { host->destroyWindow(window); });
     // Links from the command line, and from later starts, go into the link field.
     host->connectLinks(&g_app->home());
+    // Asked to end by the system (a log-out, a kill): the same orderly end as the tray's Exit.
+    auto *termination = new TerminationSignals(g_app);
+    QObject::connect(termination, &TerminationSignals::received, g_app, [] { g_app->home().exitApplication(); });
     setUpMainWindow(window);
     return 0;
 }

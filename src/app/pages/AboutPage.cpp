@@ -8,7 +8,7 @@
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
 #include "state/DownloadProvider.h"
-#include "state/HomeProvider.h"
+#include "frame/HomeProvider.h"
 #include "update/UpdateService.h"
 #include "widgets/InfoBar.h"
 

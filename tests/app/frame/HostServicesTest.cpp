@@ -8,7 +8,7 @@
 #include "frame/MyHomePage.h"
 #include "frame/TrayManagerService.h"
 #include "registry/ServiceRegistry.h"
-#include "startup/CoreStartup.h"
+#include "frame/AppServices.h"
 #include "state/DownloadProvider.h"
 
 #include "AppDelegate.h"
@@ -104,8 +104,7 @@ private Q_SLOTS:
     {
         useFreshAppPaths();
         ServiceRegistry services;
-        CoreStartup::start(services);
-        services.registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(services);
         auto *window = new QMainWindow;
         QPointer<QMainWindow> watched(window);
         PlatformServiceRegistry registry;

@@ -2,6 +2,7 @@
 #include "WidgetTestMain.h"
 
 #include "LocalMediaServer.h"
+#include "data/LibraryStore.h"
 #include "data/StorageService.h"
 #include "frame/HostServices.h"
 #include "frame/LumoraApp.h"
@@ -11,7 +12,7 @@
 #include "pages/AboutPage.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
-#include "state/HomeProvider.h"
+#include "frame/HomeProvider.h"
 #include "update/UpdateService.h"
 #include "widgets/InfoBar.h"
 
@@ -103,6 +104,10 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_fixture.start());
+        // The window's own services on top of the engine the fixture started.
+        auto home = std::make_shared<HomeProvider>(*registry().get<LibraryStore>());
+        home->init();
+        registry().registerService(home);
         registry().registerService(std::make_shared<TrayManagerService>());
         m_fixture.storage().write(UpdateSettingsKey::serviceUrl,
                                   m_fixture.server().url(QStringLiteral("/api/")).toString().toStdString());

@@ -12,7 +12,7 @@
 #include "pages/SettingsView.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
-#include "startup/CoreStartup.h"
+#include "frame/AppServices.h"
 #include "widgets/CustomDropDownButton.h"
 
 #include <QCheckBox>
@@ -72,8 +72,7 @@ private Q_SLOTS:
     {
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
-        m_registry->registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(*m_registry);
         m_window = std::make_unique<QMainWindow>();
     }
 
