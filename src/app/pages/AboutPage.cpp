@@ -4,7 +4,7 @@
 #include "frame/AppTheme.h"
 #include "frame/HostServices.h"
 #include "net/HttpClient.h"
-#include "pages/PageHeader.h"
+#include "pages/PageLayout.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
 #include "state/DownloadProvider.h"
@@ -17,34 +17,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-QLabel *line(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-QFrame *card(const VisualTheme &theme, QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("AboutCard"));
-    const QColor background = theme.dark ? theme.paneBackground : theme.colors.panelColor;
-    frame->setStyleSheet(QStringLiteral("QFrame#AboutCard { background: %1; border-radius: 6px; }")
-                             .arg(background.name(QColor::HexArgb)));
-    return frame;
-}
-} // namespace
 
 const QList<AboutPage::WebsiteLink> &AboutPage::websiteLinks()
 {
@@ -62,18 +37,9 @@ AboutPage::AboutPage(ServiceRegistry &registry, AppTheme &theme,
     qDebug() << "init about page";
     setObjectName(QStringLiteral("AboutPage"));
     setAccessibleName(QStringLiteral("About"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("PageContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 24);
-    column->setSpacing(0);
     // The texts of this page are the same in every language.
-    column->addWidget(new PageHeader(QStringLiteral("About"), content));
+    QVBoxLayout *column = PageLayout::scrollingColumn(this, QStringLiteral("About"));
+    QWidget *content = column->parentWidget();
     auto *body = new QVBoxLayout;
     body->setContentsMargins(24, 16, 24, 0);
     body->setSpacing(20);
@@ -94,22 +60,21 @@ AboutPage::AboutPage(ServiceRegistry &registry, AppTheme &theme,
     body->addWidget(makeLinksCard());
     column->addLayout(body);
     column->addStretch();
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    column->addSpacing(24);
 }
 
 QWidget *AboutPage::makeProductCard()
 {
     const VisualTheme theme = m_theme.current();
-    QFrame *frame = card(theme, this);
+    QFrame *frame = PageLayout::card(theme, this);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
-    column->addWidget(line(QStringLiteral("Lumora Youtube Downloader").toUpper(), 18, QFont::Black,
+    column->addWidget(PageLayout::textLine(QStringLiteral("Lumora Youtube Downloader").toUpper(), 18, QFont::Black,
                            AppTheme::accentColor(), frame));
-    column->addWidget(line(QStringLiteral("Current version"), 13, QFont::Black, QColor(0x80, 0x80, 0x80), frame));
-    column->addWidget(line(applicationVersion(), 13, QFont::Medium, theme.colors.textColor, frame));
-    column->addWidget(line(QStringLiteral("Downloads with yt-dlp and ffmpeg; built with Qt."), 13, QFont::Normal,
+    column->addWidget(PageLayout::textLine(QStringLiteral("Current version"), 13, QFont::Black, QColor(0x80, 0x80, 0x80), frame));
+    column->addWidget(PageLayout::textLine(applicationVersion(), 13, QFont::Medium, theme.colors.textColor, frame));
+    column->addWidget(PageLayout::textLine(QStringLiteral("Downloads with yt-dlp and ffmpeg; built with Qt."), 13, QFont::Normal,
                            theme.colors.secondaryTextColor, frame));
     return frame;
 }
@@ -132,7 +97,7 @@ QUrl AboutPage::linkTarget(const QString &path) const
 QWidget *AboutPage::makeLinksCard()
 {
     const VisualTheme theme = m_theme.current();
-    QFrame *frame = card(theme, this);
+    QFrame *frame = PageLayout::card(theme, this);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(20);

@@ -1,5 +1,7 @@
 #include "pages/SettingsView.h"
 
+#include "pages/PageLayout.h"
+
 #include "data/StorageService.h"
 #include "frame/AppTheme.h"
 #include "frame/Localization.h"
@@ -21,23 +23,9 @@
 namespace {
 QLabel *caption(const QString &text, const VisualTheme &theme, QWidget *parent)
 {
-    auto *label = new QLabel(text.toUpper(), parent);
+    QLabel *label = PageLayout::textLine(text.toUpper(), 12, QFont::Normal, theme.colors.secondaryTextColor, parent);
     label->setObjectName(QStringLiteral("CardCaption"));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, theme.colors.secondaryTextColor);
-    label->setPalette(palette);
     return label;
-}
-
-QFrame *card(const VisualTheme &theme, QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("SettingsCard"));
-    // Light: the panel colour; dark: the navigation pane's background.
-    const QColor background = theme.dark ? theme.paneBackground : theme.colors.panelColor;
-    frame->setStyleSheet(QStringLiteral("QFrame#SettingsCard { background: %1; border-radius: 6px; }")
-                             .arg(background.name(QColor::HexArgb)));
-    return frame;
 }
 
 QCheckBox *settingBox(const QString &text, bool checked, QWidget *parent)
@@ -72,7 +60,7 @@ SettingsView::SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *
 QWidget *SettingsView::makePathCard()
 {
     const VisualTheme theme = m_theme.current();
-    QFrame *frame = card(theme, this);
+    QFrame *frame = PageLayout::card(theme, this);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
@@ -105,7 +93,7 @@ QWidget *SettingsView::makePathCard()
 QWidget *SettingsView::makeSettingsCard()
 {
     const VisualTheme theme = m_theme.current();
-    QFrame *frame = card(theme, this);
+    QFrame *frame = PageLayout::card(theme, this);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(12);

@@ -1,6 +1,7 @@
 // The runner's native services as the application library finds them: by name, in their
 // order, and the two the application relies on when hosted (the window manager ends the
 // application; the launch service brings links into the link field).
+#include "RecordingLinkOpener.h"
 #include "WidgetTestMain.h"
 
 #include "frame/HostServices.h"
@@ -19,18 +20,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-// Records what would reach the browser.
-class RecordingLinkOpener final : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    Q_INVOKABLE bool openUrl(const QUrl &url)
-    {
-        opened.append(url);
-        return true;
-    }
-};
 
 class HostServicesTest : public QObject
 {

@@ -1,4 +1,5 @@
 #include "UpdateServiceFixture.h"
+#include "RecordingLinkOpener.h"
 #include "WidgetTestMain.h"
 
 #include "LocalMediaServer.h"
@@ -22,18 +23,6 @@
 #include <QPushButton>
 #include <nlohmann/json.hpp>
 
-// Records what would reach the browser.
-class RecordingLinkOpener final : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    Q_INVOKABLE bool openUrl(const QUrl &url)
-    {
-        opened.append(url);
-        return true;
-    }
-};
 
 namespace {
 nlohmann::json toolJson(const std::string &version, bool update)
