@@ -222,7 +222,7 @@ private Q_SLOTS:
                 cancel = button;
         QVERIFY(cancel);
         cancel->click();
-        QCOMPARE(m_exits, 1);
+        QTRY_COMPARE(m_exits, 1);
     }
 
     void failedCheckSaysSo_data()
