@@ -7,7 +7,6 @@
 #include "pages/PageLayout.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
-#include "state/DownloadProvider.h"
 #include "frame/HomeProvider.h"
 #include "update/UpdateService.h"
 #include "widgets/InfoBar.h"
@@ -143,8 +142,7 @@ QCoro::Task<void> AboutPage::checkUpdate()
     QPointer<AboutPage> self(this);
     // One check at a time.
     m_checkUpdate->setEnabled(false);
-    UpdateService service(*m_registry.get<HttpClient>(), *m_registry.get<StorageService>(),
-                          *m_registry.get<DownloadProvider>());
+    UpdateService service(*m_registry.get<HttpClient>(), *m_registry.get<StorageService>());
     std::optional<UpdateInfo> answer;
     QString failure;
     if (!service.isConfigured())
