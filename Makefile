@@ -25,10 +25,11 @@ test: build
 
 bench: setup
 	@cmake -S . -B $(BUILD) -DLUMORA_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora lumora_startup_bench Lumora_Youtube_Downloader
+	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora lumora_startup_bench Lumora_Youtube_Downloader lumora_player_bench
 	@$(BUILD)/bench/lumora_bench
 	@bench/engine_overhead.sh $(BUILD)/src/cli/lumora
 	@bench/startup.sh $(BUILD)
+	@bench/player.sh $(BUILD)
 
 # The Debian package: build/lumora_<version>_<arch>.deb, installed with apt-get install ./….deb
 package: build

@@ -134,6 +134,44 @@ bool makeLargeVideoClip(const QString &path, int megabytes, QString *error)
                      300000, error);
 }
 
+bool makeAudioClip(const QString &path, double seconds, QString *error)
+{
+    const QString duration = QString::number(seconds, 'f', 3);
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                          QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                          QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + duration};
+    if (path.endsWith(QLatin1String(".mp3")))
+        arguments << QStringLiteral("-c:a") << QStringLiteral("libmp3lame") << QStringLiteral("-b:a") << QStringLiteral("96k");
+    else if (path.endsWith(QLatin1String(".m4a")))
+        arguments << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("96k");
+    else
+        arguments << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le");
+    arguments << path;
+    return runFfmpeg(arguments, 60000, error);
+}
+
+bool makeSmallVideoClip(const QString &path, double seconds, QString *error, const QString &size, int rate)
+{
+    const QString duration = QString::number(seconds, 'f', 3);
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                          QStringLiteral("-nostdin"), QStringLiteral("-y"),
+                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(size).arg(rate).arg(duration),
+                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + duration,
+                          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+    if (path.endsWith(QLatin1String(".webm")))
+        arguments << QStringLiteral("-c:v") << QStringLiteral("libvpx") << QStringLiteral("-deadline")
+                  << QStringLiteral("realtime") << QStringLiteral("-b:v") << QStringLiteral("300k")
+                  << QStringLiteral("-c:a") << QStringLiteral("libvorbis");
+    else
+        arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+                  << QStringLiteral("veryfast") << QStringLiteral("-g") << QString::number(rate)
+                  << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("64k");
+    arguments << QStringLiteral("-shortest") << path;
+    return runFfmpeg(arguments, 120000, error);
+}
+
 std::optional<double> probeDurationSeconds(const QString &path)
 {
     const ToolResult result = runTool(ffprobeProgram(),

@@ -17,4 +17,10 @@ QString ytDlpProgram();
 bool makeVideoClip(const QString &path, int seconds, QString *error = nullptr);
 // About this many MiB of barely compressible H.264 + AAC, for throughput benchmarks.
 bool makeLargeVideoClip(const QString &path, int megabytes, QString *error = nullptr);
+// A sine tone; the container and codec follow the extension: .mp3 (MP3), .m4a (AAC), .wav (PCM).
+bool makeAudioClip(const QString &path, double seconds, QString *error = nullptr);
+// A small picture with sound (320x180 at 25 fps, size and rate adjustable), by extension:
+// .mp4 and .mkv (H.264 + AAC), .webm (VP8 + Vorbis).
+bool makeSmallVideoClip(const QString &path, double seconds, QString *error = nullptr, const QString &size = QStringLiteral("320x180"),
+                        int rate = 25);
 std::optional<double> probeDurationSeconds(const QString &path);

@@ -1,6 +1,7 @@
 // Saves pictures of the application window for review: light and dark, in English, in one
 // CJK language and in Arabic; in English and Arabic also the explorer with its format and
-// more-settings flyouts open. Usage: lumora_screenshots OUTPUT_FOLDER
+// more-settings flyouts open; the players light and dark. Usage: lumora_screenshots OUTPUT_FOLDER
+#include "PlayerShots.h"
 #include "explorer/DownloadBar.h"
 #include "frame/AppTheme.h"
 #include "frame/LumoraApp.h"
@@ -116,5 +117,7 @@ int main(int argc, char **argv)
         }
         std::printf("%s\n", qPrintable(name));
     }
+    if (takePlayerShots(output, home.path()) < 0)
+        return 1;
     return 0;
 }

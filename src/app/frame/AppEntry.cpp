@@ -5,10 +5,12 @@
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
 #include "platform/TerminationSignals.h"
+#include "player/PlaybackStartup.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -32,12 +34,19 @@ extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window, QObject *platformS
         QMessageBox::critical(window, QStringLiteral("Lumora"), QString::fromUtf8(error.what()));
         return 1;
     }
+    try {
+        PlaybackStartup::start(*g_registry);
+    } catch (const std::exception &error) {
+        // The window works without its players: rows then open nothing.
+        qWarning() << "The players could not start:" << error.what();
+    }
     g_app = new LumoraApp(*g_registry, window, qApp);
     // The application ends when its window is destroyed; the runner ends with it.
     auto host = g_registry->get<HostServices>();
     g_app->home().setExitHandler([host, window = QPointer<QWidget>(window)] { host->destroyWindow(window); });
     // Links from the command line, and from later starts, go into the link field.
     host->connectLinks(&g_app->home());
+    PlaybackStartup::setRaiseWindow(*g_registry, window);
     // Asked to end by the system (a log-out, a kill): the same orderly end as the tray's Exit.
     auto *termination = new TerminationSignals(g_app);
     QObject::connect(termination, &TerminationSignals::received, g_app, [] { g_app->home().exitApplication(); });

@@ -14,6 +14,7 @@
 #include "pages/SettingsPage.h"
 #include "pages/YdlSplashScreen.h"
 #include "platform/Notifier.h"
+#include "player/PlayerOverlays.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "state/DownloadProvider.h"
@@ -76,6 +77,8 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
     column->addWidget(m_playerBarSlot);
     row->addWidget(contentArea, 1);
     m_root->addWidget(m_shell);
+    // The player bar in its slot; the playing list and the mini player over the pages.
+    m_players = new PlayerOverlays(m_registry, m_router, m_theme, this, m_playerBarSlot);
 
     connect(m_pane, &NavigationPane::itemPressed, this, &MyHomePage::onItemPressed);
     connect(m_pane, &NavigationPane::downloadPressed, this, [this] {
@@ -182,6 +185,8 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
     case RouteMatch::Page::about:
         return new AboutPage(m_registry, m_theme, [this](const UpdateInfo &info) { offerApplicationUpdate(info); });
     case RouteMatch::Page::video:
+        if (m_players->hasVideoPlayer())
+            return m_players->makeVideoScreen(route);
         return new PlaceholderPage(l10n().video(), QStringLiteral("/ydl/video/%1/%2").arg(route.folderId).arg(route.fileId));
     case RouteMatch::Page::explorer:
         break;
@@ -290,6 +295,7 @@ void MyHomePage::onCloseRequested()
 {
     auto storage = m_registry.get<StorageService>();
     if (storage->isMinimizeToTray()) {
+        m_players->onHideToTray();
         goToDownloadFolder();
         if (m_window)
             m_window->hide();
@@ -367,6 +373,7 @@ void MyHomePage::onNotificationClicked(const QString &id)
         m_notifier->close(id);
     qDebug().noquote() << QStringLiteral("onClick ") + id;
     m_registry.get<DownloadProvider>()->setLinkText(m_clipboard->lastLink());
+    m_players->onNotificationClick();
     goToDownloadFolder();
     showWindow();
 }
@@ -418,6 +425,11 @@ void MyHomePage::updateSplash()
         qDebug() << "đang tải";
         return;
     }
+<<<<<<< HEAD
+    m_players->onUpdateScreen();
+    const UpdateInfo info = m_home.updateInfo().value_or(UpdateInfo{});
+=======
+>>>>>>> main
     HomeProvider *home = &m_home;
     const auto onDone = [home](bool value) { home->setNeedUpdate(value); };
     auto flow = m_registry.get<ToolUpdateFlow>();

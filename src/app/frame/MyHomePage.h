@@ -17,6 +17,7 @@ class LinkInputField;
 class QMimeData;
 class NavigationPane;
 class Notifier;
+class PlayerOverlays;
 class QStackedWidget;
 class ServiceRegistry;
 class TrayManagerService;
@@ -57,6 +58,7 @@ public:
     YdlSplashScreen *splashScreen() const { return m_splash; }
     bool isShowingSplash() const;
     ClipboardLinkWatcher *clipboardWatcher() const { return m_clipboard; }
+    PlayerOverlays *players() const { return m_players; }
     const QString &notificationId() const { return m_notificationId; }
     const QString &notificationTitle() const { return m_notificationTitle; }
     QTimer &versionTimer() { return m_versionTimer; }
@@ -111,6 +113,7 @@ private:
     NavigationPane *m_pane;
     QStackedWidget *m_content;
     QWidget *m_playerBarSlot;
+    PlayerOverlays *m_players;
     YdlSplashScreen *m_splash = nullptr;
     ClipboardLinkWatcher *m_clipboard;
     QTimer m_versionTimer;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "player/PlayerState.h"
+
+#include <QPixmap>
+#include <QWidget>
+#include <optional>
+
+class MusicPlayerProvider;
+class PlayerIconButton;
+class QLabel;
+class QSlider;
+class SeekBar;
+class TrackThumbnail;
+
+// The player bar under the routed page while a track is current: the track (picture, title,
+// first artist), shuffle, previous, play/pause, next and repeat, the position with the seek
+// bar and the duration, the volume, the playing-list button and close. Space (on release)
+// plays and pauses.
+class CurrentTrack final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CurrentTrack(MusicPlayerProvider &music, QWidget *parent = nullptr);
+
+    // Parts, for tests and the accessibility tree.
+    PlayerIconButton *shuffleButton() const { return m_shuffle; }
+    PlayerIconButton *previousButton() const { return m_previous; }
+    PlayerIconButton *playPauseButton() const { return m_playPause; }
+    PlayerIconButton *nextButton() const { return m_next; }
+    PlayerIconButton *loopButton() const { return m_loop; }
+    QLabel *loopOneMark() const { return m_loopOne; }
+    PlayerIconButton *volumeButton() const { return m_volumeButton; }
+    QSlider *volumeSlider() const { return m_volume; }
+    PlayerIconButton *playingListButton() const { return m_playingList; }
+    PlayerIconButton *closeButton() const { return m_close; }
+    SeekBar *seekBar() const { return m_seek; }
+    QLabel *positionLabel() const { return m_positionText; }
+    QLabel *durationLabel() const { return m_durationText; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *artistLabel() const { return m_artist; }
+    PlayerState localState() const { return m_state; }
+    // The picture shown beside the title (loaded elsewhere); a null one leaves the box empty.
+    void setThumbnail(const QPixmap &picture);
+    // The language changed.
+    void retranslate();
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showTrack();
+    void showModes();
+    void showState();
+    void showTimes();
+    void showVolume();
+    void showFailure(const QString &message);
+    void setPosition(std::optional<qint64> position);
+
+    MusicPlayerProvider &m_music;
+    PlayerState m_state = PlayerState::stopped;
+    std::optional<qint64> m_duration;
+    std::optional<qint64> m_position;
+    bool m_failed = false;
+
+    TrackThumbnail *m_thumbnail;
+    QLabel *m_title;
+    QLabel *m_artist;
+    PlayerIconButton *m_shuffle;
+    PlayerIconButton *m_previous;
+    PlayerIconButton *m_playPause;
+    PlayerIconButton *m_next;
+    PlayerIconButton *m_loop;
+    QLabel *m_loopOne;
+    QWidget *m_timeRow;
+    QLabel *m_positionText;
+    SeekBar *m_seek;
+    QLabel *m_durationText;
+    PlayerIconButton *m_volumeButton;
+    QSlider *m_volume;
+    PlayerIconButton *m_playingList;
+    PlayerIconButton *m_close;
+};

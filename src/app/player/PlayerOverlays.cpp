@@ -1,0 +1,91 @@
+#include "player/PlayerOverlays.h"
+
+#include "frame/AppTheme.h"
+#include "frame/Router.h"
+#include "player/CurrentTrack.h"
+#include "player/ListTrack.h"
+#include "player/MiniSizeVideo.h"
+#include "player/MusicPlayerProvider.h"
+#include "player/VideoPlayerProvider.h"
+#include "player/VideoPlayerScreen.h"
+#include "registry/ServiceRegistry.h"
+
+#include <QVBoxLayout>
+
+PlayerOverlays::PlayerOverlays(ServiceRegistry &registry, Router &router, AppTheme &theme, QWidget *host,
+                               QWidget *playerBarSlot)
+    : QObject(host), m_registry(registry), m_router(router), m_slot(playerBarSlot)
+{
+    if (registry.contains<MusicPlayerProvider>()) {
+        m_music = registry.get<MusicPlayerProvider>().get();
+        auto *slotLayout = new QVBoxLayout(m_slot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        m_bar = new CurrentTrack(*m_music, m_slot);
+        slotLayout->addWidget(m_bar);
+        m_list = new ListTrack(*m_music, host);
+        connect(m_music, &MusicPlayback::currentFileChanged, this, &PlayerOverlays::showPlayerBar);
+        showPlayerBar();
+    }
+    if (registry.contains<VideoPlayerProvider>()) {
+        m_video = registry.get<VideoPlayerProvider>().get();
+        m_mini = new MiniSizeVideo(*m_video, router, host);
+    }
+    // After the new texts are in place.
+    connect(&theme, &AppTheme::changed, this, &PlayerOverlays::retranslate, Qt::QueuedConnection);
+}
+
+CurrentTrack *PlayerOverlays::playerBar() const
+{
+    return m_bar;
+}
+
+ListTrack *PlayerOverlays::playingList() const
+{
+    return m_list;
+}
+
+MiniSizeVideo *PlayerOverlays::miniPlayer() const
+{
+    return m_mini;
+}
+
+void PlayerOverlays::showPlayerBar()
+{
+    m_slot->setVisible(m_music && m_music->currentFile().has_value());
+}
+
+QWidget *PlayerOverlays::makeVideoScreen(const RouteMatch &route) const
+{
+    return new VideoPlayerScreen(m_registry, m_router, route.folderId, route.fileId);
+}
+
+void PlayerOverlays::onHideToTray()
+{
+    if (m_video)
+        m_video->stopPlayingVideo();
+}
+
+void PlayerOverlays::onUpdateScreen()
+{
+    if (m_video)
+        m_video->stopPlayingVideo();
+    if (m_music && m_music->isShowTrackList())
+        m_music->toggleShowTrackList();
+}
+
+void PlayerOverlays::onNotificationClick()
+{
+    if (m_video && m_video->isPlayingVideo() && !m_video->isMiniSizePlayingVideo() && m_router.canPop()
+        && Router::match(m_router.location()).value_or(RouteMatch{}).page == RouteMatch::Page::video)
+        m_router.pop();
+}
+
+void PlayerOverlays::retranslate()
+{
+    if (m_bar)
+        m_bar->retranslate();
+    if (m_list)
+        m_list->retranslate();
+    if (m_mini)
+        m_mini->retranslate();
+}

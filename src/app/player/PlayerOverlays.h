@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class AppTheme;
+class CurrentTrack;
+class ListTrack;
+class MiniSizeVideo;
+class MusicPlayerProvider;
+class QWidget;
+class Router;
+class ServiceRegistry;
+class VideoPlayerProvider;
+struct RouteMatch;
+
+// The players' places in the home window: the player bar in its slot under the page while a
+// track is current, the playing list and the mini player over the pages, and the video
+// screen for its route. Also what the home window asks of the players. Without players in
+// the registry there is nothing to show and the calls do nothing.
+class PlayerOverlays final : public QObject
+{
+    Q_OBJECT
+public:
+    PlayerOverlays(ServiceRegistry &registry, Router &router, AppTheme &theme, QWidget *host, QWidget *playerBarSlot);
+
+    bool hasVideoPlayer() const { return m_video != nullptr; }
+    // The page for "/ydl/video/:folderId/:fileId".
+    QWidget *makeVideoScreen(const RouteMatch &route) const;
+
+    // The window goes to the tray.
+    void onHideToTray();
+    // The update screen is about to cover everything.
+    void onUpdateScreen();
+    // The notification was clicked: a video on its full screen leaves it.
+    void onNotificationClick();
+
+    CurrentTrack *playerBar() const;
+    ListTrack *playingList() const;
+    MiniSizeVideo *miniPlayer() const;
+
+private:
+    void retranslate();
+    void showPlayerBar();
+
+    ServiceRegistry &m_registry;
+    Router &m_router;
+    QWidget *m_slot;
+    MusicPlayerProvider *m_music = nullptr;
+    VideoPlayerProvider *m_video = nullptr;
+    QPointer<CurrentTrack> m_bar;
+    QPointer<ListTrack> m_list;
+    QPointer<MiniSizeVideo> m_mini;
+};

@@ -1,0 +1,5 @@
+#pragma once
+
+// Where the audio player stands: stopped (nothing playing, the source kept), playing, paused,
+// completed (the end of the source was reached) and disposed (the player is gone).
+enum class PlayerState { stopped, playing, paused, completed, disposed };

@@ -1,0 +1,31 @@
+#include "player/TrackThumbnail.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+TrackThumbnail::TrackThumbnail(QSize size, int radius, QWidget *parent) : QWidget(parent), m_radius(radius)
+{
+    setFixedSize(size);
+}
+
+void TrackThumbnail::setPicture(const QPixmap &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void TrackThumbnail::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    painter.setClipPath(clip);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    if (!m_picture.isNull()) {
+        // Fills the box, the middle of the picture cut to its shape.
+        const QPixmap scaled = m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QPoint offset((scaled.width() - width()) / 2, (scaled.height() - height()) / 2);
+        painter.drawPixmap(rect(), scaled, QRect(offset, size()));
+    }
+}

@@ -1,0 +1,204 @@
+#include "player/VideoFrame.h"
+
+#include "player/AdaptiveVideoControls.h"
+#include "player/VideoEngine.h"
+#include "player/VideoPlayerProvider.h"
+
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QTimer>
+
+VideoFrame::VideoFrame(VideoPlayerProvider &video, QWidget *parent) : QWidget(parent), m_video(video)
+{
+    setObjectName(QStringLiteral("VideoFrame"));
+    setAccessibleName(QStringLiteral("Video"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    m_controls = new AdaptiveVideoControls(m_video.engine(), this);
+    connect(m_controls, &AdaptiveVideoControls::fullScreenRequested, this, &VideoFrame::toggleFullScreen);
+    connect(m_controls, &AdaptiveVideoControls::shownChanged, this, [this](bool shown) {
+        // In full screen the pointer goes with the controls.
+        if (m_fullScreen)
+            setCursor(shown ? Qt::ArrowCursor : Qt::BlankCursor);
+    });
+}
+
+VideoFrame::~VideoFrame()
+{
+    if (m_fullScreen)
+        setFullScreen(false);
+}
+
+bool VideoFrame::holdsSurface() const
+{
+    return m_video.hasEngine() && m_video.engine().surface()->parentWidget() == this;
+}
+
+void VideoFrame::claimSurface()
+{
+    QWidget *surface = m_video.engine().surface();
+    if (surface->parentWidget() != this) {
+        if (QWidget *before = surface->parentWidget())
+            before->removeEventFilter(this);
+        surface->setParent(this);
+        surface->installEventFilter(this);
+    }
+    surface->show();
+    layOut();
+}
+
+void VideoFrame::park()
+{
+    if (!holdsSurface())
+        return;
+    QWidget *surface = m_video.engine().surface();
+    surface->removeEventFilter(this);
+    surface->hide();
+    // Kept in the same window until another frame takes it: leaving the window would take
+    // its drawing context away.
+    surface->setParent(window());
+}
+
+void VideoFrame::addOverlay(QWidget *overlay)
+{
+    m_overlays.append(overlay);
+    overlay->raise();
+}
+
+void VideoFrame::layOut()
+{
+    if (holdsSurface()) {
+        QWidget *surface = m_video.engine().surface();
+        surface->setGeometry(rect());
+        surface->lower();
+    }
+    m_controls->setGeometry(0, height() - m_controls->height(), width(), m_controls->height());
+    m_controls->raise();
+    for (const QPointer<QWidget> &overlay : std::as_const(m_overlays))
+        if (overlay)
+            overlay->raise();
+}
+
+void VideoFrame::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    claimSurface();
+}
+
+void VideoFrame::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        park();
+}
+
+void VideoFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void VideoFrame::mouseMoveEvent(QMouseEvent *event)
+{
+    m_controls->wake();
+    Q_EMIT pointerMoved();
+    QWidget::mouseMoveEvent(event);
+}
+
+void VideoFrame::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        toggleFullScreen();
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void VideoFrame::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F11:
+        toggleFullScreen();
+        break;
+    case Qt::Key_Escape:
+        if (!m_fullScreen) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        setFullScreen(false);
+        break;
+    case Qt::Key_Space:
+        m_video.engine().setPaused(!m_video.engine().isPaused());
+        m_controls->wake();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+bool VideoFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window while in full screen: the frame covers it.
+    if (m_fullScreen && watched == window() && event->type() == QEvent::Resize)
+        setGeometry(window()->rect());
+    // The pointer over the picture wakes the controls.
+    if (event->type() == QEvent::MouseMove && watched != window())
+        m_controls->wake();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VideoFrame::setFullScreen(bool fullScreen)
+{
+    if (fullScreen == m_fullScreen)
+        return;
+    QWidget *top = window();
+    if (fullScreen) {
+        // Laid over the whole window, in the same window: the surface keeps drawing.
+        m_home = parentWidget();
+        m_windowStateBefore = top->windowState();
+        m_fullScreen = true;
+        // The view this frame belongs to may go while the frame covers the window (a page
+        // change): the frame goes with it.
+        if (m_home)
+            connect(m_home, &QObject::destroyed, this, [this, top] {
+                m_fullScreen = false;
+                park();
+                hide();
+                deleteLater();
+                // Later, and only while the window is still there.
+                QTimer::singleShot(0, top, [top, state = m_windowStateBefore & ~Qt::WindowFullScreen] {
+                    top->setWindowState(state);
+                });
+            });
+        setParent(top);
+        top->installEventFilter(this);
+        setGeometry(top->rect());
+        show();
+        raise();
+        top->setWindowState(m_windowStateBefore | Qt::WindowFullScreen);
+    } else {
+        m_fullScreen = false;
+        if (m_home)
+            disconnect(m_home, &QObject::destroyed, this, nullptr);
+        top->removeEventFilter(this);
+        unsetCursor();
+        if (m_home) {
+            setParent(m_home);
+            if (m_home->layout())
+                m_home->layout()->addWidget(this);
+            show();
+        }
+        top->setWindowState(m_windowStateBefore & ~Qt::WindowFullScreen);
+    }
+    m_controls->setFullScreenShown(m_fullScreen);
+    m_controls->wake();
+    setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AdaptiveVideoControls;
+class VideoPlayerProvider;
+
+// Where a view shows the video: the engine's one surface, taken in while this frame is
+// shown (it leaves the frame that showed it before, in the same window, so playback and
+// drawing go on), with our controls over it. Full screen (F11, a double click, the button)
+// lays the frame over the whole window and makes the window fill the screen; Esc leaves it.
+class VideoFrame final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit VideoFrame(VideoPlayerProvider &video, QWidget *parent = nullptr);
+    ~VideoFrame() override;
+
+    // Takes the surface in (done when shown).
+    void claimSurface();
+    bool holdsSurface() const;
+    AdaptiveVideoControls *controls() const { return m_controls; }
+    // Widgets laid over the picture (kept above the surface).
+    void addOverlay(QWidget *overlay);
+
+    void setFullScreen(bool fullScreen);
+    bool isFullScreen() const { return m_fullScreen; }
+    void toggleFullScreen() { setFullScreen(!m_fullScreen); }
+
+Q_SIGNALS:
+    void pointerMoved();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void park();
+    void layOut();
+
+    VideoPlayerProvider &m_video;
+    AdaptiveVideoControls *m_controls;
+    QList<QPointer<QWidget>> m_overlays;
+    bool m_fullScreen = false;
+    // Where the frame lives when it is not laid over the whole window.
+    QPointer<QWidget> m_home;
+    Qt::WindowStates m_windowStateBefore;
+};

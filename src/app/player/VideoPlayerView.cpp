@@ -1,0 +1,199 @@
+#include "player/VideoPlayerView.h"
+
+#include "data/LibraryStore.h"
+#include "frame/Router.h"
+#include "player/PlayerIconButton.h"
+#include "player/VideoFrame.h"
+#include "player/VideoPlayerProvider.h"
+#include "registry/ServiceRegistry.h"
+#include "services/FileService.h"
+#include "widgets/SvgIcon.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+// The shortest the video gets before it scrolls away with the column.
+constexpr int kCollapsedHeight = 140;
+} // namespace
+
+VideoPlayerView::VideoPlayerView(ServiceRegistry &registry, Router &router, qint64 fileId, qint64 folderId,
+                                 QWidget *parent)
+    : QWidget(parent), m_registry(registry), m_router(router), m_video(*registry.get<VideoPlayerProvider>())
+{
+    setObjectName(QStringLiteral("VideoPlayerView"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header, 55 high.
+    auto *header = new QWidget(this);
+    header->setFixedHeight(55);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(10, 0, 10, 0);
+    headerRow->setSpacing(8);
+    m_back = new PlayerIconButton(QStringLiteral("assets/svg/ic_back.svg"), 22, QStringLiteral("Back"), header);
+    auto *logo = new QLabel(header);
+    logo->setPixmap(SvgIcon::image(QStringLiteral("assets/images/logo.svg"), 32, devicePixelRatioF()));
+    m_logoText = new QLabel(QStringLiteral("Lumora"), header);
+    QFont font = m_logoText->font();
+    font.setBold(true);
+    font.setPixelSize(20);
+    m_logoText->setFont(font);
+    m_close = new PlayerIconButton(QStringLiteral("assets/svg/ic_close.svg"), 22, QStringLiteral("Close video"), header);
+    headerRow->addWidget(m_back);
+    headerRow->addWidget(logo);
+    headerRow->addWidget(m_logoText);
+    headerRow->addStretch();
+    headerRow->addWidget(m_close);
+    column->addWidget(header);
+
+    // The scrolling column.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(m_scroll);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(16, 0, 16, 16);
+    m_column->setSpacing(8);
+    m_spacer = new QWidget(content);
+    m_spacer->setFixedHeight(0);
+    m_frame = new VideoFrame(m_video, content);
+    m_caption = new QLabel(content);
+    m_caption->setObjectName(QStringLiteral("VideoListCaption"));
+    m_caption->setTextFormat(Qt::PlainText);
+    m_caption->setMinimumWidth(1);
+    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont captionFont = m_caption->font();
+    captionFont.setBold(true);
+    captionFont.setPixelSize(16);
+    m_caption->setFont(captionFont);
+    m_column->addWidget(m_spacer);
+    m_column->addWidget(m_frame);
+    m_column->addWidget(m_caption);
+    m_column->addStretch(1);
+    m_scroll->setWidget(content);
+    column->addWidget(m_scroll, 1);
+
+    connect(m_back, &QToolButton::clicked, this, &VideoPlayerView::back);
+    connect(m_close, &QToolButton::clicked, this, &VideoPlayerView::close);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &VideoPlayerView::collapse);
+    connect(&m_video, &VideoPlayerProvider::videoFilesChanged, this, &VideoPlayerView::showCaption);
+
+    // A screen rebuilt in place (theme, language) shows the playback that runs; otherwise
+    // the route's record starts (ids 0: the mini player's playback goes on here).
+    const bool rebuilt = m_video.isPlayingVideo() && !m_video.isMiniSizePlayingVideo() && m_video.hasFullView();
+    m_video.attachFullView(this);
+    if (rebuilt)
+        m_video.playingVideo(0, 0);
+    else
+        m_video.playingVideo(fileId, folderId);
+    showCaption();
+}
+
+VideoPlayerView::~VideoPlayerView()
+{
+    qDebug() << "Dispose VideoPlayerView";
+    m_video.detachFullView(this);
+}
+
+void VideoPlayerView::setListWidget(QWidget *list)
+{
+    if (m_list)
+        m_list->deleteLater();
+    m_list = list;
+    if (!list)
+        return;
+    list->setParent(m_scroll->widget());
+    // In place of the stretch under the caption.
+    m_column->removeItem(m_column->itemAt(m_column->count() - 1));
+    m_column->addWidget(list);
+    m_column->addStretch(1);
+}
+
+void VideoPlayerView::back()
+{
+    m_video.setIsMiniSizePlayingVideo(true);
+    if (m_router.canPop())
+        m_router.pop();
+    else
+        m_router.replace(Router::sidebar(RootFolderId::download));
+}
+
+void VideoPlayerView::close()
+{
+    m_video.stopPlayingVideo();
+    if (m_router.canPop())
+        m_router.pop();
+    else
+        m_router.replace(Router::sidebar(RootFolderId::download));
+}
+
+void VideoPlayerView::onTapItem(int index)
+{
+    qDebug().noquote() << QStringLiteral("onTapItem ") + QString::number(index);
+    m_video.jumpIndex(index);
+}
+
+void VideoPlayerView::handleRemove(int index)
+{
+    try {
+        onRemoveFile(index);
+    } catch (const std::exception &error) {
+        qDebug() << error.what();
+    }
+}
+
+void VideoPlayerView::onRemoveFile(int index)
+{
+    if (index < 0 || index >= m_video.videoFiles().size())
+        return;
+    const YdlFile file = m_video.videoFiles().at(index);
+    m_registry.get<LibraryStore>()->deleteFile(file.id);
+    m_registry.get<FileService>()->deleteFile(file.path);
+    if (m_video.isPlayingVideo() && m_video.videoFolder())
+        m_video.playingVideo(m_video.playingFileId(), m_video.videoFolder()->id);
+}
+
+void VideoPlayerView::showCaption()
+{
+    const QString text = QStringLiteral("Video List in folder ") + (m_video.videoFolder() ? m_video.videoFolder()->name : QString());
+    m_caption->setProperty("fullText", text);
+    m_caption->setText(m_caption->fontMetrics().elidedText(text, Qt::ElideRight, std::max(1, m_caption->width())));
+    m_caption->setToolTip(text);
+    m_caption->setAccessibleName(text);
+}
+
+void VideoPlayerView::collapse()
+{
+    // The video keeps its place at the top and shrinks while the column scrolls, until it is
+    // as short as it gets; then it scrolls away. The column's height stays the same.
+    const int full = std::max(kCollapsedHeight, int(window()->height() * 0.65));
+    const int offset = m_scroll->verticalScrollBar()->value();
+    const int height = std::max(kCollapsedHeight, full - offset);
+    m_spacer->setFixedHeight(full - height);
+    m_frame->setFixedHeight(height);
+}
+
+void VideoPlayerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    collapse();
+    showCaption();
+}
+
+void VideoPlayerView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        QPalette text = m_logoText->palette();
+        text.setColor(QPalette::WindowText, palette().color(QPalette::Text));
+        m_logoText->setPalette(text);
+    }
+    QWidget::changeEvent(event);
+}

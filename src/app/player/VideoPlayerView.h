@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QWidget>
+
+class PlayerIconButton;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class Router;
+class ServiceRegistry;
+class VideoFrame;
+class VideoPlayerProvider;
+
+// The content of the video screen: a header (back, the logo, close), then one scrolling
+// column: the video (65 % of the window's height, shrinking as the column scrolls up), the
+// caption with the folder's name, and the folder's videos. Opening it plays the record with
+// its folder as the playlist, or shows what plays already (ids 0, or the screen rebuilt in
+// place).
+class VideoPlayerView final : public QWidget
+{
+    Q_OBJECT
+public:
+    VideoPlayerView(ServiceRegistry &registry, Router &router, qint64 fileId, qint64 folderId, QWidget *parent = nullptr);
+    ~VideoPlayerView() override;
+
+    // A row was tapped: its video plays.
+    void onTapItem(int index);
+    // A row's delete button: the record, its file, and the playlist anew; errors are printed.
+    void handleRemove(int index);
+    void onRemoveFile(int index);
+
+    VideoFrame *videoFrame() const { return m_frame; }
+    PlayerIconButton *backButton() const { return m_back; }
+    PlayerIconButton *closeButton() const { return m_close; }
+    QLabel *caption() const { return m_caption; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // Where the folder's rows go.
+    void setListWidget(QWidget *list);
+    QWidget *listWidget() const { return m_list; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void back();
+    void close();
+    void showCaption();
+    void collapse();
+
+    ServiceRegistry &m_registry;
+    Router &m_router;
+    VideoPlayerProvider &m_video;
+    PlayerIconButton *m_back;
+    PlayerIconButton *m_close;
+    QLabel *m_logoText;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_column;
+    QWidget *m_spacer;
+    VideoFrame *m_frame;
+    QLabel *m_caption;
+    QWidget *m_list = nullptr;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <stdexcept>
+
+// libmpv could not be created or started.
+class MpvError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};

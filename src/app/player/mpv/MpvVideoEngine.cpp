@@ -1,0 +1,249 @@
+#include "player/mpv/MpvVideoEngine.h"
+
+#include "player/mpv/MpvVideoSurface.h"
+
+#include <QDebug>
+#include <QPalette>
+#include <QtMath>
+#include <mpv/client.h>
+
+MpvVideoEngine::MpvVideoEngine(MpvCore::Options options, QObject *parent)
+    : VideoEngine(parent), m_drawsPicture(options.videoOutput == QLatin1String("libmpv"))
+{
+    options.keepOpen = false;
+    m_core = std::make_unique<MpvCore>(options);
+    m_core->observe(QStringLiteral("playlist-pos"), MPV_FORMAT_INT64);
+    m_core->observe(QStringLiteral("pause"), MPV_FORMAT_FLAG);
+    m_core->observe(QStringLiteral("idle-active"), MPV_FORMAT_FLAG);
+    m_core->observe(QStringLiteral("time-pos"), MPV_FORMAT_DOUBLE);
+    m_core->observe(QStringLiteral("duration"), MPV_FORMAT_DOUBLE);
+    m_core->observe(QStringLiteral("volume"), MPV_FORMAT_DOUBLE);
+    connect(m_core.get(), &MpvCore::propertyChanged, this, &MpvVideoEngine::onProperty);
+    connect(m_core.get(), &MpvCore::commandFinished, this, &MpvVideoEngine::onCommandFinished);
+    connect(m_core.get(), &MpvCore::propertyWritten, this, &MpvVideoEngine::onStepDone);
+    connect(m_core.get(), &MpvCore::fileEnded, this, [this](qint64 entry, int reason, int error) {
+        if (reason != MPV_END_FILE_REASON_ERROR || error == MPV_ERROR_AO_INIT_FAILED)
+            return;
+        const auto known = m_entryIndex.constFind(entry);
+        if (known == m_entryIndex.constEnd())
+            return; // an entry of a playlist opened before
+        const QString location = m_playlist.medias.value(known.value()).location;
+        qDebug().noquote() << "Cannot play" << location << "-" << mpv_error_string(error);
+        Q_EMIT failed(location, QString::fromUtf8(mpv_error_string(error)));
+    });
+}
+
+MpvVideoEngine::~MpvVideoEngine()
+{
+    // The render context must go before the mpv instance it belongs to.
+    delete m_surface.data();
+}
+
+QWidget *MpvVideoEngine::surface()
+{
+    if (m_surface)
+        return m_surface;
+    if (m_drawsPicture) {
+        auto *surface = new MpvVideoSurface(m_core->handle());
+        connect(surface, &MpvVideoSurface::ready, this, [this] {
+            if (m_waitingForSurface)
+                start();
+        });
+        m_surface = surface;
+    } else {
+        // Nothing is drawn: a black area of the same behaviour.
+        m_surface = new QWidget;
+        m_surface->setObjectName(QStringLiteral("VideoSurface"));
+        m_surface->setMouseTracking(true);
+        m_surface->setAutoFillBackground(true);
+        QPalette palette = m_surface->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        m_surface->setPalette(palette);
+    }
+    return m_surface;
+}
+
+void MpvVideoEngine::setProperty(const QString &name, const QString &value)
+{
+    m_core->setProperty(name, value);
+}
+
+void MpvVideoEngine::open(const MediaPlaylist &playlist)
+{
+    m_playlist = playlist;
+    m_duration.reset();
+    m_position.reset();
+    publishIndex(-1);
+    auto *drawing = qobject_cast<MpvVideoSurface *>(m_surface.data());
+    if (m_drawsPicture && !(drawing && drawing->isReady())) {
+        // mpv gives up the picture of a file that starts before it can be drawn.
+        m_waitingForSurface = true;
+        m_core->command({QStringLiteral("stop")});
+        return;
+    }
+    start();
+}
+
+void MpvVideoEngine::start()
+{
+    // One step after the other, each when mpv has done the one before: mpv does not keep
+    // asynchronous commands in order, and a playlist that starts before it is complete ends
+    // early.
+    m_waitingForSurface = false;
+    m_addCommands.clear();
+    m_entryIndex.clear();
+    // From idle, mpv starts a playlist at "playlist-start" whatever entry it is told to play.
+    m_step = Step::positioning;
+    const int index = m_playlist.medias.isEmpty() ? 0 : qBound(0, m_playlist.index, int(m_playlist.medias.size()) - 1);
+    m_pendingCommand = m_core->setProperty(QStringLiteral("playlist-start"), QString::number(index));
+}
+
+void MpvVideoEngine::onStepDone(quint64 id, int error)
+{
+    Q_UNUSED(error)
+    if (id != m_pendingCommand || m_step != Step::positioning)
+        return;
+    m_step = Step::stopping;
+    m_pendingCommand = m_core->command({QStringLiteral("stop")});
+}
+
+void MpvVideoEngine::onCommandFinished(quint64 id, int error, const QVariant &result)
+{
+    if (const auto added = m_addCommands.constFind(id); added != m_addCommands.constEnd()) {
+        const QVariant entry = result.toMap().value(QStringLiteral("playlist_entry_id"));
+        if (entry.isValid())
+            m_entryIndex.insert(entry.toLongLong(), added.value());
+        m_addCommands.erase(added);
+        if (m_step == Step::adding && m_addCommands.isEmpty())
+            playFromIndex();
+        return;
+    }
+    if (id != m_pendingCommand)
+        return;
+    switch (m_step) {
+    case Step::stopping:
+        m_step = Step::adding;
+        m_pendingCommand = 0;
+        if (m_playlist.medias.isEmpty()) {
+            m_step = Step::idle;
+            publishIndex(-1);
+            return;
+        }
+        for (int i = 0; i < m_playlist.medias.size(); ++i)
+            m_addCommands.insert(
+                m_core->command({QStringLiteral("loadfile"), m_playlist.medias.at(i).location, QStringLiteral("append")}), i);
+        break;
+    case Step::starting:
+    case Step::idle:
+        if (error < 0)
+            qDebug() << "The playlist could not start:" << mpv_error_string(error);
+        m_step = Step::idle;
+        m_pendingCommand = 0;
+        publishIndex(m_reportedIndex);
+        break;
+    case Step::positioning:
+    case Step::adding:
+        break;
+    }
+}
+
+void MpvVideoEngine::playFromIndex()
+{
+    m_step = Step::starting;
+    m_core->setFlag(QStringLiteral("pause"), false);
+    const int index = qBound(0, m_playlist.index, int(m_playlist.medias.size()) - 1);
+    m_pendingCommand = m_core->command({QStringLiteral("playlist-play-index"), QString::number(index)});
+}
+
+void MpvVideoEngine::jump(int index)
+{
+    if (index < 0 || index >= m_playlist.medias.size())
+        return;
+    if (m_waitingForSurface || m_step != Step::idle) {
+        // Where the playlist that is being opened starts.
+        m_playlist.index = index;
+        return;
+    }
+    m_core->setFlag(QStringLiteral("pause"), false);
+    m_core->command({QStringLiteral("playlist-play-index"), QString::number(index)});
+}
+
+void MpvVideoEngine::stop()
+{
+    m_waitingForSurface = false;
+    m_addCommands.clear();
+    m_step = Step::idle;
+    m_pendingCommand = m_core->command({QStringLiteral("stop")});
+    m_duration.reset();
+    m_position.reset();
+    publishIndex(-1);
+}
+
+void MpvVideoEngine::setPaused(bool paused)
+{
+    m_core->setFlag(QStringLiteral("pause"), paused);
+}
+
+void MpvVideoEngine::seek(qint64 positionMs)
+{
+    if (m_idle)
+        return;
+    m_core->command({QStringLiteral("seek"), QString::number(double(positionMs) / 1000.0, 'f', 3),
+                     QStringLiteral("absolute")});
+    m_position = positionMs;
+    Q_EMIT positionChanged(positionMs);
+    Q_EMIT seeked(positionMs);
+}
+
+void MpvVideoEngine::setVolume(double volume)
+{
+    m_volume = qBound(0.0, volume, 1.0);
+    m_core->setDouble(QStringLiteral("volume"), m_volume * 100.0);
+    Q_EMIT volumeChanged(m_volume);
+}
+
+void MpvVideoEngine::publishIndex(int index)
+{
+    if (index == m_index)
+        return;
+    m_index = index;
+    Q_EMIT indexChanged(index);
+}
+
+void MpvVideoEngine::updatePlaying()
+{
+    const bool playing = !m_paused && !m_idle;
+    if (playing == m_playing)
+        return;
+    m_playing = playing;
+    Q_EMIT playingChanged(playing);
+}
+
+void MpvVideoEngine::onProperty(const QString &name, const QVariant &value)
+{
+    if (name == QLatin1String("playlist-pos")) {
+        m_reportedIndex = value.isValid() ? int(value.toLongLong()) : -1;
+        if (m_pendingCommand == 0)
+            publishIndex(m_reportedIndex);
+    } else if (name == QLatin1String("pause")) {
+        m_paused = value.toBool();
+        Q_EMIT pausedChanged(m_paused);
+        updatePlaying();
+    } else if (name == QLatin1String("idle-active")) {
+        m_idle = value.toBool();
+        updatePlaying();
+    } else if (name == QLatin1String("time-pos")) {
+        if (!value.isValid() || m_pendingCommand != 0)
+            return;
+        m_position = std::max<qint64>(0, qRound64(value.toDouble() * 1000.0));
+        Q_EMIT positionChanged(*m_position);
+    } else if (name == QLatin1String("duration")) {
+        if (!value.isValid() || m_pendingCommand != 0)
+            return;
+        m_duration = qRound64(value.toDouble() * 1000.0);
+        Q_EMIT durationChanged(*m_duration);
+    } else if (name == QLatin1String("volume")) {
+        if (value.isValid())
+            m_volume = qBound(0.0, value.toDouble() / 100.0, 1.0);
+    }
+}

@@ -1,0 +1,94 @@
+#include "player/mpv/MpvVideoSurface.h"
+
+#include <QDebug>
+#include <QOpenGLContext>
+#include <mpv/render_gl.h>
+
+namespace {
+void *procAddress(void *context, const char *name)
+{
+    Q_UNUSED(context)
+    QOpenGLContext *current = QOpenGLContext::currentContext();
+    return current ? reinterpret_cast<void *>(current->getProcAddress(name)) : nullptr;
+}
+} // namespace
+
+MpvVideoSurface::MpvVideoSurface(mpv_handle *handle, QWidget *parent) : QOpenGLWidget(parent), m_handle(handle)
+{
+    setObjectName(QStringLiteral("VideoSurface"));
+    // Pointer movement reaches the controls laid over the picture.
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+        if (m_context)
+            mpv_render_context_report_swap(m_context);
+    });
+}
+
+MpvVideoSurface::~MpvVideoSurface()
+{
+    makeCurrent();
+    releaseContext();
+    doneCurrent();
+}
+
+void MpvVideoSurface::releaseContext()
+{
+    if (!m_context)
+        return;
+    // No update callback may run once the context is gone.
+    mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+    mpv_render_context_free(m_context);
+    m_context = nullptr;
+}
+
+void MpvVideoSurface::onContextDestroyed()
+{
+    makeCurrent();
+    releaseContext();
+    doneCurrent();
+}
+
+void MpvVideoSurface::initializeGL()
+{
+    // A new GL context (first show, or the window changed): the old render context went with
+    // the old GL context.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &MpvVideoSurface::onContextDestroyed,
+            Qt::UniqueConnection);
+    if (m_context)
+        return;
+    mpv_opengl_init_params glParams{procAddress, nullptr};
+    int advanced = 0;
+    mpv_render_param params[]{{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+                              {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glParams},
+                              {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+                              {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (const int error = mpv_render_context_create(&m_context, m_handle, params); error < 0) {
+        qWarning() << "Video cannot be drawn:" << mpv_error_string(error);
+        m_context = nullptr;
+        return;
+    }
+    mpv_render_context_set_update_callback(
+        m_context,
+        [](void *surface) {
+            // From mpv's threads: the drawing itself happens on the GUI thread.
+            QMetaObject::invokeMethod(static_cast<MpvVideoSurface *>(surface), qOverload<>(&QWidget::update),
+                                      Qt::QueuedConnection);
+        },
+        this);
+    Q_EMIT ready();
+}
+
+void MpvVideoSurface::paintGL()
+{
+    if (!m_context)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    mpv_opengl_fbo fbo{int(defaultFramebufferObject()), int(width() * ratio), int(height() * ratio), 0};
+    int flipY = 1;
+    mpv_render_param params[]{{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                              {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                              {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context_render(m_context, params);
+    ++m_framesDrawn;
+}

@@ -1,0 +1,279 @@
+#include "MediaFixtures.h"
+#include "WidgetTestMain.h"
+#include "data/LibraryStore.h"
+#include "data/StorageService.h"
+#include "frame/AppServices.h"
+#include "frame/HomeProvider.h"
+#include "frame/AppTheme.h"
+#include "frame/LumoraApp.h"
+#include "frame/MyHomePage.h"
+#include "frame/NavigationPane.h"
+#include "frame/Router.h"
+#include "platform/MediaControls.h"
+#include "player/AudioPlayer.h"
+#include "player/CurrentTrack.h"
+#include "player/ListTrack.h"
+#include "player/MiniSizeVideo.h"
+#include "player/MusicPlayerProvider.h"
+#include "player/PlaybackStartup.h"
+#include "player/PlayerIconButton.h"
+#include "player/PlayerOverlays.h"
+#include "player/VideoEngine.h"
+#include "player/VideoFrame.h"
+#include "player/VideoPlayerProvider.h"
+#include "player/VideoPlayerScreen.h"
+#include "player/VideoPlayerView.h"
+#include "registry/ServiceRegistry.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QSignalSpy>
+
+namespace {
+// No desktop to publish to.
+class QuietMediaControls final : public MediaControls
+{
+public:
+    bool publish() override { return false; }
+    void setSession(const MediaSession &) override {}
+    void setPosition(qint64) override {}
+    void announceSeek(qint64) override {}
+};
+} // namespace
+
+// The players in the home window: the bar in its slot, the video screen on its route, the
+// mini player over the pages, and what the home window asks of them. Offscreen, with libmpv
+// drawing nothing and playing no sound.
+class PlayerShellTest : public QObject
+{
+    Q_OBJECT
+    QString m_media;
+    std::unique_ptr<ServiceRegistry> m_registry;
+    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<LumoraApp> m_app;
+    qint64 m_folder = 0;
+    qint64 m_song = 0;
+    QList<qint64> m_clips;
+
+    MusicPlayerProvider &music() { return *m_registry->get<MusicPlayerProvider>(); }
+    VideoPlayerProvider &video() { return *m_registry->get<VideoPlayerProvider>(); }
+    Router &router() { return m_app->router(); }
+    PlayerOverlays &players() { return *m_app->home().players(); }
+    VideoPlayerView *screen() const
+    {
+        auto *page = qobject_cast<VideoPlayerScreen *>(m_app->home().currentPage());
+        return page ? page->view() : nullptr;
+    }
+
+    qint64 add(const QString &title, const QString &format, const QString &file)
+    {
+        YdlFile record(format, m_media + QLatin1Char('/') + file, 100, 3, title, QStringLiteral("1-1-2025"),
+                       QStringLiteral("https://x"), {});
+        record.setMetaData(QStringLiteral(R"({"title": "%1"})").arg(title));
+        m_registry->get<LibraryStore>()->addFile(record, {RootFolderId::all, m_folder});
+        return record.id;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (ffmpegProgram().isEmpty())
+            QSKIP("ffmpeg is not installed");
+        m_media = makeTestFolder(QStringLiteral("media"));
+        QVERIFY(makeAudioClip(m_media + QStringLiteral("/song.mp3"), 6));
+        QVERIFY(makeSmallVideoClip(m_media + QStringLiteral("/one.mp4"), 6));
+        QVERIFY(makeSmallVideoClip(m_media + QStringLiteral("/two.webm"), 6));
+    }
+
+    void init()
+    {
+        useFreshAppPaths();
+        m_registry = std::make_unique<ServiceRegistry>();
+        AppServices::start(*m_registry);
+        PlaybackStartup::Options options;
+        options.audio.audioOutput = QStringLiteral("null");
+        options.video.audioOutput = QStringLiteral("null");
+        options.video.videoOutput = QStringLiteral("null");
+        options.mediaControls = std::make_unique<QuietMediaControls>();
+        PlaybackStartup::start(*m_registry, std::move(options));
+        YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Trip"), qint64(YdlFolderType::defaultFolder));
+        folder.parentFolderId = RootFolderId::collections;
+        m_registry->get<LibraryStore>()->addFolder(folder);
+        m_folder = folder.id;
+        m_song = add(QStringLiteral("Song"), QStringLiteral("mp3"), QStringLiteral("song.mp3"));
+        m_clips = {add(QStringLiteral("One"), QStringLiteral("mp4"), QStringLiteral("one.mp4")),
+                   add(QStringLiteral("Two"), QStringLiteral("webm"), QStringLiteral("two.webm"))};
+        m_window = std::make_unique<QMainWindow>();
+        m_app = std::make_unique<LumoraApp>(*m_registry, m_window.get());
+        setUpMainWindow(m_window.get());
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        m_window.reset();
+        m_registry.reset();
+    }
+
+    void theBarShowsWhileATrackIsCurrent()
+    {
+        QWidget *slot = m_app->home().findChild<QWidget *>(QStringLiteral("PlayerBarSlot"));
+        QVERIFY(slot);
+        QVERIFY(!slot->isVisible());
+        music().play(m_song, m_folder);
+        QVERIFY(slot->isVisible());
+        QVERIFY(players().playerBar()->isVisible());
+        QCOMPARE(players().playerBar()->titleLabel()->toolTip(), QStringLiteral("Song"));
+        players().playerBar()->closeButton()->click();
+        QVERIFY(!slot->isVisible());
+    }
+
+    void theVideoScreenBackToTheMiniPlayerAndExpand()
+    {
+        router().push(QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(m_clips.at(0)));
+        QVERIFY(screen());
+        QTRY_VERIFY(video().isPlayingVideo());
+        QTRY_COMPARE(video().playingFileId(), m_clips.at(0));
+        QVERIFY(screen()->videoFrame()->holdsSurface());
+        QCOMPARE(screen()->caption()->toolTip(), QStringLiteral("Video List in folder Trip"));
+        QVERIFY(!players().miniPlayer()->isVisible());
+
+        // Back: the same playback goes on in the mini player.
+        QTRY_VERIFY(video().engine().position().value_or(0) > 300);
+        const qint64 position = *video().engine().position();
+        screen()->backButton()->click();
+        QVERIFY(!screen());
+        QTRY_VERIFY(players().miniPlayer()->isVisible());
+        QVERIFY(players().miniPlayer()->videoFrame()->holdsSurface());
+        QCOMPARE(players().miniPlayer()->titleLabel()->toolTip(), QStringLiteral("One"));
+        QCOMPARE(players().miniPlayer()->geometry(),
+                 QRect(m_app->home().width() - 430, m_app->home().height() - 10 - 302, 420, 302));
+        QVERIFY(video().engine().position().value_or(0) >= position);
+        QCOMPARE(video().playingFileId(), m_clips.at(0));
+
+        // The buttons over the video show while the pointer is there.
+        QVERIFY(!players().miniPlayer()->expandButton()->isVisible());
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(players().miniPlayer()->videoFrame(), &enter);
+        QVERIFY(players().miniPlayer()->expandButton()->isVisible());
+        QVERIFY(players().miniPlayer()->closeButton()->isVisible());
+
+        // The list slides open and shut.
+        players().miniPlayer()->listButton()->click();
+        QTRY_COMPARE(players().miniPlayer()->height(), m_app->home().height() - 205);
+        players().miniPlayer()->listButton()->click();
+        QTRY_COMPARE(players().miniPlayer()->height(), 302);
+
+        // Expand: the full screen on the running playback, not started again.
+        const qint64 before = video().engine().position().value_or(0);
+        QSignalSpy index(&video().engine(), &VideoEngine::indexChanged);
+        players().miniPlayer()->expandButton()->click();
+        QCOMPARE(router().location(), QStringLiteral("/ydl/video/0/0"));
+        QVERIFY(screen());
+        QVERIFY(!video().isMiniSizePlayingVideo());
+        QVERIFY(!players().miniPlayer()->isVisible());
+        QVERIFY(screen()->videoFrame()->holdsSurface());
+        QTest::qWait(100);
+        QCOMPARE(index.count(), 0);
+        QVERIFY(video().engine().position().value_or(0) >= before);
+
+        // Close: nothing plays and nothing shows.
+        screen()->closeButton()->click();
+        QVERIFY(!screen());
+        QVERIFY(!video().isPlayingVideo());
+        QTest::qWait(50);
+        QVERIFY(!players().miniPlayer()->isVisible());
+    }
+
+    void aPageChangeLeavesTheVideoToTheMiniPlayer()
+    {
+        router().push(QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(m_clips.at(1)));
+        QTRY_VERIFY(video().isPlayingVideo());
+        m_app->home().pane()->itemFor(QStringLiteral("/ydl/settings"))->click();
+        QTRY_VERIFY(video().isMiniSizePlayingVideo());
+        QVERIFY(players().miniPlayer()->isVisible());
+        // A tap on another video while the mini player shows plays it there.
+        video().playingVideo(m_clips.at(0), m_folder);
+        QTRY_COMPARE(video().playingFileId(), m_clips.at(0));
+        QVERIFY(video().isMiniSizePlayingVideo());
+        // Music starting (as the rows do it) stops the video and hides the mini player.
+        video().stopPlayingVideo();
+        music().play(m_song, m_folder);
+        QVERIFY(!players().miniPlayer()->isVisible());
+        QVERIFY(players().playerBar()->isVisible());
+    }
+
+    void aVideoTakesTheBarAway()
+    {
+        music().play(m_song, m_folder);
+        music().toggleShowTrackList();
+        router().push(QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(m_clips.at(0)));
+        QTRY_COMPARE(music().currentFileId(), 0);
+        QVERIFY(!players().playerBar()->isVisible());
+        QCOMPARE(music().playerState(), PlayerState::stopped);
+    }
+
+    void aThemeOrLanguageSwitchKeepsPlaying()
+    {
+        router().push(QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(m_clips.at(0)));
+        QTRY_VERIFY(video().isPlayingVideo());
+        QTRY_VERIFY(video().engine().position().value_or(0) > 300);
+        QSignalSpy index(&video().engine(), &VideoEngine::indexChanged);
+        VideoPlayerView *before = screen();
+        m_app->theme().setMode(ThemeMode::dark);
+        m_app->theme().setLocale(LocaleCode::fromString(QStringLiteral("de")));
+        QTest::qWait(100);
+        QVERIFY(screen());
+        QVERIFY(screen() != before); // the page was built anew …
+        QVERIFY(screen()->videoFrame()->holdsSurface());
+        QCOMPARE(index.count(), 0); // … on the same playback
+        QVERIFY(video().engine().position().value_or(0) > 300);
+        QVERIFY(!video().isMiniSizePlayingVideo());
+        QVERIFY(video().isPlayingVideo());
+
+        // The music player goes on too, and its texts follow the language.
+        screen()->closeButton()->click();
+        music().play(m_song, m_folder);
+        QTRY_VERIFY(music().player().position().value_or(0) > 300);
+        m_app->theme().setLocale(LocaleCode::fromString(QStringLiteral("en")));
+        m_app->theme().setMode(ThemeMode::light);
+        QTest::qWait(50);
+        QVERIFY(music().isPlaying());
+        QCOMPARE(music().currentFileId(), m_song);
+        QCOMPARE(players().playingList()->headerLabel()->text(), QStringLiteral("PLAYING NOW"));
+    }
+
+    void hidingToTheTrayStopsTheVideo()
+    {
+        m_registry->get<StorageService>()->setIsMinimizeToTray(true);
+        router().push(QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(m_clips.at(0)));
+        QTRY_VERIFY(video().isPlayingVideo());
+        m_app->home().onCloseRequested();
+        QVERIFY(!video().isPlayingVideo());
+        QTest::qWait(50);
+        QVERIFY(!video().isMiniSizePlayingVideo());
+        QCOMPARE(router().location(), QStringLiteral("/ydl/sidebar/6"));
+    }
+
+    void aNotificationClickLeavesTheFullScreen()
+    {
+        router().push(QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(m_clips.at(0)));
+        QTRY_VERIFY(video().isPlayingVideo());
+        m_app->home().onNotificationClicked(QStringLiteral("x"));
+        QCOMPARE(router().location(), QStringLiteral("/ydl/sidebar/6"));
+        QTRY_VERIFY(video().isMiniSizePlayingVideo());
+    }
+
+    void theUpdateScreenStopsThePlayers()
+    {
+        router().push(QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(m_clips.at(0)));
+        QTRY_VERIFY(video().isPlayingVideo());
+        music().toggleShowTrackList();
+        m_registry->get<HomeProvider>()->setNeedUpdate(true);
+        QVERIFY(!video().isPlayingVideo());
+        QVERIFY(!music().isShowTrackList());
+    }
+};
+
+LUMORA_WIDGET_TEST_MAIN(PlayerShellTest)
+#include "PlayerShellTest.moc"

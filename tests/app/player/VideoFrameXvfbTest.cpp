@@ -1,0 +1,174 @@
+#include "MediaFixtures.h"
+#include "TestEnvironment.h"
+#include "XvfbDisplay.h"
+#include "data/LibraryStore.h"
+#include "player/AdaptiveVideoControls.h"
+#include "player/MusicPlayerProvider.h"
+#include "player/VideoFrame.h"
+#include "player/VideoPlayerProvider.h"
+#include "player/mpv/MpvAudioPlayer.h"
+#include "player/mpv/MpvVideoEngine.h"
+#include "player/mpv/MpvVideoSurface.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QSignalSpy>
+#include <mpv/client.h>
+
+namespace {
+// How much of the picture is not black.
+double coloured(const QImage &image)
+{
+    int lit = 0;
+    int total = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4, ++total)
+            if (qGray(image.pixel(x, y)) > 40)
+                ++lit;
+    return total ? double(lit) / total : 0.0;
+}
+} // namespace
+
+// The video drawn through libmpv's render API into one surface that moves between views of
+// one window, under a private Xvfb with Mesa.
+class VideoFrameXvfbTest : public QObject
+{
+    Q_OBJECT
+    QString m_media;
+    std::unique_ptr<LibraryStore> m_store;
+    std::unique_ptr<MusicPlayerProvider> m_music;
+    std::unique_ptr<VideoPlayerProvider> m_video;
+    qint64 m_folder = 0;
+    qint64 m_clip = 0;
+
+    MpvVideoEngine &engine() { return static_cast<MpvVideoEngine &>(m_video->engine()); }
+    MpvVideoSurface *surface() { return qobject_cast<MpvVideoSurface *>(engine().surface()); }
+    QString mpvProperty(const char *name)
+    {
+        char *value = mpv_get_property_string(engine().core().handle(), name);
+        const QString text = QString::fromUtf8(value);
+        mpv_free(value);
+        return text;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("Xvfb is not available");
+        if (ffmpegProgram().isEmpty())
+            QSKIP("ffmpeg is not installed");
+        m_media = makeTestFolder(QStringLiteral("media"));
+        QVERIFY(makeSmallVideoClip(m_media + QStringLiteral("/clip.mp4"), 20));
+        m_store = LibraryStore::open(makeTestFolder(QStringLiteral("store")));
+        YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Clips"), qint64(YdlFolderType::defaultFolder));
+        m_store->addFolder(folder);
+        m_folder = folder.id;
+        YdlFile clip(QStringLiteral("mp4"), m_media + QStringLiteral("/clip.mp4"), 100, 3, QStringLiteral("clip"),
+                     QStringLiteral("1-1-2025"), QStringLiteral("https://x"), {});
+        m_store->addFile(clip, {m_folder});
+        m_clip = clip.id;
+        MpvCore::Options audio;
+        audio.audioOutput = QStringLiteral("null");
+        m_music = std::make_unique<MusicPlayerProvider>(*m_store, std::make_unique<MpvAudioPlayer>(audio));
+        m_video = std::make_unique<VideoPlayerProvider>(*m_store, *m_music, [] {
+            MpvCore::Options options;
+            options.audioOutput = QStringLiteral("null");
+            options.videoOutput = QStringLiteral("libmpv");
+            return std::make_unique<MpvVideoEngine>(options);
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        m_video.reset();
+        m_music.reset();
+        m_store.reset();
+    }
+
+    void drawsAndMovesBetweenViewsWithoutStopping()
+    {
+        QWidget window;
+        window.resize(900, 400);
+        auto *row = new QHBoxLayout(&window);
+        auto *left = new QWidget(&window);
+        auto *right = new QWidget(&window);
+        (new QHBoxLayout(left))->addWidget(new VideoFrame(*m_video, left));
+        (new QHBoxLayout(right))->addWidget(new VideoFrame(*m_video, right));
+        row->addWidget(left);
+        row->addWidget(right);
+        auto *first = left->findChild<VideoFrame *>();
+        auto *second = right->findChild<VideoFrame *>();
+        right->hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(first->holdsSurface());
+        QSignalSpy ready(surface(), &MpvVideoSurface::ready);
+        QTRY_VERIFY(surface()->isReady());
+
+        // The playlist waits for a surface that can draw, then plays.
+        m_video->playingVideo(m_clip, m_folder);
+        QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > 20, 20000);
+        QCOMPARE(mpvProperty("vo-configured"), QStringLiteral("yes"));
+        QTRY_VERIFY(coloured(first->grab().toImage()) > 0.3);
+        const int contexts = ready.count();
+
+        // Into the other view: the same playback goes on, drawn there.
+        const qint64 before = engine().position().value_or(0);
+        const quint64 drawn = surface()->framesDrawn();
+        left->hide();
+        right->show();
+        QVERIFY(second->holdsSurface());
+        QVERIFY(!first->holdsSurface());
+        QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > drawn + 20, 20000);
+        QVERIFY(engine().position().value_or(0) > before);
+        QCOMPARE(ready.count(), contexts); // the render context was kept
+        QCOMPARE(mpvProperty("vo-configured"), QStringLiteral("yes"));
+        QTRY_VERIFY(coloured(second->grab().toImage()) > 0.3);
+
+        // Full screen over the whole window, and back where it was.
+        second->setFullScreen(true);
+        QCOMPARE(second->parentWidget(), &window);
+        QTRY_COMPARE(second->geometry(), window.rect());
+        QVERIFY(window.windowState() & Qt::WindowFullScreen);
+        const quint64 drawnFull = surface()->framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > drawnFull + 20, 20000);
+        QTest::keyClick(second, Qt::Key_Escape);
+        QVERIFY(!second->isFullScreen());
+        QCOMPARE(second->parentWidget(), right);
+        QVERIFY(!(window.windowState() & Qt::WindowFullScreen));
+        QVERIFY(second->holdsSurface());
+        QCOMPARE(ready.count(), contexts);
+        QCOMPARE(mpvProperty("vo-configured"), QStringLiteral("yes"));
+
+        // F11 and a double click toggle it too.
+        QTest::keyClick(second, Qt::Key_F11);
+        QVERIFY(second->isFullScreen());
+        QTest::mouseDClick(second, Qt::LeftButton);
+        QVERIFY(!second->isFullScreen());
+        m_video->stopPlayingVideo();
+    }
+
+    void controlsHideWhenThePointerRests()
+    {
+        QWidget window;
+        window.resize(640, 360);
+        auto *frame = new VideoFrame(*m_video, &window);
+        (new QHBoxLayout(&window))->addWidget(frame);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AdaptiveVideoControls *controls = frame->controls();
+        QVERIFY(controls->isVisible());
+        controls->hideTimer().setInterval(100);
+        controls->wake();
+        QTRY_VERIFY(!controls->isVisible());
+        QTest::mouseMove(frame, QPoint(100, 100));
+        QTest::mouseMove(frame, QPoint(120, 110));
+        QTRY_VERIFY(controls->isVisible());
+        QTRY_VERIFY(!controls->isVisible());
+    }
+};
+
+LUMORA_XVFB_TEST_MAIN(VideoFrameXvfbTest)
+#include "VideoFrameXvfbTest.moc"
