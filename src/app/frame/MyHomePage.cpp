@@ -425,11 +425,7 @@ void MyHomePage::updateSplash()
         qDebug() << "đang tải";
         return;
     }
-<<<<<<< HEAD
     m_players->onUpdateScreen();
-    const UpdateInfo info = m_home.updateInfo().value_or(UpdateInfo{});
-=======
->>>>>>> main
     HomeProvider *home = &m_home;
     const auto onDone = [home](bool value) { home->setNeedUpdate(value); };
     auto flow = m_registry.get<ToolUpdateFlow>();
