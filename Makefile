@@ -10,7 +10,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer-suppressions.txt:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: setup configure build run cli test test-fast test-sanitize bench screenshots format clean
+.PHONY: setup configure build run cli test test-fast test-sanitize bench screenshots package format clean
 
 setup:
 	@bash scripts/setup
@@ -48,6 +48,10 @@ bench: setup
 	@bench/engine_overhead.sh $(BUILD)/src/cli/lumora
 	@bench/startup.sh $(BUILD)
 	@bench/player.sh $(BUILD)
+
+# The Debian package: build/lumora_<version>_<arch>.deb, installed with apt-get install ./….deb
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 # Pictures of the window in both themes and several languages, under Xvfb.
 screenshots: build

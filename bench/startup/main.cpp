@@ -56,8 +56,8 @@ int main(int argc, char **argv)
     FirstPaint paint;
     window.installEventFilter(&paint);
     QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libApp")));
-    const auto start = reinterpret_cast<int (*)(QWidget *)>(library.resolve("lumoraStart"));
-    if (!start || start(&window) != 0) {
+    const auto start = reinterpret_cast<int (*)(QWidget *, QObject *)>(library.resolve("lumoraStart"));
+    if (!start || start(&window, nullptr) != 0) {
         std::fprintf(stderr, "cannot start: %s\n", qPrintable(library.errorString()));
         return 1;
     }

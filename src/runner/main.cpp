@@ -1,26 +1,70 @@
-// The runner: makes the application object and the main window, loads the application
-// library and hands the window to it. It keeps running while the window is hidden.
+// The runner: one instance per user. The first start creates the application and the main
+// window and loads the application library into it; a later start hands its links to the
+// running instance, which shows its window, and ends.
+#include "AppDelegate.h"
+#include "services/LaunchService.h"
+#include "MainWindow.h"
+#include "SingleInstance.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QMainWindow>
+#include <QDebug>
 #include <QMessageBox>
+#include <cstdio>
+
+namespace {
+int handOverAndEnd(QApplication &app, SingleInstance &instance, const QStringList &links)
+{
+    qInfo() << "Lumora is already running: handing over to it";
+    int result = 0;
+    QObject::connect(&instance, &SingleInstance::handOverFinished, &app,
+                     [&result](bool delivered, const QString &error) {
+                         if (!delivered) {
+                             std::fprintf(stderr, "Lumora is running but did not answer: %s\n", qPrintable(error));
+                             result = 1;
+                         }
+                         QCoreApplication::quit();
+                     });
+    instance.handOver(links);
+    const int loop = app.exec();
+    return result != 0 ? result : loop;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QMainWindow window;
+    QApplication::setApplicationName(QStringLiteral("Lumora Youtube Downloader"));
+    QApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
+    QGuiApplication::setDesktopFileName(SingleInstance::busName());
+    const QStringList links = AppDelegate::linksFromArguments(QCoreApplication::arguments());
 
-    QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libApp")));
-    using Start = int (*)(QWidget *);
-    const auto start = reinterpret_cast<Start>(library.resolve("lumoraStart"));
-    if (!start) {
-        QMessageBox::critical(nullptr, QStringLiteral("Lumora"),
-                              QStringLiteral("Cannot load the application library: ") + library.errorString());
+    SingleInstance instance;
+    SingleInstance::Role role;
+    try {
+        role = instance.claim();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "Cannot tell whether Lumora already runs: %s\n", error.what());
         return 1;
     }
-    if (start(&window) != 0)
+    if (role == SingleInstance::Role::secondary)
+        return handOverAndEnd(app, instance, links);
+    qInfo().noquote() << QStringLiteral("single instance: ") +
+                             (instance.channel() == SingleInstance::Channel::sessionBus ? QStringLiteral("session bus")
+                                                                                        : instance.localSocketPath());
+
+    AppDelegate delegate;
+    // The application ends when the application library destroys the window, not before.
+    auto *window = new MainWindow;
+    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
+    if (!window->awake()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Lumora"),
+                              QStringLiteral("Cannot start the application: ") + window->error());
+        delete window;
         return 1;
+    }
+    delegate.setWindow(window);
+    delegate.setLaunchService(window->launchService());
+    QObject::connect(&instance, &SingleInstance::activated, &delegate, &AppDelegate::handleReopen);
+    delegate.handleStartLinks(links);
     return app.exec();
 }

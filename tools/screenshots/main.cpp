@@ -8,6 +8,7 @@
 #include "explorer/DownloadBar.h"
 #include "frame/AppTheme.h"
 #include "frame/LumoraApp.h"
+#include "frame/Router.h"
 #include "frame/TrayManagerService.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
@@ -148,6 +149,36 @@ int main(int argc, char **argv)
                 }
         }
         ++shots;
+    }
+    // The settings page wide (switch groups side by side) and narrow, in English and Japanese;
+    // the about page.
+    const struct
+    {
+        const char *name;
+        const char *location;
+        const char *locale;
+        int width;
+    } pages[] = {{"settings-en-wide", "/ydl/settings", "en", 1200}, {"settings-en-narrow", "/ydl/settings", "en", 1000},
+                 {"settings-ja-wide", "/ydl/settings", "ja", 1200}, {"settings-ja-narrow", "/ydl/settings", "ja", 1000},
+                 {"about-en", "/ydl/about", "en", 1000}};
+    for (const auto &shot : pages) {
+        const QString folder = home.path() + QStringLiteral("/%1").arg(shots++);
+        AppPaths::set(folder + QStringLiteral("/resources"), folder + QStringLiteral("/documents"));
+        ServiceRegistry registry;
+        AppServices::start(registry);
+        QMainWindow window;
+        LumoraApp lumora(registry, &window);
+        lumora.theme().setLocale(LocaleCode::fromString(QString::fromLatin1(shot.locale)));
+        setUpMainWindow(&window);
+        window.resize(shot.width, 700);
+        lumora.router().replace(QString::fromLatin1(shot.location));
+        QTest::qWait(600);
+        const QString name = QStringLiteral("%1/%2.png").arg(output, QString::fromLatin1(shot.name));
+        if (!window.grab().save(name)) {
+            std::fprintf(stderr, "cannot save %s\n", qPrintable(name));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(name));
     }
     if (takePlayerShots(output, home.path()) < 0)
         return 1;

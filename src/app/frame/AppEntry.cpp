@@ -1,6 +1,7 @@
 #include "frame/AppEntry.h"
 
 #include "frame/AppServices.h"
+#include "frame/HostServices.h"
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
 #include "platform/TerminationSignals.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -18,7 +20,7 @@ ServiceRegistry *g_registry = nullptr;
 LumoraApp *g_app = nullptr;
 } // namespace
 
-extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window)
+extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window, QObject *platformServices)
 {
     QApplication::setApplicationName(QStringLiteral("Lumora Youtube Downloader"));
     QApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
@@ -36,6 +38,7 @@ extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window)
     try {
         AppPaths::initResourcePath();
         AppServices::start(*g_registry);
+        g_registry->registerService(std::make_shared<HostServices>(platformServices));
     } catch (const std::exception &error) {
         QMessageBox::critical(window, QStringLiteral("Lumora"), QString::fromUtf8(error.what()));
         return 1;
@@ -47,6 +50,11 @@ extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window)
         qWarning() << "The players could not start:" << error.what();
     }
     g_app = new LumoraApp(*g_registry, window, qApp);
+    // The application ends when its window is destroyed; the runner ends with it.
+    auto host = g_registry->get<HostServices>();
+    g_app->home().setExitHandler([host, window = QPointer<QWidget>(window)] { host->destroyWindow(window); });
+    // Links from the command line, and from later starts, go into the link field.
+    host->connectLinks(&g_app->home());
     PlaybackStartup::setRaiseWindow(*g_registry, window);
     setUpMainWindow(window);
     return 0;

@@ -10,7 +10,9 @@
 #include "frame/Localization.h"
 #include "frame/NavigationPane.h"
 #include "frame/TrayManagerService.h"
+#include "pages/AboutPage.h"
 #include "pages/PlaceholderPage.h"
+#include "pages/SettingsPage.h"
 #include "pages/YdlSplashScreen.h"
 #include "platform/Notifier.h"
 #include "player/PlayerOverlays.h"
@@ -180,9 +182,9 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
         return m_pageFactory(route);
     switch (route.page) {
     case RouteMatch::Page::settings:
-        return new PlaceholderPage(l10n().setting(), QStringLiteral("/ydl/settings"));
+        return new SettingsPage(m_registry, m_theme);
     case RouteMatch::Page::about:
-        return new PlaceholderPage(l10n().about(), QStringLiteral("/ydl/about"));
+        return new AboutPage(m_registry, m_theme, [this](const UpdateInfo &info) { offerApplicationUpdate(info); });
     case RouteMatch::Page::video:
         if (m_players->hasVideoPlayer())
             return m_players->makeVideoScreen(route);
@@ -381,6 +383,14 @@ void MyHomePage::onNotificationClicked(const QString &id)
     qDebug().noquote() << QStringLiteral("onClick ") + id;
     m_registry.get<DownloadProvider>()->setLinkText(m_clipboard->lastLink());
     m_players->onNotificationClick();
+    goToDownloadFolder();
+    showWindow();
+}
+
+void MyHomePage::takeLink(const QString &link)
+{
+    qInfo().noquote() << QStringLiteral("link from a start of the program: ") + link;
+    m_registry.get<DownloadProvider>()->setLinkText(link);
     goToDownloadFolder();
     showWindow();
 }

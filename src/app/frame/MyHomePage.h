@@ -71,6 +71,11 @@ public:
     // A web link dragged onto the window goes into the link field, as the paste control puts it.
     static QString linkFromDrop(const QMimeData *data);
 
+public Q_SLOTS:
+    // A link the program was started with: into the link field, on the Download folder's
+    // page, with the window in front.
+    void takeLink(const QString &link);
+
 Q_SIGNALS:
     void applicationUpdateOffered(const UpdateInfo &info);
 

@@ -20,6 +20,8 @@ inline constexpr char ytdlpVersion[] = "ytdlpVersion";
 inline constexpr char themeMode[] = "themeMode";
 inline constexpr char isUseExternalPlayer[] = "isUseExternalPlayer";
 inline constexpr char isShowPopup[] = "isShowPopup";
+// The maker's website that the about page links to; empty: none (the links are disabled).
+inline constexpr char websiteUrl[] = "websiteUrl";
 } // namespace SettingsKey
 
 // The application's simple settings: a JSON object in the container "lumora_settings" of

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <stdexcept>
 
 namespace {
@@ -89,6 +90,23 @@ void FileService::createDirectory(const QString &path) const
         return;
     if (!QDir().mkpath(path))
         throw std::runtime_error(QString(QStringLiteral("Cannot create the folder ") + path).toStdString());
+}
+
+QString FileService::folderProblem(const QString &path)
+{
+    const QFileInfo folder(path);
+    if (!folder.exists())
+        return QStringLiteral("the folder does not exist");
+    if (!folder.isDir())
+        return QStringLiteral("it is not a folder");
+    // A real write (not only the permission bits) also finds a read-only or full disk.
+    QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".lumora-write-test-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("it cannot be written: ") + probe.errorString();
+    const QByteArray block(4096, '\0');
+    if (probe.write(block) != block.size() || !probe.flush())
+        return QStringLiteral("it cannot be written: ") + probe.errorString();
+    return {};
 }
 
 bool FileService::isExistFile(const QString &path) const

@@ -41,6 +41,9 @@ public:
     QString ffmpegPath() const;
 
     void createDirectory(const QString &path) const;
+    // Why downloads cannot go into the folder (it is missing, not a folder, or cannot be
+    // written, for instance on a read-only or full disk); empty when they can.
+    static QString folderProblem(const QString &path);
     bool isExistFile(const QString &path) const;
     void deleteFile(const QString &path) const;
     // Entries directly inside the download folder, files and folders.

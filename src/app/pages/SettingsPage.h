@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class AppTheme;
+class ServiceRegistry;
+class SettingsView;
+
+// The page of "/ydl/settings": the settings view in a scrolling column.
+class SettingsPage final : public QWidget
+{
+    Q_OBJECT
+public:
+    SettingsPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent = nullptr);
+    SettingsView *view() const { return m_view; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    SettingsView *m_view;
+};

@@ -1,0 +1,245 @@
+#include "pages/SettingsView.h"
+
+#include "pages/PageLayout.h"
+
+#include "data/StorageService.h"
+#include "frame/AppTheme.h"
+#include "frame/Localization.h"
+#include "frame/TrayManagerService.h"
+#include "registry/ServiceRegistry.h"
+#include "services/FileService.h"
+#include "widgets/CustomDropDownButton.h"
+#include "widgets/SvgIcon.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace {
+QLabel *caption(const QString &text, const VisualTheme &theme, QWidget *parent)
+{
+    QLabel *label = PageLayout::textLine(text.toUpper(), 12, QFont::Normal, theme.colors.secondaryTextColor, parent);
+    label->setObjectName(QStringLiteral("CardCaption"));
+    return label;
+}
+
+QCheckBox *settingBox(const QString &text, bool checked, QWidget *parent)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setChecked(checked);
+    box->setAccessibleName(text);
+    return box;
+}
+} // namespace
+
+SettingsView::SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *parent)
+    : QWidget(parent), m_registry(registry), m_theme(theme), m_storage(registry.get<StorageService>()),
+      m_files(registry.get<FileService>()), m_tray(registry.get<TrayManagerService>()),
+      m_language(AppLocale::resolve(theme.locale()))
+{
+    qDebug() << "init setting page";
+    setObjectName(QStringLiteral("SettingsView"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->setSpacing(0);
+    column->addWidget(makePathCard());
+    column->addSpacing(20);
+    m_settingsCard = makeSettingsCard();
+    column->addWidget(m_settingsCard);
+    column->addStretch();
+    // The folder in force may have gone since it was chosen (removed, unplugged, read-only).
+    const QString problem = FileService::folderProblem(m_files->baseDir());
+    showFolder(problem.isEmpty() ? QString() : QStringLiteral("Downloads cannot go to this folder: %1.").arg(problem));
+}
+
+QWidget *SettingsView::makePathCard()
+{
+    const VisualTheme theme = m_theme.current();
+    QFrame *frame = PageLayout::card(theme, this);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+    column->addWidget(caption(l10n().downloadPath(), theme, frame));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    m_browse = new QPushButton(SvgIcon::icon(QStringLiteral("assets/svg/ic_folder.svg"), Qt::white, 18),
+                               QStringLiteral("Browse"), frame);
+    m_browse->setObjectName(QStringLiteral("AccentButton"));
+    m_browse->setAccessibleName(QStringLiteral("Browse"));
+    m_browse->setAccessibleDescription(l10n().downloadPath());
+    connect(m_browse, &QPushButton::clicked, this, &SettingsView::openFolderPicker);
+    row->addWidget(m_browse);
+    m_path = new QLabel(frame);
+    m_path->setObjectName(QStringLiteral("DownloadPath"));
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_path, 1);
+    m_path->installEventFilter(this);
+    column->addLayout(row);
+    m_folderProblem = new QLabel(frame);
+    m_folderProblem->setObjectName(QStringLiteral("FolderProblem"));
+    m_folderProblem->setWordWrap(true);
+    m_folderProblem->setStyleSheet(QStringLiteral("color: #D13438;"));
+    m_folderProblem->hide();
+    column->addWidget(m_folderProblem);
+    return frame;
+}
+
+QWidget *SettingsView::makeSettingsCard()
+{
+    const VisualTheme theme = m_theme.current();
+    QFrame *frame = PageLayout::card(theme, this);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(caption(l10n().setting(), theme, frame));
+
+    auto *groupOne = new QVBoxLayout;
+    groupOne->setSpacing(20);
+    m_showPopup = settingBox(l10n().showPopup(), m_storage->isShowPopup(), frame);
+    m_useExternalPlayer = settingBox(l10n().useExternalPlayer(), m_storage->isUseExternalPlayer(), frame);
+    groupOne->addWidget(m_showPopup);
+    groupOne->addWidget(m_useExternalPlayer);
+    auto *groupTwo = new QVBoxLayout;
+    m_minimizeToTray = settingBox(l10n().minimizeToTrayOnClose(), m_storage->isMinimizeToTray(), frame);
+    groupTwo->addWidget(m_minimizeToTray);
+    m_groups = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_groups->setSpacing(24);
+    m_groups->addLayout(groupOne);
+    m_groups->addLayout(groupTwo);
+    m_groups->setAlignment(groupOne, Qt::AlignTop | Qt::AlignLeft);
+    m_groups->setAlignment(groupTwo, Qt::AlignTop | Qt::AlignLeft);
+    m_groups->addStretch();
+    column->addLayout(m_groups);
+
+    connect(m_showPopup, &QCheckBox::toggled, this, [this](bool on) { m_storage->setIsShowPopup(on); });
+    connect(m_useExternalPlayer, &QCheckBox::toggled, this, [this](bool on) { m_storage->setIsUseExternalPlayer(on); });
+    connect(m_minimizeToTray, &QCheckBox::toggled, this, [this](bool on) {
+        m_storage->setIsMinimizeToTray(on);
+        // The tray icon comes and goes with the setting, at once.
+        if (on)
+            m_tray->initTray();
+        else
+            m_tray->disableTrayIcon();
+    });
+
+    column->addSpacing(12);
+    auto *languageRow = new QHBoxLayout;
+    languageRow->setSpacing(12);
+    auto *label = new QLabel(l10n().language() + QStringLiteral(" :"), frame);
+    languageRow->addWidget(label);
+    QList<CustomMenuItem> items;
+    for (const AppLocale &row : AppLocale::supportedLocales())
+        items.append(CustomMenuItem{row.displayName, [this, row] { chooseLanguage(row); }});
+    m_languageButton = new CustomDropDownButton(m_language.displayName, items, frame);
+    m_languageButton->setObjectName(QStringLiteral("LanguageButton"));
+    m_languageButton->setAccessibleName(l10n().language());
+    m_languageButton->setBorderColor(theme.colors.secondaryTextColor);
+    label->setBuddy(m_languageButton);
+    languageRow->addWidget(m_languageButton);
+    languageRow->addStretch();
+    column->addLayout(languageRow);
+    return frame;
+}
+
+bool SettingsView::groupsSideBySide() const
+{
+    return m_groups->direction() == QBoxLayout::LeftToRight;
+}
+
+void SettingsView::updateGroupDirection()
+{
+    const bool wide = window()->width() >= sideBySideWidth;
+    const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_groups->direction() == direction)
+        return;
+    m_groups->setDirection(direction);
+    m_groups->setSpacing(wide ? 120 : 24);
+    // The card's height follows at once (its layout keeps the old size until told).
+    m_settingsCard->layout()->invalidate();
+    m_settingsCard->updateGeometry();
+}
+
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_path && event->type() == QEvent::Resize)
+        elidePath();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateGroupDirection();
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateGroupDirection();
+}
+
+void SettingsView::openFolderPicker()
+{
+    if (m_folderDialog) {
+        m_folderDialog->raise();
+        return;
+    }
+    // The system's picker, without blocking the window.
+    m_folderDialog = new QFileDialog(this, l10n().downloadPath(), m_files->baseDir());
+    m_folderDialog->setFileMode(QFileDialog::Directory);
+    m_folderDialog->setOption(QFileDialog::ShowDirsOnly);
+    m_folderDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_folderDialog, &QFileDialog::fileSelected, this, &SettingsView::applyFolder);
+    m_folderDialog->open();
+}
+
+void SettingsView::applyFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    QString problem;
+    try {
+        m_files->createDirectory(folder);
+        problem = FileService::folderProblem(folder);
+    } catch (const std::exception &error) {
+        problem = QString::fromUtf8(error.what());
+    }
+    if (!problem.isEmpty()) {
+        showFolder(QStringLiteral("Cannot use %1: %2. Downloads still go to the folder above.").arg(folder, problem));
+        return;
+    }
+    m_storage->setPathDonwload(folder);
+    m_files->init(folder);
+    showFolder();
+}
+
+void SettingsView::showFolder(const QString &message)
+{
+    m_folder = m_files->baseDir();
+    m_path->setToolTip(m_folder);
+    m_path->setAccessibleName(m_folder);
+    elidePath();
+    m_folderProblem->setText(message);
+    m_folderProblem->setAccessibleName(message);
+    m_folderProblem->setVisible(!message.isEmpty());
+}
+
+void SettingsView::elidePath()
+{
+    // One line, cut with an ellipsis; the whole path is in the tooltip.
+    m_path->setText(m_path->fontMetrics().elidedText(m_folder, Qt::ElideRight, qMax(m_path->width(), 80)));
+}
+
+void SettingsView::chooseLanguage(const AppLocale &row)
+{
+    m_language = row;
+    m_languageButton->setTitle(row.displayName);
+    m_storage->setLocale(row.code());
+    // Every text of the application changes at once.
+    m_theme.setLocale(row.code());
+}

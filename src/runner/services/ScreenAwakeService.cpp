@@ -1,0 +1,44 @@
+#include "ScreenAwakeService.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPointer>
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+} // namespace
+
+bool ScreenAwakeService::isAvailable()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface()->isServiceRegistered(kService).value();
+}
+
+void ScreenAwakeService::keepAwake(const QString &reason)
+{
+    if (m_cookie != 0)
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Inhibit"));
+    call << QStringLiteral("Lumora Youtube Downloader") << reason;
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
+        const QDBusPendingReply<uint> reply = *finished;
+        if (!reply.isError())
+            m_cookie = reply.value();
+        finished->deleteLater();
+    });
+}
+
+void ScreenAwakeService::release()
+{
+    if (m_cookie == 0)
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("UnInhibit"));
+    call << m_cookie;
+    QDBusConnection::sessionBus().asyncCall(call);
+    m_cookie = 0;
+}

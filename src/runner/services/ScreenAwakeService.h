@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Keeps the display awake through the desktop's screen saver service
+// (org.freedesktop.ScreenSaver on the session bus).
+class ScreenAwakeService final : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    static bool isAvailable();
+    Q_INVOKABLE void keepAwake(const QString &reason);
+    Q_INVOKABLE void release();
+    Q_INVOKABLE bool isKeepingAwake() const { return m_cookie != 0; }
+
+private:
+    uint m_cookie = 0;
+};

@@ -1,0 +1,310 @@
+#include "WidgetTestMain.h"
+
+#include "data/StorageService.h"
+#include "frame/AppTheme.h"
+#include "frame/Localization.h"
+#include "frame/LumoraApp.h"
+#include "frame/MyHomePage.h"
+#include "frame/NavigationPane.h"
+#include "frame/Router.h"
+#include "frame/TrayManagerService.h"
+#include "pages/SettingsPage.h"
+#include "pages/SettingsView.h"
+#include "registry/ServiceRegistry.h"
+#include "services/FileService.h"
+#include "frame/AppServices.h"
+#include "widgets/CustomDropDownButton.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QToolButton>
+
+class SettingsPageTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServiceRegistry> m_registry;
+    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<LumoraApp> m_app;
+
+    StorageService &storage() { return *m_registry->get<StorageService>(); }
+    FileService &files() { return *m_registry->get<FileService>(); }
+
+    void startApp()
+    {
+        m_app = std::make_unique<LumoraApp>(*m_registry, m_window.get());
+        setUpMainWindow(m_window.get());
+    }
+
+    // The settings page as the pane opens it.
+    SettingsView *openSettings()
+    {
+        if (m_app->router().location() != QLatin1String("/ydl/settings"))
+            m_app->router().replace(QStringLiteral("/ydl/settings"));
+        auto *page = qobject_cast<SettingsPage *>(m_app->home().currentPage());
+        return page ? page->view() : nullptr;
+    }
+
+    // Chooses an entry of the language drop-down as a user does: open the menu, pick the entry.
+    bool pickLanguage(SettingsView *view, const QString &displayName)
+    {
+        CustomDropDownButton *button = view->languageButton();
+        button->showMenu();
+        if (!button->menu())
+            return false;
+        const auto actions = button->menu()->actions();
+        for (QAction *action : actions) {
+            if (action->text() == displayName) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        useFreshAppPaths();
+        m_registry = std::make_unique<ServiceRegistry>();
+        AppServices::start(*m_registry);
+        m_window = std::make_unique<QMainWindow>();
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        m_window.reset();
+        m_registry.reset();
+    }
+
+    void showsStoredSettings()
+    {
+        storage().setIsShowPopup(false);
+        storage().setIsUseExternalPlayer(true);
+        startApp();
+        // The pane's footer item opens the page.
+        m_app->home().pane()->itemFor(QStringLiteral("/ydl/settings"))->click();
+        SettingsView *view = openSettings();
+        QVERIFY(view);
+        QVERIFY(!view->showPopupBox()->isChecked());
+        QVERIFY(view->useExternalPlayerBox()->isChecked());
+        QVERIFY(view->minimizeToTrayBox()->isChecked());
+        QCOMPARE(view->languageButton()->title(), QStringLiteral("English"));
+        QCOMPARE(view->shownFolder(), files().baseDir());
+        QVERIFY(view->folderProblemLabel()->isHidden());
+        QCOMPARE(view->showPopupBox()->text(), QStringLiteral("Show popup"));
+        QCOMPARE(view->useExternalPlayerBox()->text(), QStringLiteral("Use External Player"));
+        QCOMPARE(view->minimizeToTrayBox()->text(), QStringLiteral("Minimize To Tray On Close"));
+        const auto captions = view->findChildren<QLabel *>(QStringLiteral("CardCaption"));
+        QCOMPARE(captions.size(), 2);
+        QCOMPARE(captions.at(0)->text(), QStringLiteral("DOWNLOAD PATH"));
+        QCOMPARE(captions.at(1)->text(), QStringLiteral("SETTING"));
+        QCOMPARE(view->browseButton()->text(), QStringLiteral("Browse"));
+        QVERIFY(!view->languageButton()->accessibleName().isEmpty());
+    }
+
+    void switchesWriteAtOnce()
+    {
+        startApp();
+        SettingsView *view = openSettings();
+        view->showPopupBox()->click();
+        QVERIFY(!storage().isShowPopup());
+        view->useExternalPlayerBox()->click();
+        QVERIFY(storage().isUseExternalPlayer());
+        // Leaving and coming back reads the store again.
+        m_app->router().replace(QStringLiteral("/ydl/about"));
+        view = openSettings();
+        QVERIFY(!view->showPopupBox()->isChecked());
+        QVERIFY(view->useExternalPlayerBox()->isChecked());
+    }
+
+    void trayFollowsTheSwitch()
+    {
+        startApp();
+        auto tray = m_registry->get<TrayManagerService>();
+        QVERIFY(tray->isActive());
+        SettingsView *view = openSettings();
+        view->minimizeToTrayBox()->click();
+        QVERIFY(!storage().isMinimizeToTray());
+        QVERIFY(!tray->isActive());
+        view->minimizeToTrayBox()->click();
+        QVERIFY(storage().isMinimizeToTray());
+        QVERIFY(tray->isActive());
+        QVERIFY(tray->trayIcon()->isVisible());
+        QStringList labels;
+        const auto actions = tray->menu()->actions();
+        for (const QAction *action : actions)
+            labels.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(labels, (QStringList{QStringLiteral("Show window"), QStringLiteral("Hide"), QStringLiteral("-"),
+                                      QStringLiteral("Exit")}));
+    }
+
+    void groupsByWindowWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("1099: stacked") << 1099 << false;
+        QTest::newRow("1100: side by side") << 1100 << true;
+        QTest::newRow("1400: side by side") << 1400 << true;
+    }
+    void groupsByWindowWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sideBySide);
+        startApp();
+        SettingsView *view = openSettings();
+        m_window->resize(width, 700);
+        QTRY_COMPARE(m_window->width(), width);
+        QTRY_COMPARE(view->groupsSideBySide(), sideBySide);
+        const auto at = [view](QWidget *box) { return box->mapTo(view, QPoint()); };
+        if (sideBySide) {
+            QTRY_COMPARE(at(view->minimizeToTrayBox()).y(), at(view->showPopupBox()).y());
+            const int groupOneRight = qMax(at(view->showPopupBox()).x() + view->showPopupBox()->width(),
+                                           at(view->useExternalPlayerBox()).x() + view->useExternalPlayerBox()->width());
+            QVERIFY(at(view->minimizeToTrayBox()).x() - groupOneRight >= 120);
+        } else {
+            QTRY_COMPARE(at(view->minimizeToTrayBox()).x(), at(view->showPopupBox()).x());
+            QVERIFY(at(view->minimizeToTrayBox()).y() >= at(view->useExternalPlayerBox()).y() + 24);
+        }
+    }
+
+    void traditionalChineseAtOnceAndAgain()
+    {
+        startApp();
+        SettingsView *view = openSettings();
+        QVERIFY(pickLanguage(view, QStringLiteral("繁體中文")));
+        QCOMPARE(storage().locale().toString(), QStringLiteral("zh_TW"));
+        const auto table = AppLocalizations::lookup(LocaleCode::fromString(QStringLiteral("zh_TW")));
+        QCOMPARE(l10n().setting(), table->setting());
+        QVERIFY(l10n().setting() != QLatin1String("Setting"));
+        // Every text at once: the pane and the page, rebuilt in the new language.
+        QCOMPARE(m_app->home().pane()->itemFor(QStringLiteral("/ydl/settings"))->text(), table->setting());
+        view = openSettings();
+        QVERIFY(view);
+        QCOMPARE(view->showPopupBox()->text(), table->showPopup());
+        QCOMPARE(view->languageButton()->title(), QStringLiteral("繁體中文"));
+        // Leaving the page and opening it again selects the same row.
+        m_app->router().replace(Router::sidebar(6));
+        view = openSettings();
+        QCOMPARE(view->language().countryCode, QStringLiteral("TW"));
+        QCOMPARE(view->languageButton()->title(), QStringLiteral("繁體中文"));
+        // Back to English the same way.
+        QVERIFY(pickLanguage(view, QStringLiteral("English")));
+        QCOMPARE(storage().locale().toString(), QStringLiteral("en"));
+        QCOMPARE(openSettings()->showPopupBox()->text(), QStringLiteral("Show popup"));
+    }
+
+    void handEditedLocale_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no such language") << QStringLiteral("xx_YY") << QStringLiteral("English");
+        QTest::newRow("empty") << QString() << QStringLiteral("English");
+        QTest::newRow("Chinese, other country") << QStringLiteral("zh_HK") << QStringLiteral("简体中文");
+        QTest::newRow("German with a country") << QStringLiteral("de_AT") << QStringLiteral("Deutsch");
+    }
+    void handEditedLocale()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        storage().write(SettingsKey::locale, stored.toStdString());
+        startApp();
+        SettingsView *view = openSettings();
+        QVERIFY(view);
+        QCOMPARE(view->languageButton()->title(), shown);
+    }
+
+    void folderPicked()
+    {
+        startApp();
+        SettingsView *view = openSettings();
+        const QString before = files().baseDir();
+        // Browse opens the system's picker without blocking the window.
+        view->browseButton()->click();
+        QFileDialog *dialog = view->folderDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        // Cancelling changes nothing.
+        dialog->reject();
+        QCOMPARE(files().baseDir(), before);
+        QCOMPARE(storage().pathDonwload(), QString());
+
+        // A folder picked in the dialog takes effect at once.
+        const QString picked = makeTestFolder(QStringLiteral("picked"));
+        view->browseButton()->click();
+        QTRY_VERIFY(view->folderDialog());
+        view->folderDialog()->setDirectory(picked);
+        view->folderDialog()->selectFile(picked);
+        QMetaObject::invokeMethod(view->folderDialog(), "accept");
+        QCOMPARE(storage().pathDonwload(), picked);
+        QCOMPARE(files().baseDir(), picked);
+
+        // A folder that does not exist yet is created.
+        const QString chosen = makeTestFolder(QStringLiteral("chosen")) + QStringLiteral("/new/Lumora");
+        view->applyFolder(chosen);
+        QCOMPARE(storage().pathDonwload(), chosen);
+        QCOMPARE(files().baseDir(), chosen);
+        QVERIFY(QFileInfo(chosen).isDir());
+        QCOMPARE(view->shownFolder(), chosen);
+        QCOMPARE(view->pathLabel()->toolTip(), chosen);
+        QVERIFY(view->folderProblemLabel()->isHidden());
+    }
+
+    void unusableFolderKeepsTheOneInForce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("below a file") << QStringLiteral("file");
+        QTest::newRow("read-only system folder") << QStringLiteral("proc");
+    }
+    void unusableFolderKeepsTheOneInForce()
+    {
+        QFETCH(QString, kind);
+        startApp();
+        SettingsView *view = openSettings();
+        const QString before = files().baseDir();
+        QString bad;
+        if (kind == QLatin1String("file")) {
+            // Also for root, who may write anywhere: a folder cannot be made below a file.
+            const QString file = makeTestFolder(QStringLiteral("bad")) + QStringLiteral("/plain-file");
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.close();
+            bad = file + QStringLiteral("/Lumora");
+        } else {
+            bad = QStringLiteral("/proc/lumora-downloads");
+        }
+        view->applyFolder(bad);
+        QCOMPARE(files().baseDir(), before);
+        QCOMPARE(storage().pathDonwload(), QString());
+        QCOMPARE(view->shownFolder(), before);
+        QVERIFY(view->folderProblemLabel()->isVisible());
+        QVERIFY2(view->folderProblemLabel()->text().contains(bad), qPrintable(view->folderProblemLabel()->text()));
+        QVERIFY(!QFileInfo::exists(bad));
+    }
+
+    void folderRemovedAfterwards()
+    {
+        const QString chosen = makeTestFolder(QStringLiteral("removed")) + QStringLiteral("/Lumora");
+        startApp();
+        openSettings()->applyFolder(chosen);
+        QCOMPARE(files().baseDir(), chosen);
+        QVERIFY(QDir(chosen).removeRecursively());
+        // Opening the page again says that downloads cannot go there; the folder stays in force.
+        m_app->router().replace(Router::sidebar(6));
+        SettingsView *view = openSettings();
+        QCOMPARE(view->shownFolder(), chosen);
+        QVERIFY(view->folderProblemLabel()->isVisible());
+        QVERIFY(view->folderProblemLabel()->text().contains(QLatin1String("does not exist")));
+        QCOMPARE(FileService::folderProblem(chosen), QStringLiteral("the folder does not exist"));
+    }
+};
+
+LUMORA_WIDGET_TEST_MAIN(SettingsPageTest)
+#include "SettingsPageTest.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// A small desktop of the test's own: an Xvfb display with the openbox window manager, so that
+// real windows are mapped, closed and activated as on a user's desktop. Start it before the
+// programs that use it; it ends with the object.
+class XvfbDesktop final
+{
+public:
+    XvfbDesktop() = default;
+    ~XvfbDesktop();
+    Q_DISABLE_COPY_MOVE(XvfbDesktop)
+
+    // False, with the reason in `error`, when Xvfb or openbox cannot run.
+    bool start(QString *error);
+    // ":N", for the DISPLAY of the programs.
+    QString display() const { return m_display; }
+
+    // What xwininfo says of the window with that title: "IsViewable", "IsUnMapped",
+    // "IsUnviewable", or empty when there is none.
+    QString mapState(const QString &title) const;
+    // Asks the window manager to close the window with that title, as its close button does.
+    bool closeWindow(const QString &title) const;
+    // The titles of the windows the window manager lists (mapped or not).
+    QStringList managedTitles() const;
+
+private:
+    QString run(const QString &program, const QStringList &arguments) const;
+
+    QProcess m_xvfb;
+    QProcess m_windowManager;
+    QString m_display;
+};
