@@ -10,7 +10,6 @@
 #include "data/LibraryStore.h"
 #include "data/YdlFile.h"
 #include "data/YdlFolder.h"
-#include "state/HomeProvider.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -464,8 +463,6 @@ int run(const QString &directory, int records)
     phase.start();
     {
         auto store = LibraryStore::open(storeDir);
-        HomeProvider home(*store);
-        home.createRootFolder();
         for (int i = 0; i < records; ++i) {
             const QString title = titleFor(i);
             QElapsedTimer prepare;
@@ -494,8 +491,6 @@ int run(const QString &directory, int records)
     std::vector<double> smallMs;
     {
         auto store = LibraryStore::open(smallStoreDir);
-        HomeProvider home(*store);
-        home.createRootFolder();
         for (int i = 0; i < kSmallInserts; ++i) {
             const QString title = titleFor(i);
             YdlFile file = makeFile(i, title);

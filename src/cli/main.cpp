@@ -1,43 +1,15 @@
 #include "Cli.h"
 
+#include "platform/TerminationSignals.h"
 #include "shell/ProcessRunner.h"
+#include "util/Detached.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTimer>
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 bool g_verbose = false;
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int signal)
-{
-    const char byte = char(signal);
-    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
-}
-
-// Ctrl+C or a polite kill: stop the tools this program started, then end (their records are
-// paused at the next start).
-void installTerminationHandler(QCoreApplication &app)
-{
-    if (::pipe(g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char byte = 0;
-        [[maybe_unused]] const auto read = ::read(g_signalPipe[0], &byte, 1);
-        ProcessRunner::killAll();
-        QCoreApplication::exit(128 + byte);
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
 
 // The engine's debug lines are for developers; the command line shows them with --verbose.
 void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -59,6 +31,15 @@ QCoro::Task<void> runAndQuit(Cli &cli, QStringList arguments)
     }
     QCoreApplication::exit(status);
 }
+
+// Ctrl+C, a polite kill or a closed terminal: the running downloads stop and stay paused,
+// then the program ends. A second such signal ends it at once.
+QCoro::Task<void> stopAndQuit(Cli &cli, int signalNumber)
+{
+    auto stopping = cli.stop();
+    co_await stopping;
+    QCoreApplication::exit(128 + signalNumber);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,8 +51,18 @@ int main(int argc, char **argv)
     g_verbose = arguments.contains(QStringLiteral("-v")) || arguments.contains(QStringLiteral("--verbose"));
     qInstallMessageHandler(messageHandler);
 
-    installTerminationHandler(app);
     Cli cli;
-    QTimer::singleShot(0, &app, [&cli, arguments] { runAndQuit(cli, arguments); });
+    TerminationSignals termination;
+    bool stopping = false;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [&cli, &stopping](int signalNumber) {
+        if (stopping) {
+            ProcessRunner::killAll();
+            QCoreApplication::exit(128 + signalNumber);
+            return;
+        }
+        stopping = true;
+        runDetached(stopAndQuit(cli, signalNumber), QStringLiteral("Stopping"));
+    });
+    QTimer::singleShot(0, &app, [&cli, arguments] { runDetached(runAndQuit(cli, arguments), QStringLiteral("lumora")); });
     return app.exec();
 }

@@ -8,9 +8,7 @@
 #include "services/DownloadFlow.h"
 #include "services/FileService.h"
 #include "services/FolderContent.h"
-#include "services/QueueDownloadServices.h"
-#include "services/ResumeDownload.h"
-#include "shell/ShellRunner.h"
+#include "services/DownloadManager.h"
 #include "startup/CoreStartup.h"
 
 #include <QDir>
@@ -97,20 +95,21 @@ private Q_SLOTS:
         m_server = std::make_unique<LocalMediaServer>();
         QVERIFY(m_server->start());
         m_flow = std::make_unique<DownloadFlow>(*m_registry);
+        m_downloads = m_registry->get<DownloadManager>();
     }
 
     void cleanup()
     {
         // A failed case may leave downloads running: stop them and let their tasks end
         // before the services they use go away.
-        for (qint64 id : std::as_const(m_ids))
-            if (m_registry && m_registry->contains<ShellRunner>(QString::number(id)))
-                m_registry->get<ShellRunner>(QString::number(id))->close();
+        if (m_downloads)
+            m_tasks.push_back(m_downloads->shutdown());
         for (const QCoro::Task<void> &task : m_tasks)
             finishes(task, 20000);
         m_tasks.clear();
         m_ids.clear();
         m_flow.reset();
+        m_downloads.reset();
         m_store.reset();
         m_registry.reset();
         m_server.reset();
@@ -175,8 +174,8 @@ private Q_SLOTS:
     {
         const QString title = QStringLiteral("Harbour walk");
         const QString url = servePage(QStringLiteral("harbour"), title, 3);
-        QVERIFY(QDir().mkpath(m_flow->baseDir()));
-        QFile other(m_flow->baseDir() + QLatin1Char('/') + title + QStringLiteral(".txt"));
+        QVERIFY(QDir().mkpath(baseDir()));
+        QFile other(baseDir() + QLatin1Char('/') + title + QStringLiteral(".txt"));
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write("notes");
         other.close();
@@ -198,8 +197,7 @@ private Q_SLOTS:
     void unresolvableLinkIsRejectedAndForgotten()
     {
         m_server->addStatus(QStringLiteral("/watch/gone"), 404);
-        QSignalSpy rejected(m_flow.get(), &DownloadFlow::downloadRejected);
-        QSignalSpy succeeded(m_flow.get(), &DownloadFlow::downloadSucceeded);
+        QSignalSpy rejected(m_downloads.get(), &DownloadManager::linkUnresolved);
         const qint64 id = startDownload(m_server->url(QStringLiteral("/watch/gone")).toString());
         QVERIFY(id > 0);
         QVERIFY(finishes(m_tasks.back()));
@@ -210,9 +208,7 @@ private Q_SLOTS:
         QCOMPARE(rejected.at(0).at(0).toLongLong(), id);
         const QString error = rejected.at(0).at(1).toString();
         QVERIFY2(!error.trimmed().isEmpty(), "the rejection carries no error text");
-        QCOMPARE(succeeded.count(), 0);
         QVERIFY(m_server->requestLog().contains(QStringLiteral("GET /watch/gone")));
-        QVERIFY2(!QFileInfo::exists(temporaryFolderOf(id)), qPrintable(temporaryFolderOf(id)));
         QVERIFY(entriesOfDownloadFolder().isEmpty());
     }
 
@@ -232,11 +228,10 @@ private Q_SLOTS:
         QVERIFY(m_server->requestLog().contains(QStringLiteral("GET ") + media));
         QVERIFY(!m_tasks.back().isReady());
 
-        DownloadFlow *flow = m_flow.get();
-        const ShellRunner::OnUpdate onUpdate = [flow](YdlFile file) { flow->onUpdateFile(file); };
+        const QString workFolder = m_store->getFile(id)->workFolder;
         QElapsedTimer clock;
         clock.start();
-        m_registry->get<ShellRunner>(QString::number(id))->pause(onUpdate);
+        QVERIFY(m_downloads->pause(id));
         QVERIFY(finishes(m_tasks.back(), 20000));
         // Stopped, not run to its end at the throttled rate.
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
@@ -246,17 +241,17 @@ private Q_SLOTS:
         QVERIFY2(paused->status == valueOf(DownloadStatus::paused), qPrintable(statusText(paused)));
         QVERIFY2(paused->percentDownloaded < 100, qPrintable(statusText(paused)));
         QVERIFY(paused->path.isEmpty());
-        QVERIFY(entriesOfDownloadFolder().isEmpty());
-        // Nothing of the run lingers: the tool was stopped, not left writing.
+        // Only the download's own work folder is there, with what was downloaded so far.
+        QCOMPARE(entriesOfDownloadFolder(), QStringList{QFileInfo(workFolder).fileName()});
         QTest::qWait(500);
-        QVERIFY2(!QFileInfo::exists(temporaryFolderOf(id)), qPrintable(temporaryFolderOf(id)));
         QCOMPARE(m_store->getFile(id)->status, valueOf(DownloadStatus::paused));
 
         m_server->setThrottle(media, 0);
-        m_tasks.push_back(handleResume(*m_registry, *paused, onUpdate));
+        QVERIFY(m_downloads->resume(id));
+        m_tasks.push_back(m_downloads->waitForEnd(id));
         QVERIFY(finishes(m_tasks.back()));
         verifySuccessful(id, QStringLiteral("Slow river"), QStringLiteral("mp4"), 3, 3.0);
-        QVERIFY(!m_registry->contains<ShellRunner>(QString::number(id)));
+        QVERIFY(!m_downloads->isRunning(id));
     }
 
     void pauseWhileResolvingTheLinkCancelsTheDownload()
@@ -273,27 +268,25 @@ private Q_SLOTS:
         QVERIFY(!m_tasks.back().isReady());
         QCOMPARE(m_store->getFile(id)->status, valueOf(DownloadStatus::fetching));
 
-        DownloadFlow *flow = m_flow.get();
-        const ShellRunner::OnUpdate onUpdate = [flow](YdlFile file) { flow->onUpdateFile(file); };
-        QSignalSpy rejected(m_flow.get(), &DownloadFlow::downloadRejected);
-        m_registry->get<ShellRunner>(QString::number(id))->pause(onUpdate);
+        QSignalSpy rejected(m_downloads.get(), &DownloadManager::linkUnresolved);
+        QVERIFY(m_downloads->pause(id));
         QVERIFY(finishes(m_tasks.back(), 20000));
 
         // Stopped before anything was known about the media, the download is cancelled: the
         // record goes, without the unusable-link report and without an error.
         QCOMPARE(rejected.count(), 0);
         QVERIFY2(!m_store->getFile(id), qPrintable(statusText(m_store->getFile(id))));
-        QVERIFY(!QFileInfo::exists(m_registry->get<FileService>()->baseDir() + QLatin1Char('/') + QString::number(id)));
+        QVERIFY(entriesOfDownloadFolder().isEmpty());
     }
 
     void queueRunsAtMostThreeAtOnce()
     {
-        auto queue = m_registry->get<QueueDownloadServices>();
+        auto queue = m_downloads;
         // The watchers capture locals: their connections end with this function.
         QObject watchers;
         int highest = 0;
         QList<int> counts;
-        connect(queue.get(), &QueueDownloadServices::runningCountChanged, &watchers, [&](int count) {
+        connect(queue.get(), &DownloadManager::runningCountChanged, &watchers, [&](int count) {
             counts.append(count);
             highest = std::max(highest, count);
         });
@@ -367,8 +360,8 @@ private Q_SLOTS:
         QVERIFY(id > 0);
         QVERIFY(finishes(m_tasks.back()));
 
-        // Unknown length: the record's duration stays 0 and the whole media arrives.
-        verifySuccessful(id, title, QStringLiteral("mp4"), 0, 3.0);
+        // Unknown length beforehand: the whole media arrives, and the record gets its real length.
+        verifySuccessful(id, title, QStringLiteral("mp4"), 3, 3.0);
     }
 
     void titleHoldingTheWordErrorIsNoFailure_data()
@@ -423,15 +416,12 @@ private:
         return id;
     }
 
-    QString temporaryFolderOf(qint64 id) const
-    {
-        return m_flow->baseDir() + QLatin1Char('/') + QString::number(id);
-    }
+    QString baseDir() const { return m_registry->get<FileService>()->baseDir(); }
 
     QStringList entriesOfDownloadFolder() const
     {
         QStringList entries =
-            QDir(m_flow->baseDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            QDir(baseDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         entries.sort();
         return entries;
     }
@@ -456,7 +446,7 @@ private:
         QCOMPARE(record->duration, recordSeconds);
         QCOMPARE(record->title, baseName);
         const QString expectedPath =
-            m_flow->baseDir() + QLatin1Char('/') + baseName + QLatin1Char('.') + extension;
+            baseDir() + QLatin1Char('/') + baseName + QLatin1Char('.') + extension;
         QCOMPARE(record->path, expectedPath);
         QVERIFY2(QFileInfo(expectedPath).isFile(), qPrintable(expectedPath));
         QVERIFY(QFileInfo(expectedPath).size() > 1000);
@@ -464,7 +454,9 @@ private:
         QVERIFY2(probed, "ffprobe cannot read the result");
         QVERIFY2(qAbs(*probed - fileSeconds) <= 1.0,
                  qPrintable(QStringLiteral("%1 s, expected about %2 s").arg(*probed).arg(fileSeconds)));
-        QVERIFY2(!QFileInfo::exists(temporaryFolderOf(id)), qPrintable(temporaryFolderOf(id)));
+        // The download's work folder is gone: the folder holds finished files only.
+        for (const QString &entry : entriesOfDownloadFolder())
+            QVERIFY2(!entry.startsWith(QLatin1Char('.')), qPrintable(entry));
         QVERIFY(record->error.isEmpty());
     }
 
@@ -475,6 +467,7 @@ private:
     std::shared_ptr<LibraryStore> m_store;
     std::unique_ptr<LocalMediaServer> m_server;
     std::unique_ptr<DownloadFlow> m_flow;
+    std::shared_ptr<DownloadManager> m_downloads;
     std::vector<QCoro::Task<void>> m_tasks;
     QList<qint64> m_ids;
 };

@@ -2,7 +2,6 @@
 // of every committed record, so the test knows what must survive.
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
-#include "state/HomeProvider.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -14,7 +13,6 @@ int main(int argc, char **argv)
         return 2;
     const QString directory = QString::fromLocal8Bit(argv[1]);
     auto store = LibraryStore::open(directory + QStringLiteral("/lumora_library"));
-    HomeProvider(*store).createRootFolder();
     StorageService settings(directory);
     settings.init();
     const QString metaData = QStringLiteral("{\"title\":\"%1\"}").arg(QString(20000, QLatin1Char('x')));

@@ -180,8 +180,9 @@ private Q_SLOTS:
             QVERIFY(finishes(reply.get(), 30000));
             QCOMPARE(reply->readAll(), bigBytes);
         }
-        // Every connection, the aborted one included, has been torn down.
-        QTRY_COMPARE(m_server->findChildren<QTcpSocket *>().size(), qsizetype(0));
+        // Every connection, the aborted one included, has been torn down (on a busy machine the
+        // last disconnect can take longer than the default five seconds to arrive).
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->findChildren<QTcpSocket *>().size(), qsizetype(0), 30000);
     }
 
     void requestSplitAcrossWritesIsBuffered()

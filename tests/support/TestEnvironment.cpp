@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "startup/AppPaths.h"
+#include "util/ErrorLog.h"
 
 #include <QDir>
 #include <cstdlib>
@@ -31,6 +32,7 @@ void useFreshAppPaths()
 {
     const QString base = makeTestFolder(QStringLiteral("case"));
     AppPaths::set(base + QStringLiteral("/resources"), base + QStringLiteral("/documents"));
+    setErrorLogDirectory(AppPaths::resourceDirectory());
 }
 
 QString makeTestFolder(const QString &name)

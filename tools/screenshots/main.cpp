@@ -5,7 +5,7 @@
 #include "frame/TrayManagerService.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
+#include "frame/AppServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,8 +31,7 @@ int main(int argc, char **argv)
         const QString folder = home.path() + QStringLiteral("/%1").arg(shots);
         AppPaths::set(folder + QStringLiteral("/resources"), folder + QStringLiteral("/documents"));
         ServiceRegistry registry;
-        CoreStartup::start(registry);
-        registry.registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(registry);
         QMainWindow window;
         LumoraApp lumora(registry, &window);
         lumora.theme().setMode(shot.mode);

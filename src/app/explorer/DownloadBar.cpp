@@ -240,6 +240,7 @@ void DownloadBar::onShowFormatOptionFlyout()
     auto *chooser = new DropDownChooseFormat(m_flow->config());
     auto *flyout = new Flyout(chooser, m_link->formatButton(), Flyout::Placement::bottomCenter);
     flyout->setObjectName(QStringLiteral("FormatFlyout"));
+    flyout->setAccessibleName(l10n().format());
     flyout->setMaximumHeight(400);
     connect(chooser, &DropDownChooseFormat::closeRequested, flyout, &QWidget::close);
     connect(chooser, &DropDownChooseFormat::videoFormatChosen, m_flow, &DownloadFlow::setVideoFormat);
@@ -255,6 +256,7 @@ void DownloadBar::onShowMoreSettingFlyout()
     auto *settings = new MoreSettingFlyout(m_flow->config());
     auto *flyout = new Flyout(settings, m_moreSetting, Flyout::Placement::bottomLeft);
     flyout->setObjectName(QStringLiteral("MoreSettingFlyoutPanel"));
+    flyout->setAccessibleName(l10n().moreSetting());
     connect(settings, &MoreSettingFlyout::closeRequested, flyout, &QWidget::close);
     connect(settings, &MoreSettingFlyout::videoSizeChosen, m_flow, &DownloadFlow::setVideoSize);
     connect(settings, &MoreSettingFlyout::audioBitrateChosen, m_flow, &DownloadFlow::setAudioBitrate);

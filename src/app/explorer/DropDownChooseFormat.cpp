@@ -32,30 +32,29 @@ DropDownChooseFormat::DropDownChooseFormat(const SettingDownloadMapper &config, 
                                  "QRadioButton#FormatEntry::indicator:checked { width: 6px; height: 6px;"
                                  " border: 4px solid #8522FB; background: white; }"
                                  "QRadioButton#FormatEntry:focus { color: #8522FB; }"));
-    for (const auto &member : OptionEnum<VideoFormat>::members) {
-        QRadioButton *button = entry(QString::fromLatin1(member.name), this);
-        const VideoFormat format = member.member;
-        connect(button, &QRadioButton::clicked, this, [this, format] {
-            Q_EMIT closeRequested();
-            Q_EMIT videoFormatChosen(format);
-            m_videoFormat = format;
-            m_audioFormat.reset();
-            mark();
-        });
-        m_videoEntries.append(button);
-    }
-    for (const auto &member : OptionEnum<AudioFormat>::members) {
-        QRadioButton *button = entry(QString::fromLatin1(member.name), this);
-        const AudioFormat format = member.member;
-        connect(button, &QRadioButton::clicked, this, [this, format] {
-            Q_EMIT closeRequested();
-            Q_EMIT audioFormatChosen(format);
-            m_audioFormat = format;
-            m_videoFormat.reset();
-            mark();
-        });
-        m_audioEntries.append(button);
-    }
+    // One entry per member; choosing it closes the flyout, reports it and marks it alone.
+    const auto addEntries = [this](const auto &members, QList<QAbstractButton *> &entries, auto choose) {
+        for (const auto &member : members) {
+            QRadioButton *button = entry(QString::fromLatin1(member.name), this);
+            const auto format = member.member;
+            connect(button, &QRadioButton::clicked, this, [this, format, choose] {
+                Q_EMIT closeRequested();
+                choose(format);
+                mark();
+            });
+            entries.append(button);
+        }
+    };
+    addEntries(OptionEnum<VideoFormat>::members, m_videoEntries, [this](VideoFormat format) {
+        Q_EMIT videoFormatChosen(format);
+        m_videoFormat = format;
+        m_audioFormat.reset();
+    });
+    addEntries(OptionEnum<AudioFormat>::members, m_audioEntries, [this](AudioFormat format) {
+        Q_EMIT audioFormatChosen(format);
+        m_audioFormat = format;
+        m_videoFormat.reset();
+    });
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);

@@ -1,10 +1,11 @@
 #include "frame/AppEntry.h"
 
+#include "frame/AppServices.h"
 #include "frame/LumoraApp.h"
-#include "frame/TrayManagerService.h"
+#include "frame/MyHomePage.h"
+#include "platform/TerminationSignals.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,13 +24,15 @@ extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window)
     g_registry = new ServiceRegistry;
     try {
         AppPaths::initResourcePath();
-        CoreStartup::start(*g_registry);
-        g_registry->registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(*g_registry);
     } catch (const std::exception &error) {
         QMessageBox::critical(window, QStringLiteral("Lumora"), QString::fromUtf8(error.what()));
         return 1;
     }
     g_app = new LumoraApp(*g_registry, window, qApp);
+    // Asked to end by the system (a log-out, a kill): the same orderly end as the tray's Exit.
+    auto *termination = new TerminationSignals(g_app);
+    QObject::connect(termination, &TerminationSignals::received, g_app, [] { g_app->home().exitApplication(); });
     setUpMainWindow(window);
     return 0;
 }

@@ -8,7 +8,7 @@
 #include "frame/Router.h"
 #include "platform/Notifier.h"
 #include "registry/ServiceRegistry.h"
-#include "state/HomeProvider.h"
+#include "frame/HomeProvider.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,6 +5,7 @@
 #include "explorer/LinkInputField.h"
 #include "frame/AppTheme.h"
 #include "frame/ClipboardLinkWatcher.h"
+#include "frame/HomeProvider.h"
 #include "frame/Localization.h"
 #include "frame/NavigationPane.h"
 #include "frame/TrayManagerService.h"
@@ -13,13 +14,13 @@
 #include "pages/YdlSplashScreen.h"
 #include "platform/Notifier.h"
 #include "registry/ServiceRegistry.h"
+#include "services/DownloadManager.h"
 #include "services/FileService.h"
-#include "services/QueueDownloadServices.h"
 #include "startup/AppPaths.h"
 #include "state/DownloadProvider.h"
-#include "state/HomeProvider.h"
 #include "update/ToolBootstrap.h"
 #include "update/UpdateService.h"
+#include "util/Detached.h"
 #include "util/LinkUtils.h"
 #include "util/TextUtils.h"
 
@@ -96,8 +97,8 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
     });
     connect(&m_router, &Router::locationChanged, this, &MyHomePage::showPage);
     connect(&m_home, &HomeProvider::changed, this, &MyHomePage::rebuild);
-    auto queue = m_registry.get<QueueDownloadServices>();
-    connect(queue.get(), &QueueDownloadServices::runningCountChanged, this, &MyHomePage::updateSplash);
+    auto downloads = m_registry.get<DownloadManager>();
+    connect(downloads.get(), &DownloadManager::runningCountChanged, this, &MyHomePage::updateSplash);
 
     // Tray, clipboard and the periodic update check.
     auto storage = m_registry.get<StorageService>();
@@ -127,13 +128,14 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
                 [this] { onNotificationClicked(m_notificationId); });
 
     m_versionTimer.setInterval(versionCheckIntervalMs);
-    connect(&m_versionTimer, &QTimer::timeout, this, [this] { runVersionCheck(); });
+    connect(&m_versionTimer, &QTimer::timeout, this,
+            [this] { runDetached(runVersionCheck(), QStringLiteral("Version check")); });
     m_versionTimer.start();
     // After the first frame: the notification, then one update check.
     QTimer::singleShot(0, this, [this] {
         m_notificationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_notificationTitle = QStringLiteral("Lumora Youtube Downloader");
-        runVersionCheck();
+        runDetached(runVersionCheck(), QStringLiteral("Version check"));
     });
 
     // Ctrl+L reaches the link field from anywhere in the window; links can be dropped anywhere.
@@ -254,9 +256,34 @@ void MyHomePage::showWindow()
 
 void MyHomePage::exitApplication()
 {
+    if (m_exiting)
+        return;
+    m_exiting = true;
     if (m_window)
         m_window->hide();
-    m_exit();
+    runDetached(endApplication(), QStringLiteral("Ending the application"));
+}
+
+QCoro::Task<void> MyHomePage::endApplication()
+{
+    QPointer<MyHomePage> self(this);
+    m_versionTimer.stop();
+    m_clipboard->stop();
+    auto downloads = m_registry.get<DownloadManager>();
+    auto storage = m_registry.get<StorageService>();
+    try {
+        auto stopping = downloads->shutdown();
+        co_await stopping;
+        auto written = storage->finishWrites();
+        co_await written;
+    } catch (const std::exception &error) {
+        // Ending must not hang on a failure: what could be put away is.
+        qWarning() << "While ending:" << error.what();
+    }
+    if (self)
+        m_exit();
+    else
+        QCoreApplication::quit();
 }
 
 void MyHomePage::onCloseRequested()
@@ -387,7 +414,7 @@ void MyHomePage::updateSplash()
     }
     if (m_splash)
         return;
-    if (m_registry.get<QueueDownloadServices>()->runningCount() >= 1) {
+    if (m_registry.get<DownloadManager>()->runningCount() >= 1) {
         qDebug() << "đang tải";
         return;
     }

@@ -37,8 +37,13 @@ public:
     ~MyHomePage() override;
 
     void setPageFactory(PageFactory factory);
-    // How the application ends (the window is destroyed); tests replace it.
+    // How the application ends once its work is put away; tests replace it.
     void setExitHandler(std::function<void()> exit) { m_exit = std::move(exit); }
+    // The orderly end (tray Exit, close confirmation, update dialog, a request to end from the
+    // system): the window goes, running downloads stop and stay paused, pending settings reach
+    // the disk, then the application ends. Further calls while it ends do nothing.
+    void exitApplication();
+    bool isExiting() const { return m_exiting; }
 
     // The window's close button.
     void onCloseRequested();
@@ -78,7 +83,7 @@ private:
     void updateSplash();
     void showWindow();
     void offerApplicationUpdate(const UpdateInfo &info);
-    void exitApplication();
+    QCoro::Task<void> endApplication();
     QWidget *makePage(const RouteMatch &route);
     LinkInputField *shownLinkField() const;
 
@@ -91,6 +96,7 @@ private:
     std::shared_ptr<TrayManagerService> m_tray;
     PageFactory m_pageFactory;
     std::function<void()> m_exit;
+    bool m_exiting = false;
 
     QStackedWidget *m_root;
     QWidget *m_shell;

@@ -2,7 +2,7 @@
 
 #include "frame/AppTheme.h"
 #include "frame/Localization.h"
-#include "state/HomeProvider.h"
+#include "frame/HomeProvider.h"
 #include "util/TextUtils.h"
 #include "widgets/DownloadButton.h"
 #include "widgets/LogoWithText.h"

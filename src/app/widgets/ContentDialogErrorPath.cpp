@@ -2,12 +2,12 @@
 
 #include "frame/Localization.h"
 #include "util/TextUtils.h"
+#include "widgets/CloseButton.h"
 #include "widgets/CustomTextButton.h"
 #include "widgets/SvgIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 ContentDialogErrorPath::ContentDialogErrorPath(QWidget *parent) : ContentDialog(parent)
@@ -28,14 +28,8 @@ ContentDialogErrorPath::ContentDialogErrorPath(QWidget *parent) : ContentDialog(
     QFont headingFont = title->font();
     headingFont.setWeight(QFont::DemiBold);
     title->setFont(headingFont);
-    m_close = new QToolButton(this);
+    m_close = new CloseButton(16, this);
     m_close->setObjectName(QStringLiteral("ErrorDialogClose"));
-    m_close->setAutoRaise(true);
-    m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setIcon(SvgIcon::icon(QStringLiteral("assets/svg/ic_close.svg"), palette().color(QPalette::Text), 16));
-    m_close->setToolTip(l10n().close());
-    m_close->setAccessibleName(l10n().close());
-    m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; border-radius: 4px; }"));
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     header->addStretch(1);
     header->addWidget(logo);

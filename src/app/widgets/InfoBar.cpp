@@ -1,7 +1,7 @@
 #include "widgets/InfoBar.h"
 
 #include "frame/AppTheme.h"
-#include "frame/Localization.h"
+#include "widgets/CloseButton.h"
 #include "widgets/SvgIcon.h"
 
 #include <QAccessible>
@@ -110,14 +110,8 @@ InfoBar::InfoBar(QWidget *window, const QString &title, Severity severity, const
     } else {
         row->addStretch(1);
     }
-    m_close = new QToolButton(this);
+    m_close = new CloseButton(14, this);
     m_close->setObjectName(QStringLiteral("InfoBarClose"));
-    m_close->setAutoRaise(true);
-    m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setIcon(SvgIcon::icon(QStringLiteral("assets/svg/ic_close.svg"), palette().color(QPalette::Text), 14));
-    m_close->setToolTip(l10n().close());
-    m_close->setAccessibleName(l10n().close());
-    m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; border-radius: 4px; }"));
     connect(m_close, &QToolButton::clicked, this, &QWidget::close);
     row->addWidget(m_close);
 

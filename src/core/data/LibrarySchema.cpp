@@ -10,7 +10,8 @@ namespace {
 // Column names are the records' field names, spellings included. AUTOINCREMENT keeps ids
 // ascending and never reused. Metadata JSON lives in a table of its own so that listing
 // files never reads it; the few fields a list shows are kept beside it (meta*).
-// The two relations are stored on their own, each keeping the order of addition.
+// The two relations are stored on their own, each keeping the order of addition. The six
+// root folders come with the library, with the ids the program relies on.
 constexpr const char *kMigration1 = R"sql(
 CREATE TABLE YdlFile (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -81,9 +82,36 @@ CREATE TABLE SettingDownload (
     sponsorBlock INTEGER,
     isDownloadYdl INTEGER
 );
+
+INSERT INTO YdlFolder (id, name, imageUrl, type, parentFolderId) VALUES
+    (1, 'All', 'assets/svg/ic_all.svg', 1, 0),
+    (2, 'Audio', 'assets/svg/ic_audio.svg', 3, 0),
+    (3, 'Video', 'assets/svg/ic_video.svg', 2, 0),
+    (4, 'Playlist', 'assets/svg/ic_playlist.svg', 4, 0),
+    (5, 'Collections', 'assets/svg/ic_playlist.svg', 5, 0),
+    (6, 'Download', 'assets/svg/ic_download.svg', 0, 0);
 )sql";
 
-constexpr std::array<const char *, 1> kMigrations{kMigration1};
+// Each download keeps its own work folder and the options it was started with, so that a
+// resume (also after a restart) finishes the job it began. Libraries made before the root
+// folders came with the schema get them here, unless they have folders already.
+constexpr const char *kMigration2 = R"sql(
+ALTER TABLE YdlFile ADD COLUMN workFolder TEXT;
+ALTER TABLE YdlFile ADD COLUMN downloadOptions TEXT;
+CREATE INDEX YdlFile_path ON YdlFile(path) WHERE path != '';
+
+INSERT INTO YdlFolder (id, name, imageUrl, type, parentFolderId)
+SELECT * FROM (VALUES
+    (1, 'All', 'assets/svg/ic_all.svg', 1, 0),
+    (2, 'Audio', 'assets/svg/ic_audio.svg', 3, 0),
+    (3, 'Video', 'assets/svg/ic_video.svg', 2, 0),
+    (4, 'Playlist', 'assets/svg/ic_playlist.svg', 4, 0),
+    (5, 'Collections', 'assets/svg/ic_playlist.svg', 5, 0),
+    (6, 'Download', 'assets/svg/ic_download.svg', 0, 0))
+WHERE NOT EXISTS (SELECT 1 FROM YdlFolder);
+)sql";
+
+constexpr std::array<const char *, 2> kMigrations{kMigration1, kMigration2};
 
 int userVersion(SqliteConnection &connection)
 {

@@ -3,8 +3,8 @@
 #include "data/LibrarySchema.h"
 #include "data/sqlite/SqliteConnection.h"
 #include "data/sqlite/StoreError.h"
-#include "startup/AppPaths.h"
 
+#include <QDebug>
 #include <QDir>
 #include <nlohmann/json.hpp>
 
@@ -12,7 +12,7 @@ namespace {
 constexpr const char *kFileColumns =
     "SELECT f.id, f.title, f.path, f.url, f.format, f.videoQuality, f.updatedAt, f.percentDownloaded, "
     "f.status, f.error, f.duration, f.commandInfo, f.commandDownload, f.commnadFormatAndCut, "
-    "f.metaTitle, f.metaThumbnail, f.metaArtists FROM YdlFile f ";
+    "f.metaTitle, f.metaThumbnail, f.metaArtists, f.workFolder, f.downloadOptions FROM YdlFile f ";
 
 constexpr const char *kFolderColumns = "SELECT id, name, imageUrl, type, parentFolderId FROM YdlFolder ";
 
@@ -83,11 +83,11 @@ const char *orderBy(SortOrder order)
 }
 } // namespace
 
-std::unique_ptr<LibraryStore> LibraryStore::create()
+std::unique_ptr<LibraryStore> LibraryStore::create(const QString &resourceDirectory)
 {
-    if (!AppPaths::isInitialized())
+    if (resourceDirectory.isEmpty())
         throw StoreError("The resource directory is not known yet");
-    return open(AppPaths::resourceDirectory() + QLatin1Char('/') + directoryName());
+    return open(resourceDirectory + QLatin1Char('/') + directoryName());
 }
 
 std::unique_ptr<LibraryStore> LibraryStore::open(const QString &directory)
@@ -116,6 +116,35 @@ LibraryStore::LibraryStore(std::shared_ptr<SqliteConnection> connection)
       m_parentFoldersLoader(makeLoader<QList<qint64>>(m_connection, loadParentFolders)),
       m_folderFilesLoader(makeLoader<QList<qint64>>(m_connection, loadFolderFiles))
 {
+    qRegisterMetaType<QList<FileChange>>();
+    qRegisterMetaType<QList<FolderChange>>();
+    m_dataVersion = dataVersion();
+    m_otherProcessCheck.setInterval(otherProcessCheckIntervalMs);
+    connect(&m_otherProcessCheck, &QTimer::timeout, this, &LibraryStore::checkOtherProcesses);
+    m_otherProcessCheck.start();
+}
+
+qint64 LibraryStore::dataVersion()
+{
+    auto statement = m_connection->prepare("PRAGMA data_version");
+    statement.step();
+    return statement.integer(0);
+}
+
+void LibraryStore::checkOtherProcesses()
+{
+    // The number moves only when another connection has committed; our own writes leave it.
+    qint64 version = 0;
+    try {
+        version = dataVersion();
+    } catch (const StoreError &error) {
+        qWarning() << "Cannot ask the library for changes of other processes:" << error.what();
+        return;
+    }
+    if (version == m_dataVersion)
+        return;
+    m_dataVersion = version;
+    Q_EMIT changedElsewhere();
 }
 
 LibraryStore::~LibraryStore() = default;
@@ -145,6 +174,8 @@ YdlFile LibraryStore::readFileRow(const SqliteStatement &row) const
     file.commandDownload = row.text(12);
     file.commnadFormatAndCut = row.text(13);
     file.setStoredSummary({row.text(14), row.text(15), artistsFromText(row.text(16))});
+    file.workFolder = row.text(17);
+    file.setDownloadOptionsText(row.text(18));
     file.metaDataField() = LazyField<QString>::deferred(m_metaDataLoader, file.id);
     file.parentFoldersField() = LazyField<QList<qint64>>::deferred(m_parentFoldersLoader, file.id);
     return file;
@@ -187,15 +218,17 @@ void LibraryStore::writeFile(YdlFile &file)
     const bool insert = file.id == 0;
     auto statement = m_connection->prepare(
         insert ? "INSERT INTO YdlFile (title, path, url, format, videoQuality, updatedAt, percentDownloaded, "
-                 "status, error, duration, commandInfo, commandDownload, commnadFormatAndCut) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
+                 "status, error, duration, commandInfo, commandDownload, commnadFormatAndCut, workFolder, "
+                 "downloadOptions) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?15, ?16)"
                : "UPDATE YdlFile SET title = ?1, path = ?2, url = ?3, format = ?4, videoQuality = ?5, "
                  "updatedAt = ?6, percentDownloaded = ?7, status = ?8, error = ?9, duration = ?10, "
-                 "commandInfo = ?11, commandDownload = ?12, commnadFormatAndCut = ?13 WHERE id = ?14");
+                 "commandInfo = ?11, commandDownload = ?12, commnadFormatAndCut = ?13, workFolder = ?15, "
+                 "downloadOptions = ?16 WHERE id = ?14");
     statement.bind(1, file.title).bind(2, file.path).bind(3, file.url).bind(4, file.format);
     statement.bind(5, file.videoQuality).bind(6, file.updatedAt).bind(7, file.percentDownloaded);
     statement.bind(8, file.status).bind(9, file.error).bind(10, file.duration).bind(11, file.commandInfo);
     statement.bind(12, file.commandDownload).bind(13, file.commnadFormatAndCut);
+    statement.bind(15, file.workFolder).bind(16, file.downloadOptionsText());
     if (!insert)
         statement.bind(14, file.id);
     statement.run();
@@ -243,6 +276,7 @@ void LibraryStore::addFile(YdlFile &file, const QList<qint64> &folderIds)
     }
     if (file.id != 0 && !fileExists(file.id))
         throw StoreError("Cannot add file " + std::to_string(file.id) + ": it was removed");
+    const bool inserted = file.id == 0;
     for (qint64 folderId : folderIds)
         file.addParentFolder(folderId);
     writeFile(file);
@@ -256,9 +290,14 @@ void LibraryStore::addFile(YdlFile &file, const QList<qint64> &folderIds)
     transaction.commit();
     file.metaDataField().markClean();
     file.parentFoldersField().markClean();
-    Q_EMIT filesChanged();
-    if (!folderIds.isEmpty())
-        Q_EMIT foldersChanged();
+    Q_EMIT filesChanged({FileChange{file.id, inserted ? ChangeKind::added : ChangeKind::changed,
+                                    inserted ? FileChange::allFields : FileFields(FileField::parentFolders)}});
+    if (!folderIds.isEmpty()) {
+        QList<FolderChange> folders;
+        for (qint64 folderId : folderIds)
+            folders.append({folderId, ChangeKind::changed});
+        Q_EMIT foldersChanged(folders);
+    }
 }
 
 bool LibraryStore::updateFile(YdlFile &file)
@@ -270,12 +309,54 @@ bool LibraryStore::updateFile(YdlFile &file)
     WriteTransaction transaction(*m_connection);
     if (!fileExists(file.id))
         return false;
+    const FileFields changed = differences(file.id, file);
+    if (!changed)
+        return true;
     writeFile(file);
     transaction.commit();
     file.metaDataField().markClean();
     file.parentFoldersField().markClean();
-    Q_EMIT filesChanged();
+    Q_EMIT filesChanged({FileChange{file.id, ChangeKind::changed, changed}});
     return true;
+}
+
+FileFields LibraryStore::differences(qint64 id, YdlFile &next)
+{
+    auto statement = m_connection->prepare((std::string(kFileColumns) + "WHERE f.id = ?").c_str());
+    statement.bind(1, id);
+    if (!statement.step())
+        return FileChange::allFields;
+    const YdlFile stored = readFileRow(statement);
+    FileFields fields;
+    const auto compare = [&fields](bool differs, FileField field) {
+        if (differs)
+            fields |= field;
+    };
+    compare(stored.title != next.title, FileField::title);
+    compare(stored.duration != next.duration, FileField::duration);
+    compare(stored.path != next.path, FileField::path);
+    compare(stored.url != next.url, FileField::url);
+    compare(stored.format != next.format, FileField::format);
+    compare(stored.videoQuality != next.videoQuality, FileField::videoQuality);
+    compare(stored.updatedAt != next.updatedAt, FileField::updatedAt);
+    compare(stored.percentDownloaded != next.percentDownloaded, FileField::percentDownloaded);
+    compare(stored.status != next.status, FileField::status);
+    compare(stored.error != next.error, FileField::error);
+    compare(stored.commandInfo != next.commandInfo || stored.commandDownload != next.commandDownload ||
+                stored.commnadFormatAndCut != next.commnadFormatAndCut,
+            FileField::commands);
+    compare(stored.workFolder != next.workFolder, FileField::workFolder);
+    compare(stored.downloadOptionsText() != next.downloadOptionsText(), FileField::downloadOptions);
+    // The metadata JSON can be large: a set value counts as a change without comparing.
+    compare(next.metaDataField().isDirty(), FileField::metaData);
+    compare(next.parentFoldersField().isDirty() && loadParentFolders(*m_connection, id) != next.parentFolders(),
+            FileField::parentFolders);
+    return fields;
+}
+
+QList<qint64> LibraryStore::foldersListing(qint64 fileId)
+{
+    return loadIds(*m_connection, "SELECT folderId FROM YdlFolder_files WHERE fileId = ? ORDER BY folderId", fileId);
 }
 
 void LibraryStore::deleteFile(qint64 id)
@@ -283,17 +364,21 @@ void LibraryStore::deleteFile(qint64 id)
     WriteTransaction transaction(*m_connection);
     if (!fileExists(id))
         return;
+    const QList<qint64> listing = foldersListing(id);
     auto removeRecord = m_connection->prepare("DELETE FROM YdlFile WHERE id = ?");
     removeRecord.bind(1, id).run();
     auto removeOwnLinks = m_connection->prepare("DELETE FROM YdlFile_parentFolders WHERE fileId = ?");
     removeOwnLinks.bind(1, id).run();
     auto removeFromFolders = m_connection->prepare("DELETE FROM YdlFolder_files WHERE fileId = ?");
     removeFromFolders.bind(1, id).run();
-    const bool foldersTouched = m_connection->changes() > 0;
     transaction.commit();
-    Q_EMIT filesChanged();
-    if (foldersTouched)
-        Q_EMIT foldersChanged();
+    Q_EMIT filesChanged({FileChange{id, ChangeKind::removed, FileChange::allFields}});
+    if (!listing.isEmpty()) {
+        QList<FolderChange> folders;
+        for (qint64 folderId : listing)
+            folders.append({folderId, ChangeKind::changed});
+        Q_EMIT foldersChanged(folders);
+    }
 }
 
 QList<YdlFile> LibraryStore::getAllFiles(SortOrder order)
@@ -305,6 +390,29 @@ QList<YdlFile> LibraryStore::filesWithStatus(qint64 status, SortOrder order)
 {
     return queryFiles((std::string(kFileColumns) + "WHERE f.status = ?" + orderBy(order)).c_str(),
                       [status](SqliteStatement &statement) { statement.bind(1, status); });
+}
+
+QList<YdlFile> LibraryStore::filesWithStatusIn(const QList<qint64> &statuses, SortOrder order)
+{
+    if (statuses.isEmpty())
+        return {};
+    std::string placeholders;
+    for (qsizetype i = 0; i < statuses.size(); ++i)
+        placeholders += i == 0 ? "?" : ", ?";
+    return queryFiles(
+        (std::string(kFileColumns) + "WHERE f.status IN (" + placeholders + ")" + orderBy(order)).c_str(),
+        [&statuses](SqliteStatement &statement) {
+            for (qsizetype i = 0; i < statuses.size(); ++i)
+                statement.bind(int(i + 1), statuses.at(i));
+        });
+}
+
+QList<YdlFile> LibraryStore::filesWithPath(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    return queryFiles((std::string(kFileColumns) + "WHERE f.path = ?" + orderBy(SortOrder::ascending)).c_str(),
+                      [&path](SqliteStatement &statement) { statement.bind(1, path); });
 }
 
 QList<YdlFile> LibraryStore::filesWithFormatIn(const QStringList &formats, SortOrder order)
@@ -325,12 +433,15 @@ QList<YdlFile> LibraryStore::filesWithFormatIn(const QStringList &formats, SortO
 void LibraryStore::updateAllFileInDatabaseToPaused()
 {
     WriteTransaction transaction(*m_connection);
+    auto select = m_connection->prepare("SELECT id FROM YdlFile WHERE status IN (0, 1, 5) ORDER BY id");
+    QList<FileChange> changes;
+    while (select.step())
+        changes.append({select.integer(0), ChangeKind::changed, FileField::status});
     auto statement = m_connection->prepare("UPDATE YdlFile SET status = 2 WHERE status IN (0, 1, 5)");
     statement.run();
-    const bool changed = m_connection->changes() > 0;
     transaction.commit();
-    if (changed)
-        Q_EMIT filesChanged();
+    if (!changes.isEmpty())
+        Q_EMIT filesChanged(changes);
 }
 
 // ---- folders ----
@@ -386,11 +497,12 @@ bool LibraryStore::writeFolder(YdlFolder &folder)
 bool LibraryStore::addFolder(YdlFolder &folder)
 {
     WriteTransaction transaction(*m_connection);
+    const bool inserted = folder.id == 0;
     if (!writeFolder(folder))
         return false;
     transaction.commit();
     folder.filesField().markClean();
-    Q_EMIT foldersChanged();
+    Q_EMIT foldersChanged({FolderChange{folder.id, inserted ? ChangeKind::added : ChangeKind::changed}});
     return true;
 }
 
@@ -424,7 +536,7 @@ void LibraryStore::deleteFolder(qint64 id)
     auto removeLinks = m_connection->prepare("DELETE FROM YdlFolder_files WHERE folderId = ?");
     removeLinks.bind(1, id).run();
     transaction.commit();
-    Q_EMIT foldersChanged();
+    Q_EMIT foldersChanged({FolderChange{id, ChangeKind::removed}});
 }
 
 qint64 LibraryStore::numberOfItemsInFolder(qint64 id)

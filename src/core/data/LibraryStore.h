@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/FileChange.h"
+#include "data/FolderChange.h"
 #include "data/SettingDownload.h"
 #include "data/YdlFile.h"
 #include "data/YdlFolder.h"
@@ -7,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -16,8 +19,10 @@ enum class SortOrder { ascending, descending };
 
 // The library: file and folder records and the last used download options, in a SQLite
 // database of its own directory inside the resource directory. Every operation runs in one
-// transaction; after each commit the store signals a change of the record type it touched.
-// Records handed out are snapshots; lists leave each file's metadata JSON and relations
+// transaction; after each commit the store says which records it added, changed or removed
+// (and for a changed file, which fields). Another process writing to the same database is
+// noticed within about a second (changedElsewhere), after which readers re-read what they
+// show. Records handed out are snapshots; lists leave each file's metadata JSON and relations
 // unread until they are used.
 class LibraryStore final : public QObject
 {
@@ -26,8 +31,10 @@ public:
     static QString directoryName() { return QStringLiteral("lumora_library"); }
     static QString fileName() { return QStringLiteral("library.db"); }
 
-    // Opens the store inside the resource directory, creating it when missing.
-    static std::unique_ptr<LibraryStore> create();
+    static constexpr int otherProcessCheckIntervalMs = 1000;
+
+    // Opens the store in its own folder inside the resource directory, creating it when missing.
+    static std::unique_ptr<LibraryStore> create(const QString &resourceDirectory);
     // Opens (or creates) the store in `directory`. Throws StoreError naming the file when
     // it cannot be opened; a damaged file is never replaced.
     static std::unique_ptr<LibraryStore> open(const QString &directory);
@@ -40,13 +47,17 @@ public:
     // Links the file to the folders (which must exist), inserts or saves it, and appends it
     // to each folder's files.
     void addFile(YdlFile &file, const QList<qint64> &folderIds);
-    // Saves a stored file; a file removed meanwhile is not brought back (returns false).
+    // Saves a stored file; a file removed meanwhile is not brought back (returns false). A
+    // save that changes nothing writes nothing and signals nothing.
     bool updateFile(YdlFile &file);
     // Removes the record and its entries in every folder; files on disk are not touched.
     void deleteFile(qint64 id);
     QList<YdlFile> getAllFiles(SortOrder order = SortOrder::ascending);
     QList<YdlFile> filesWithStatus(qint64 status, SortOrder order = SortOrder::ascending);
+    QList<YdlFile> filesWithStatusIn(const QList<qint64> &statuses, SortOrder order = SortOrder::ascending);
     QList<YdlFile> filesWithFormatIn(const QStringList &formats, SortOrder order = SortOrder::ascending);
+    // Records whose finished file is at `path`.
+    QList<YdlFile> filesWithPath(const QString &path);
     // Fetching, downloading and processing files become paused: nothing survives a restart.
     void updateAllFileInDatabaseToPaused();
 
@@ -66,10 +77,16 @@ public:
     std::optional<SettingDownload> getSettingDownload(qint64 id = 1);
     void putSettingDownload(const SettingDownload &setting);
 
+    // Looks now for writes of other processes (a timer does it every second): changedElsewhere
+    // when there were any.
+    void checkOtherProcesses();
+
 Q_SIGNALS:
-    void filesChanged();
-    void foldersChanged();
+    void filesChanged(const QList<FileChange> &changes);
+    void foldersChanged(const QList<FolderChange> &changes);
     void settingDownloadChanged();
+    // Another process changed the library in ways this one cannot itemise: re-read.
+    void changedElsewhere();
 
 private:
     explicit LibraryStore(std::shared_ptr<SqliteConnection> connection);
@@ -82,9 +99,14 @@ private:
     void writeFileRelations(YdlFile &file);
     bool writeFolder(YdlFolder &folder);
     bool fileExists(qint64 id);
+    QList<qint64> foldersListing(qint64 fileId);
+    FileFields differences(qint64 id, YdlFile &next);
+    qint64 dataVersion();
 
     std::shared_ptr<SqliteConnection> m_connection;
     std::shared_ptr<const LazyField<QString>::Loader> m_metaDataLoader;
     std::shared_ptr<const LazyField<QList<qint64>>::Loader> m_parentFoldersLoader;
     std::shared_ptr<const LazyField<QList<qint64>>::Loader> m_folderFilesLoader;
+    QTimer m_otherProcessCheck;
+    qint64 m_dataVersion = 0;
 };

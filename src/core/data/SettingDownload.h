@@ -1,11 +1,12 @@
 #pragma once
 
+#include "model/SettingDownloadMapper.h"
+
 #include <QString>
 #include <optional>
 
-class SettingDownloadMapper;
-
-// The last used download options: one stored record, always id 1, overwritten whole.
+// The stored form of download options: the last used ones (record 1, overwritten whole), and
+// the options each download was started with, kept with its file record.
 struct SettingDownload
 {
     qint64 id = 1;
@@ -25,5 +26,14 @@ struct SettingDownload
     bool sponsorBlock = false;
 
     SettingDownloadMapper toSettingMapper() const;
+    // Record 1 for these options (the link is never stored).
+    static SettingDownload fromSettingMapper(const SettingDownloadMapper &options);
+
+    // A JSON object with the fields above (without id and isDownloadYdl); reading is as lenient
+    // as toSettingMapper: what cannot be read takes its fallback. None for a text that is not
+    // a JSON object.
+    QString toJson() const;
+    static std::optional<SettingDownload> fromJson(const QString &text);
+
     bool operator==(const SettingDownload &) const = default;
 };

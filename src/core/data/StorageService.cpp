@@ -4,6 +4,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QSaveFile>
 #include <memory>
 
@@ -152,6 +155,16 @@ void StorageService::scheduleWrite()
 void StorageService::flush()
 {
     m_writer.waitForDone();
+}
+
+QCoro::Task<void> StorageService::finishWrites()
+{
+    // The writer runs one job at a time in order: this one ends after every earlier write.
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    QFuture<void> finished = done->future();
+    m_writer.start([done] { done->finish(); });
+    co_await finished;
 }
 
 LocaleCode StorageService::locale() const

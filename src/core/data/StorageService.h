@@ -2,6 +2,7 @@
 
 #include "data/LocaleCode.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -65,8 +66,10 @@ public:
 
     // Stores the value in memory and starts writing the container without waiting.
     void write(const char *key, nlohmann::json value);
-    // Blocks until every write so far has reached the disk (exit, tests).
+    // Blocks until every write so far has reached the disk (tests).
     void flush();
+    // Completes, without blocking, once every write so far has reached the disk (exit).
+    QCoro::Task<void> finishWrites();
 
 Q_SIGNALS:
     void valueChanged(const QString &key);

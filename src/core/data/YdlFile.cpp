@@ -1,5 +1,6 @@
 #include "data/YdlFile.h"
 
+#include "data/SettingDownload.h"
 #include "model/VideoInfo.h"
 
 #include <nlohmann/json.hpp>
@@ -50,6 +51,21 @@ VideoInfo YdlFile::metadata() const
     return VideoInfo::fromJsonText(metaData());
 }
 
+std::optional<SettingDownloadMapper> YdlFile::downloadOptions() const
+{
+    if (m_downloadOptions.isEmpty())
+        return std::nullopt;
+    const std::optional<SettingDownload> stored = SettingDownload::fromJson(m_downloadOptions);
+    if (!stored)
+        return std::nullopt;
+    return stored->toSettingMapper();
+}
+
+void YdlFile::setDownloadOptions(const SettingDownloadMapper &options)
+{
+    m_downloadOptions = SettingDownload::fromSettingMapper(options).toJson();
+}
+
 void YdlFile::addParentFolder(qint64 folderId)
 {
     if (!m_parentFolders.get().contains(folderId))
@@ -84,5 +100,7 @@ YdlFile &YdlFile::copyWith(const Changes &changes)
         status = *changes.status;
     if (changes.title)
         title = *changes.title;
+    if (changes.workFolder)
+        workFolder = *changes.workFolder;
     return *this;
 }

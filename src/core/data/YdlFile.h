@@ -2,6 +2,7 @@
 
 #include "data/LazyField.h"
 #include "model/DownloadStatus.h"
+#include "model/SettingDownloadMapper.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +40,7 @@ public:
         std::optional<double> percentDownloaded;
         std::optional<qint64> status;
         std::optional<QString> title;
+        std::optional<QString> workFolder;
     };
 
     YdlFile() = default;
@@ -59,6 +61,15 @@ public:
     QString commandInfo;
     QString commandDownload;
     QString commnadFormatAndCut;
+    // The download's own work folder (absolute), made on its first run; empty before.
+    QString workFolder;
+
+    // The options this download was started with; none for records of earlier versions.
+    std::optional<SettingDownloadMapper> downloadOptions() const;
+    void setDownloadOptions(const SettingDownloadMapper &options);
+    // The stored form of the options (JSON, empty when none).
+    const QString &downloadOptionsText() const { return m_downloadOptions; }
+    void setDownloadOptionsText(QString text) { m_downloadOptions = std::move(text); }
 
     // yt-dlp's metadata JSON; "{}" until known. Loaded lazily for records read in lists.
     const QString &metaData() const { return m_metaData.get(); }
@@ -87,4 +98,5 @@ private:
     LazyField<QString> m_metaData{QStringLiteral("{}")};
     MediaSummary m_summary;
     LazyField<QList<qint64>> m_parentFolders{QList<qint64>{}};
+    QString m_downloadOptions;
 };

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "data/SettingDownload.h"
 #include "model/OptionEnums.h"
 
 #include <QString>
 #include <optional>
-
-class LibraryStore;
 
 // The options of a download, as the user set them. An immutable value: `set` makes a new one.
 class SettingDownloadMapper
@@ -48,12 +45,6 @@ public:
     // clears the other, giving both clears both.
     SettingDownloadMapper set(const Changes &changes) const;
     QString toString() const;
-
-    // The stored form (always record 1).
-    SettingDownload toSettingDownload() const;
-    // Record 1 of the store, or the default options when there is none.
-    static SettingDownloadMapper load(LibraryStore &store);
-    void save(LibraryStore &store) const;
 
     bool operator==(const SettingDownloadMapper &) const = default;
 };

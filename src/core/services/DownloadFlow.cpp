@@ -2,9 +2,8 @@
 
 #include "data/LibraryStore.h"
 #include "registry/ServiceRegistry.h"
-#include "services/FileService.h"
-#include "services/QueueDownloadServices.h"
-#include "shell/ShellRunner.h"
+#include "services/DownloadManager.h"
+#include "services/LastUsedOptions.h"
 #include "util/LinkUtils.h"
 #include "util/TimeUtils.h"
 
@@ -20,15 +19,19 @@ bool isAudioFormat(const QString &format)
 } // namespace
 
 DownloadFlow::DownloadFlow(ServiceRegistry &registry, QObject *parent)
-    : QObject(parent), m_registry(registry), m_store(*registry.get<LibraryStore>()),
-      m_baseDir(registry.get<FileService>()->baseDir()), m_config(SettingDownloadMapper::load(m_store))
+    : QObject(parent), m_store(*registry.get<LibraryStore>()), m_downloads(*registry.get<DownloadManager>()),
+      m_config(LastUsedOptions::load(m_store))
 {
+    connect(&m_downloads, &DownloadManager::linkUnresolved, this, [this](qint64 id, const QString &error) {
+        if (m_started.contains(id))
+            Q_EMIT downloadRejected(id, error);
+    });
     saveSetting();
 }
 
 void DownloadFlow::saveSetting()
 {
-    m_config.save(m_store);
+    LastUsedOptions::save(m_store, m_config);
 }
 
 void DownloadFlow::changeConfig(const SettingDownloadMapper &config)
@@ -117,34 +120,13 @@ void DownloadFlow::onAddListDownloadItem(YdlFile &record, std::optional<qint64> 
 QCoro::Task<void> DownloadFlow::dowloadVideo(YdlFile record)
 {
     qDebug() << "bắt đầu down video";
-    QPointer<DownloadFlow> self(this);
+    DownloadManager *downloads = &m_downloads;
     const qint64 id = record.id;
-    std::shared_ptr<ShellRunner> runner;
-    try {
-        runner = m_registry.registerService(
-            std::make_shared<ShellRunner>(m_registry, id, m_config, record.url, m_baseDir), QString::number(id));
-    } catch (const std::exception &error) {
-        qDebug() << "ngoại lệ khi click down" << error.what();
-        co_return;
-    }
-    auto queue = m_registry.get<QueueDownloadServices>();
+    m_started.insert(id);
+    downloads->start(record, m_config);
     Q_EMIT downloadQueued(id);
-    // The callbacks reach this flow only while it exists; the store is written either way.
-    LibraryStore *store = &m_store;
-    auto onUpdate = [self, store](YdlFile file) {
-        if (self)
-            self->onUpdateFile(file);
-        else
-            store->updateFile(file);
-    };
-    auto onError = [self, id](const QString &error) {
-        if (self)
-            Q_EMIT self->downloadRejected(id, error);
-    };
-    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
-    QueueDownloadServices::Task task = [runner, onUpdate, onError]() { return runner->run(onUpdate, onError); };
-    auto queued = queue->enqueueRequest(std::move(task));
-    co_await queued;
+    auto ended = downloads->waitForEnd(id);
+    co_await ended;
 }
 
 QCoro::Task<void> DownloadFlow::onDownloadVideo(QString link, qint64 *id)
@@ -160,14 +142,4 @@ QCoro::Task<void> DownloadFlow::onDownloadVideo(QString link, qint64 *id)
         *id = record.id;
     auto queued = dowloadVideo(record);
     co_await queued;
-}
-
-void DownloadFlow::onUpdateFile(const YdlFile &record)
-{
-    YdlFile copy = record;
-    if (!m_store.updateFile(copy))
-        return; // removed while its download ran
-    Q_EMIT fileUpdated(copy);
-    if (copy.status == valueOf(DownloadStatus::successful))
-        Q_EMIT downloadSucceeded(copy);
 }

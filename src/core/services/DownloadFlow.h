@@ -5,14 +5,17 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <optional>
 
-class ServiceRegistry;
+class DownloadManager;
 class LibraryStore;
+class ServiceRegistry;
 
 // The road from a link to a queued download, and the download options behind it. The
-// explorer screen and the command line both use it, so they start downloads the same way.
+// explorer screen and the command line both use it, so they start downloads the same way;
+// the downloads themselves belong to the DownloadManager.
 class DownloadFlow final : public QObject
 {
     Q_OBJECT
@@ -21,8 +24,6 @@ public:
     explicit DownloadFlow(ServiceRegistry &registry, QObject *parent = nullptr);
 
     const SettingDownloadMapper &config() const { return m_config; }
-    // The download folder when the flow was made; every runner it starts works there.
-    const QString &baseDir() const { return m_baseDir; }
 
     // Option setters: each but setYtUrl stores the options at once.
     void setYtUrl(const QString &text);
@@ -44,21 +45,17 @@ public:
     YdlFile intialVideoDetail(const QString &link) const;
     // Stores the record in the given folder (if any), All, Download, and Audio or Video.
     void onAddListDownloadItem(YdlFile &record, std::optional<qint64> folderId = std::nullopt);
-    // Registers a runner for the stored record and queues it. The task completes when the
-    // download has ended; nobody has to wait for it.
+    // Hands the stored record to the DownloadManager with the current options. The task
+    // completes when the download has ended; nobody has to wait for it.
     QCoro::Task<void> dowloadVideo(YdlFile record);
     // intialVideoDetail, onAddListDownloadItem and dowloadVideo in a row; the record id
     // through `id`. Invalid links start nothing (id 0).
     QCoro::Task<void> onDownloadVideo(QString link, qint64 *id = nullptr);
-    // A running download's record changed: store it.
-    void onUpdateFile(const YdlFile &record);
 
 Q_SIGNALS:
     // An option other than the link changed (and was stored).
     void configChanged();
-    void fileUpdated(const YdlFile &record);
-    void downloadSucceeded(const YdlFile &record);
-    // The link could not be resolved; the record is gone.
+    // The link of a download this flow started could not be resolved; the record is gone.
     void downloadRejected(qint64 id, const QString &error);
     // A download was queued; screens showing another folder move to Download.
     void downloadQueued(qint64 id);
@@ -66,8 +63,8 @@ Q_SIGNALS:
 private:
     void changeConfig(const SettingDownloadMapper &config);
 
-    ServiceRegistry &m_registry;
     LibraryStore &m_store;
-    QString m_baseDir;
+    DownloadManager &m_downloads;
     SettingDownloadMapper m_config;
+    QSet<qint64> m_started;
 };

@@ -1,8 +1,6 @@
 #include "services/FileService.h"
 
-#include "data/StorageService.h"
 #include "platform/PlatformInfo.h"
-#include "startup/AppPaths.h"
 
 #include <QDebug>
 #include <QDir>
@@ -21,31 +19,57 @@ QString toolInForce(const QString &ownPath, const QString &systemName)
 }
 } // namespace
 
-FileService::FileService(const StorageService &storage, std::unique_ptr<FileRevealer> revealer)
-    : m_revealer(std::move(revealer))
+FileService::FileService(const QString &storedPath, QString documentsDirectory, QString resourceDirectory,
+                         std::unique_ptr<FileRevealer> revealer)
+    : m_documentsDirectory(std::move(documentsDirectory)), m_resourceDirectory(std::move(resourceDirectory)),
+      m_revealer(std::move(revealer))
 {
-    init(storage.pathDonwload());
+    init(storedPath);
 }
 
-void FileService::init(const QString &path)
+bool FileService::init(const QString &path)
 {
     qInfo().noquote() << QStringLiteral("FileService init path: ") + path;
-    const QString folder = path.isEmpty()
-                               ? AppPaths::documentsDirectory() + QLatin1Char('/') + defaultFolderName()
-                               : QDir::cleanPath(QDir(path).absolutePath());
+    const QString folder = path.isEmpty() ? m_documentsDirectory + QLatin1Char('/') + defaultFolderName()
+                                          : QDir::cleanPath(QDir(path).absolutePath());
     m_baseDir = folder;
-    createDirectory(folder);
+    // Listing, removing and showing the library work without it; only downloads need it.
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+        return true;
+    qWarning().noquote() << QStringLiteral("The download folder %1 cannot be created").arg(folder);
+    return false;
+}
+
+QString FileService::folderProblem() const
+{
+    const QFileInfo folder(m_baseDir);
+    if (!folder.exists())
+        return QStringLiteral("the download folder %1 does not exist and cannot be created").arg(m_baseDir);
+    if (!folder.isDir())
+        return QStringLiteral("%1 is not a folder").arg(m_baseDir);
+    if (!folder.isWritable())
+        return QStringLiteral("the download folder %1 is not writable").arg(m_baseDir);
+    return {};
+}
+
+QString FileService::usableBaseDir() const
+{
+    if (!QFileInfo(m_baseDir).isDir())
+        QDir().mkpath(m_baseDir);
+    const QString problem = folderProblem();
+    if (!problem.isEmpty())
+        throw std::runtime_error(QString(QStringLiteral("Cannot download: ") + problem).toStdString());
+    return m_baseDir;
 }
 
 QString FileService::ytDlpMacos() const
 {
-    return AppPaths::resourceDirectory() + QLatin1Char('/') + toolFolderName() + QLatin1Char('/') +
-           PlatformInfo::ytDlpFileName();
+    return m_resourceDirectory + QLatin1Char('/') + toolFolderName() + QLatin1Char('/') + PlatformInfo::ytDlpFileName();
 }
 
 QString FileService::ffmpegPathMacos() const
 {
-    return AppPaths::resourceDirectory() + QLatin1Char('/') + toolFolderName() + QLatin1Char('/') +
+    return m_resourceDirectory + QLatin1Char('/') + toolFolderName() + QLatin1Char('/') +
            PlatformInfo::ffmpegFileName();
 }
 

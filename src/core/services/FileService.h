@@ -8,8 +8,6 @@
 #include <QStringList>
 #include <memory>
 
-class StorageService;
-
 // The download folder, where the two tools are, and the few file operations the screens need.
 class FileService final : public QObject
 {
@@ -18,12 +16,21 @@ public:
     static QString defaultFolderName() { return QStringLiteral("Lumora"); }
     static QString toolFolderName() { return QStringLiteral("executable"); }
 
-    // Starts on the stored download path (`pathDonwload`), or on the default folder.
-    FileService(const StorageService &storage, std::unique_ptr<FileRevealer> revealer);
+    // Starts on the stored download path (`pathDonwload`), or on the default folder in the
+    // documents folder; the tools are looked for in the resource folder's tool folder.
+    FileService(const QString &storedPath, QString documentsDirectory, QString resourceDirectory,
+                std::unique_ptr<FileRevealer> revealer);
 
     // Moves the download folder to `path` (empty = documents folder + "/Lumora") and creates it.
-    void init(const QString &path);
+    // A folder that cannot be created is kept all the same (only downloads need it; see
+    // folderProblem); returns false then.
+    bool init(const QString &path);
     QString baseDir() const { return m_baseDir; }
+    // Why the download folder cannot be used; empty when it can.
+    QString folderProblem() const;
+    // The download folder, created when missing; throws std::runtime_error saying why it
+    // cannot be used.
+    QString usableBaseDir() const;
 
     // The application's own copies of the tools, in the tool folder of the resource directory.
     QString ytDlpMacos() const;
@@ -47,6 +54,8 @@ public:
     static bool belongsToRecord(const QString &fileName, qint64 id);
 
 private:
+    QString m_documentsDirectory;
+    QString m_resourceDirectory;
     QString m_baseDir;
     std::unique_ptr<FileRevealer> m_revealer;
 };

@@ -1,20 +1,28 @@
 #include "shell/LineChannel.h"
 
+void LineChannel::emitLine(QByteArray bytes)
+{
+    if (m_endings == Endings::newlineOnly)
+        bytes.replace('\r', QByteArray());
+    Q_EMIT line(QString::fromUtf8(bytes));
+}
+
 void LineChannel::write(const QByteArray &bytes)
 {
+    const bool carriageReturnEnds = m_endings == Endings::carriageReturnOrNewline;
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char c = bytes.at(i);
-        if (c != '\n' && c != '\r')
+        if (c != '\n' && (c != '\r' || !carriageReturnEnds))
             continue;
         // The "\n" of a "\r\n" split across two writes ends no second line.
         const bool secondHalf = c == '\n' && i == 0 && m_pending.isEmpty() && m_afterCarriageReturn;
         m_pending.append(bytes.constData() + start, i - start);
         start = i + 1;
-        if (!secondHalf && !(c == '\n' && i > 0 && bytes.at(i - 1) == '\r'))
-            Q_EMIT line(QString::fromUtf8(m_pending));
+        if (!carriageReturnEnds || (!secondHalf && !(c == '\n' && i > 0 && bytes.at(i - 1) == '\r')))
+            emitLine(m_pending);
         m_pending.clear();
-        m_afterCarriageReturn = c == '\r';
+        m_afterCarriageReturn = carriageReturnEnds && c == '\r';
     }
     if (start < bytes.size()) {
         m_pending.append(bytes.constData() + start, bytes.size() - start);
@@ -25,7 +33,7 @@ void LineChannel::write(const QByteArray &bytes)
 void LineChannel::finish()
 {
     if (!m_pending.isEmpty())
-        Q_EMIT line(QString::fromUtf8(m_pending));
+        emitLine(m_pending);
     m_pending.clear();
     m_afterCarriageReturn = false;
 }

@@ -1,5 +1,6 @@
 #include "shell/ProcessRunner.h"
 
+#include "platform/ChildProcess.h"
 #include "shell/CommandLine.h"
 #include "shell/LineChannel.h"
 
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <csignal>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 constexpr int kKeptErrorLines = 12;
@@ -74,11 +74,12 @@ QCoro::Task<void> ProcessRunner::run(QString commandLine)
     process->setWorkingDirectory(m_workingDirectory);
     // Tools never get to ask questions (ffmpeg's "Overwrite? [y/N]").
     process->setStandardInputFile(QProcess::nullDevice());
-    // Its own process group, so that kill() also reaches what the tool started itself.
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Its own process group, so that kill() also reaches what the tool started itself; it ends
+    // with this program and inherits none of its descriptors.
+    process->setChildProcessModifier([parent = ChildProcess::currentProcessId()] { ChildProcess::prepare(parent); });
 
     auto errorTail = std::make_shared<QStringList>();
-    auto errorLines = std::make_shared<LineChannel>();
+    auto errorLines = std::make_shared<LineChannel>(LineChannel::Endings::newlineOnly);
     QObject::connect(errorLines.get(), &LineChannel::line, this, [this, errorTail](const QString &line) {
         if (line.trimmed().isEmpty())
             return;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "data/YdlFile.h"
-#include "model/SettingDownloadMapper.h"
+#include "shell/DownloadJob.h"
 #include "shell/LineChannel.h"
+#include "shell/TimeWindow.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -11,62 +12,51 @@
 #include <memory>
 #include <optional>
 
-class ServiceRegistry;
-class ProcessRunner;
 class LibraryStore;
-class FileService;
+class ProcessRunner;
 
 // Carries one download from its first step to its end: fetches the metadata with yt-dlp,
 // checks the wanted time window, downloads the media while turning yt-dlp's progress lines
-// into progress on the record, converts and cuts it with ffmpeg, and moves the result into
-// the download folder under the media's title. Every change of the record goes out through
-// the caller's onUpdate, made on a fresh read of the record.
+// into progress on the record, converts and cuts it with ffmpeg, checks the result and moves
+// it into the download folder under the media's title. Every change of the record is made on
+// a fresh read of it and saved at once; a record removed meanwhile is never written back.
+// The work folder stays after a pause or a failure (what was downloaded is kept for the next
+// run) and goes after a success.
 class ShellRunner final : public QObject, public std::enable_shared_from_this<ShellRunner>
 {
     Q_OBJECT
 public:
-    using OnUpdate = std::function<void(YdlFile)>;
-    // Called when the metadata step fails (the link cannot be resolved), with the tool's error.
-    using OnError = std::function<void(const QString &error)>;
+    // A new download's link that cannot be resolved removes its record; a stored download
+    // that cannot reach its site ends failed and can be tried again.
+    enum class Kind { newDownload, storedDownload };
+    // Called when a new download's link cannot be resolved, with the tool's error.
+    using OnUnresolved = std::function<void(const QString &error)>;
 
     static constexpr auto genericErrorText = "Error! An error occurred. Please try again later";
     static constexpr auto windowErrorText = "Download config start time >= duration!";
 
-    ShellRunner(ServiceRegistry &registry, qint64 id, SettingDownloadMapper options, QString url,
-                QString downloadDir);
+    ShellRunner(LibraryStore &store, DownloadJob job, Kind kind);
     ~ShellRunner() override;
 
-    qint64 id() const { return m_id; }
-    const SettingDownloadMapper &options() const { return m_options; }
-    const QString &url() const { return m_url; }
-    const QString &downloadDir() const { return m_downloadDir; }
+    qint64 id() const { return m_job.id; }
+    const DownloadJob &job() const { return m_job; }
+    Kind kind() const { return m_kind; }
     LineChannel &lines() { return m_lines; }
-    // The download's own folder inside the download folder, named by the record id.
-    QString temporaryFolder() const;
-
-    // Creates this run's process runner and registers it under the record id.
-    void initShell();
-    // The process runner registered under the record id; throws when there is none.
-    std::shared_ptr<ProcessRunner> shell() const;
-
-    // Arguments only, each beginning with a space.
-    QString buildCommandInfo() const;
-    QString buildCommandDowload() const;
-    QString buildCommandFormatAndCut() const;
 
     // Runs the download; completes when the run has ended, whatever its outcome.
-    QCoro::Task<void> run(OnUpdate onUpdate, OnError onError = {});
-    QCoro::Task<void> resume(OnUpdate onUpdate);
-    // Stops the running tool and marks the record paused.
-    void pause(OnUpdate onUpdate);
+    QCoro::Task<void> run(OnUnresolved onUnresolved = {});
+    // Stops the running tool and leaves the record paused (a new download still resolving its
+    // link is cancelled: its record goes).
+    void pause();
+    // Stops the running tool and leaves the record paused whatever step it was in (the program
+    // ends; even a link still being resolved is kept for later).
+    void suspend();
     // Stops the running tool; the record is left to the step's failure path.
     void close();
+    bool isStopped() const { return m_stop != Stop::none; }
     // The record as stored now; none when it was removed.
     std::optional<YdlFile> item() const;
 
-    // Turns yt-dlp's output lines into record changes through onUpdate. Attached once for
-    // the runner's life (by the first run that reaches the download step).
-    void attachLineHandler(OnUpdate onUpdate);
     // One line of yt-dlp's standard output: progress, or one of its error lines.
     void handleLine(const QString &line);
 
@@ -76,29 +66,34 @@ Q_SIGNALS:
 
 private:
     enum class Stop { none, paused, closed };
+    struct StepOutcome
+    {
+        bool ok = false;
+        QString error;
+    };
 
-    QCoro::Task<void> runSteps(OnError onError);
+    QCoro::Task<void> runSteps(OnUnresolved onUnresolved);
+    // One tool command through this run's process runner.
+    QCoro::Task<StepOutcome> runTool(QString program, QString arguments, QString label);
+    // A step failed: the log line (awaited), the record failed with `recordError` unless the
+    // user paused it, then the end of the run.
+    QCoro::Task<void> endFailed(QString logLine, QString recordError);
+    QCoro::Task<std::optional<double>> probeDuration(QString ffprobe, QString file);
     bool write(const YdlFile::Changes &changes);
     void onErrorLine(const QString &line);
-    void failOnToolError(const QString &line);
-    void prepareTools();
-    QString ytDlpPath() const;
-    QString ffmpegPath() const;
-    QString videoExtension() const;
-    QString audioExtension() const;
-    void cleanup();
+    void prepare();
+    QCoro::Task<bool> moveResult();
+    void endRun(bool keepWorkFolder);
     QCoro::Task<void> logError(QString message);
 
-    ServiceRegistry &m_registry;
     LibraryStore &m_store;
-    FileService &m_files;
-    qint64 m_id;
-    SettingDownloadMapper m_options;
-    QString m_url;
-    QString m_downloadDir;
+    DownloadJob m_job;
+    Kind m_kind;
     LineChannel m_lines;
-    bool m_handlerAttached = false;
+    std::shared_ptr<ProcessRunner> m_shell;
     bool m_downloading = false;
-    OnUpdate m_onUpdate;
+    std::optional<QString> m_toolError;
+    qint64 m_mediaLength = 0;
+    TimeWindow m_window;
     Stop m_stop = Stop::none;
 };

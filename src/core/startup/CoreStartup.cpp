@@ -2,35 +2,46 @@
 
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
+#include "net/HttpClient.h"
 #include "platform/FileRevealer.h"
 #include "registry/ServiceRegistry.h"
+#include "services/DownloadManager.h"
 #include "services/FileService.h"
-#include "services/QueueDownloadServices.h"
 #include "startup/AppPaths.h"
-#include "net/HttpClient.h"
 #include "state/DownloadProvider.h"
-#include "state/HomeProvider.h"
+#include "util/ErrorLog.h"
 
-void CoreStartup::start(ServiceRegistry &registry)
+#include <QFileInfo>
+
+ToolPaths CoreStartup::currentToolPaths(const FileService &files)
+{
+    return ToolPaths{files.ytDlpPath(), files.ffmpegPath(), {}};
+}
+
+void CoreStartup::start(ServiceRegistry &registry, Options options)
 {
     if (!AppPaths::isInitialized())
         throw StartupError("The resource folder is not known");
+    const QString resources = AppPaths::resourceDirectory();
     try {
-        std::shared_ptr<LibraryStore> store = LibraryStore::create();
+        setErrorLogDirectory(resources);
+        std::shared_ptr<LibraryStore> store = LibraryStore::create(resources);
         registry.registerService(store);
 
-        auto storage = registry.registerService(std::make_shared<StorageService>(AppPaths::resourceDirectory()));
+        auto storage = registry.registerService(std::make_shared<StorageService>(resources));
         storage->init();
 
-        registry.registerService(std::make_shared<FileService>(*storage, createFileRevealer()));
-        registry.registerService(std::make_shared<QueueDownloadServices>(3));
-
+        auto files = registry.registerService(std::make_shared<FileService>(
+            storage->pathDonwload(), AppPaths::documentsDirectory(), resources, createFileRevealer()));
         registry.registerService(std::make_shared<HttpClient>());
-
-        auto home = std::make_shared<HomeProvider>(*store);
-        home->init();
-        registry.registerService(home);
         registry.registerService(std::make_shared<DownloadProvider>(*storage));
+
+        // Locks of running downloads live beside the library, which every process shares.
+        const QString locks = QFileInfo(store->databasePath()).absolutePath() + QStringLiteral("/running");
+        auto downloads = registry.registerService(std::make_shared<DownloadManager>(
+            *store, [files] { return currentToolPaths(*files); }, [files] { return files->usableBaseDir(); }, locks));
+        if (options.pauseInterrupted)
+            downloads->pauseAbandoned();
     } catch (const StartupError &) {
         throw;
     } catch (const std::exception &error) {

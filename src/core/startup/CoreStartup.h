@@ -1,7 +1,10 @@
 #pragma once
 
+#include "model/ToolPaths.h"
+
 #include <stdexcept>
 
+class FileService;
 class ServiceRegistry;
 
 class StartupError : public std::runtime_error
@@ -10,10 +13,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The part of start-up that needs no window: opens the library and the settings, creates
-// the file service and the home state, and registers them. The resource and documents
-// folders must be recorded first (AppPaths). Throws StartupError with a message for the
-// user when the program cannot work (the library database cannot be opened).
+// The part of start-up that needs no window: opens the library and the settings, creates the
+// file service and the owner of downloads, and registers them. The resource and documents
+// folders must be recorded first (AppPaths); from here on they are handed down. Throws
+// StartupError with a message for the user when the program cannot work (the library database
+// cannot be opened).
 namespace CoreStartup {
-void start(ServiceRegistry &registry);
-}
+struct Options
+{
+    // Downloads left running by a program that ended become paused. Off for commands that
+    // start no download: those that only read must write nothing.
+    bool pauseInterrupted = true;
+};
+
+void start(ServiceRegistry &registry, Options options = {});
+// The tools a download runs now: the application's own copies, else the system's.
+ToolPaths currentToolPaths(const FileService &files);
+} // namespace CoreStartup

@@ -1,6 +1,5 @@
 #include "util/ErrorLog.h"
 
-#include "startup/AppPaths.h"
 #include "util/TimeUtils.h"
 
 #include <QCoro/QCoroFuture>
@@ -62,9 +61,22 @@ QCoro::Task<void> appendInBackground(QString path, QByteArray entry)
 
 } // namespace
 
+namespace {
+QString &logDirectory()
+{
+    static QString directory;
+    return directory;
+}
+} // namespace
+
+void setErrorLogDirectory(const QString &directory)
+{
+    logDirectory() = directory;
+}
+
 QString errorLogFilePath(const QDate &day)
 {
-    return AppPaths::resourceDirectory() + QStringLiteral("/log_error_") + dateText(day) + QStringLiteral(".txt");
+    return logDirectory() + QStringLiteral("/log_error_") + dateText(day) + QStringLiteral(".txt");
 }
 
 QCoro::Task<void> logToErrorFile(const QString &message)

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
-// The daily error log: resource directory + "/log_error_" + dateText(day) + ".txt".
+// The daily error log: directory + "/log_error_" + dateText(day) + ".txt". Start-up sets the
+// directory (the resource directory) before anything is logged.
+void setErrorLogDirectory(const QString &directory);
 QString errorLogFilePath(const QDate &day);
 
 // Appends "H:M:S: message \n" (time without leading zeros, UTF-8) to today's error log and

@@ -101,6 +101,19 @@ qint64 timeToSeconds(const QString &time)
     return total;
 }
 
+std::optional<qint64> readClockTime(const QString &time)
+{
+    static const QRegularExpression clock(QStringLiteral("^(\\d{2,}):([0-5]\\d):([0-5]\\d)$"));
+    const QRegularExpressionMatch match = clock.match(time);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 hours = match.captured(1).toLongLong(&ok);
+    if (!ok || hours > kMaxClockHours)
+        return std::nullopt;
+    return hours * 3600 + match.captured(2).toLongLong() * 60 + match.captured(3).toLongLong();
+}
+
 QString secondsToHMS(qint64 seconds)
 {
     const qint64 hours = seconds / 3600;

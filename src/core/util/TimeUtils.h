@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 // Clock texts are "hh:mm:ss" with at least two digits per part (hours may have more).
 // Date texts are day, month and year without leading zeros, joined by "-" ("5-3-2024").
@@ -10,6 +11,12 @@
 // optional sign. Throws FormatError for any other number of parts ("Invalid time format: "
 // followed by the text) or for a part that is not an integer.
 qint64 timeToSeconds(const QString &time);
+
+// A clock text as the options carry it: "hh:mm:ss" with two or more digits of hours (at most
+// kMaxClockHours), minutes and seconds below 60. None for anything else, so a time that cannot
+// be read is never half-read.
+inline constexpr qint64 kMaxClockHours = 9999;
+std::optional<qint64> readClockTime(const QString &time);
 
 // 3723 → "01:02:03", 360000 → "100:00:00". Hours are truncated towards zero while minutes
 // and seconds come from the non-negative remainder modulo 3600, and every part below 10 gets

@@ -1,3 +1,4 @@
+#include "FakeTools.h"
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "explorer/ButtonConvertVideo.h"
@@ -14,6 +15,7 @@
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
+#include "services/LastUsedOptions.h"
 #include "startup/AppPaths.h"
 #include "startup/CoreStartup.h"
 #include "state/DownloadProvider.h"
@@ -23,6 +25,7 @@
 #include "widgets/InfoBar.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -32,11 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString fakeTool(const QString &name)
-{
-    return QStringLiteral(LUMORA_TEST_SOURCE_DIR "/support/fake-tools/") + name;
-}
-
 const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=abc");
 } // namespace
 
@@ -50,11 +48,11 @@ class DownloadBarTest : public QObject
     std::unique_ptr<ServiceRegistry> m_registry;
     std::unique_ptr<QWidget> m_page;
     DownloadBar *m_bar = nullptr;
-    QString m_fakeFolder;
+    std::unique_ptr<FakeTools> m_tools;
 
     LibraryStore &store() { return *m_registry->get<LibraryStore>(); }
     QLineEdit *edit() { return m_bar->linkInputField()->lineEdit(); }
-    SettingDownloadMapper stored() { return SettingDownloadMapper::load(store()); }
+    SettingDownloadMapper stored() { return LastUsedOptions::load(store()); }
 
     void makePage()
     {
@@ -104,18 +102,8 @@ private Q_SLOTS:
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
         CoreStartup::start(*m_registry);
-        m_fakeFolder = makeTestFolder(QStringLiteral("fake"));
-        const QString tools = AppPaths::resourceDirectory() + QStringLiteral("/executable");
-        QDir().mkpath(tools);
-        QVERIFY(QFile::copy(fakeTool(QStringLiteral("yt-dlp")), tools + QStringLiteral("/yt-dlp_linux")));
-        QVERIFY(QFile::copy(fakeTool(QStringLiteral("ffmpeg")), tools + QStringLiteral("/ffmpeg")));
-        qputenv("FAKE_LOG", m_fakeFolder.toUtf8());
-        const QString meta = m_fakeFolder + QStringLiteral("/meta.json");
-        QFile file(meta);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\"title\": \"Clip\", \"duration\": 10}");
-        file.close();
-        qputenv("FAKE_META", meta.toUtf8());
+        m_tools = std::make_unique<FakeTools>(AppPaths::resourceDirectory() + QStringLiteral("/executable"));
+        m_tools->useMeta("{\"title\": \"Clip\", \"duration\": 10}");
         QGuiApplication::clipboard()->clear();
         makePage();
     }
@@ -257,7 +245,7 @@ private Q_SLOTS:
         SettingDownloadMapper neither = SettingDownloadMapper{}.set(
             {.aFormat = AudioFormat::mp3, .vFormat = VideoFormat::mp4});
         QVERIFY(!neither.vFormat && !neither.aFormat);
-        neither.save(store());
+        LastUsedOptions::save(store(), neither);
         m_page.reset();
         makePage();
         QCOMPARE(m_bar->linkInputField()->formatButton()->text(), QStringLiteral("FORMAT"));
@@ -542,6 +530,31 @@ private Q_SLOTS:
         QCOMPARE(m_bar->height(), DownloadBar::bannerHeight);
         m_bar->setFolderName(QString());
         QCOMPARE(title->text(), QString());
+    }
+
+    // What a screen reader hears (over AT-SPI): every control that takes the focus has a name,
+    // in the bar and in both flyouts.
+    void everyControlIsNamed()
+    {
+        const auto check = [](QWidget *root) {
+            for (QWidget *widget : root->findChildren<QWidget *>()) {
+                if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(root))
+                    continue;
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+                QVERIFY(accessible);
+                QVERIFY2(!accessible->text(QAccessible::Name).trimmed().isEmpty(),
+                         qPrintable(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
+                                    widget->objectName()));
+            }
+        };
+        check(m_bar);
+        QVERIFY(openFormatFlyout());
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_bar->formatFlyout())->text(QAccessible::Name),
+                 QStringLiteral("Format"));
+        check(m_bar->formatFlyout());
+        m_bar->formatFlyout()->close();
+        QVERIFY(openMoreSettings());
+        check(m_bar->moreSettingFlyout());
     }
 
     void namesAndFocusOrder()

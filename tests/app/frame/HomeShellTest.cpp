@@ -1,7 +1,10 @@
+#include "FakeTools.h"
 #include "WidgetTestMain.h"
+#include "data/LibraryStore.h"
 #include "data/StorageService.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/LinkInputField.h"
+#include "frame/AppServices.h"
 #include "frame/AppTheme.h"
 #include "frame/ClipboardLinkWatcher.h"
 #include "frame/Localization.h"
@@ -14,10 +17,10 @@
 #include "pages/YdlSplashScreen.h"
 #include "platform/Notifier.h"
 #include "registry/ServiceRegistry.h"
-#include "services/QueueDownloadServices.h"
-#include "startup/CoreStartup.h"
+#include "startup/AppPaths.h"
+#include "services/DownloadManager.h"
 #include "state/DownloadProvider.h"
-#include "state/HomeProvider.h"
+#include "frame/HomeProvider.h"
 
 #include <QCoro/QCoroFuture>
 #include <QMainWindow>
@@ -77,8 +80,7 @@ private Q_SLOTS:
     {
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
-        m_registry->registerService(std::make_shared<TrayManagerService>());
+        AppServices::start(*m_registry);
         m_window = std::make_unique<QMainWindow>();
     }
 
@@ -248,6 +250,9 @@ private Q_SLOTS:
         int exits = 0;
         app->home().setExitHandler([&exits] { ++exits; });
         actions[3]->trigger();
+        QTRY_COMPARE(exits, 1);
+        actions[3]->trigger(); // ending already
+        QTest::qWait(50);
         QCOMPARE(exits, 1);
     }
 
@@ -272,7 +277,7 @@ private Q_SLOTS:
             QVERIFY(button);
             button->click();
             QTRY_VERIFY(!m_window->findChild<QMessageBox *>(QStringLiteral("CloseConfirmation")));
-            QCOMPARE(exits, confirm ? 1 : 0);
+            QTRY_COMPARE(exits, confirm ? 1 : 0);
         }
     }
 
@@ -343,20 +348,17 @@ private Q_SLOTS:
 
     void splashWaitsForRunningDownloads()
     {
+        FakeTools tools(AppPaths::resourceDirectory() + QStringLiteral("/executable"));
+        tools.useMeta("{\"title\": \"Clip\", \"duration\": 10}");
+        tools.useGate();
         auto app = startApp();
         // The first update check (no service here) has run and left no answer.
         QTRY_VERIFY(!app->home().notificationId().isEmpty());
         auto home = m_registry->get<HomeProvider>();
-        auto queue = m_registry->get<QueueDownloadServices>();
-        QPromise<void> gate;
-        gate.start();
-        QFuture<void> open = gate.future();
-        QueueDownloadServices::Task task = [open]() -> QCoro::Task<void> {
-            QFuture<void> waiting = open;
-            co_await waiting;
-        };
-        auto queued = queue->enqueueRequest(std::move(task));
-        QCOMPARE(queue->runningCount(), 1);
+        auto downloads = m_registry->get<DownloadManager>();
+        const qint64 id = startDownload();
+        QTRY_VERIFY(tools.isWaiting(id));
+        QCOMPARE(downloads->runningCount(), 1);
 
         UpdateInfo ffmpeg;
         ffmpeg.needUpdate = true;
@@ -365,12 +367,46 @@ private Q_SLOTS:
         home->setNeedUpdate(true);
         QVERIFY(!app->home().isShowingSplash());
 
-        gate.finish();
-        QTRY_VERIFY(app->home().isShowingSplash());
+        // The shell reacts first; the splash shows as soon as the download has ended.
+        bool shownAtEnd = false;
+        connect(downloads.get(), &DownloadManager::runningCountChanged, this,
+                [&](int count) { shownAtEnd = count == 0 && app->home().isShowingSplash(); });
+        tools.openGate(id);
+        QTRY_VERIFY(shownAtEnd);
         // The fetch fails; the splash hands back to the shell.
         QTRY_VERIFY(!home->needUpdate());
         QTRY_VERIFY(!app->home().isShowingSplash());
-        QCoro::waitFor(queued);
+    }
+
+    void exitStopsDownloadsAndWritesTheSettings()
+    {
+        FakeTools tools(AppPaths::resourceDirectory() + QStringLiteral("/executable"));
+        tools.useMeta("{\"title\": \"Clip\", \"duration\": 10}");
+        tools.useGate();
+        storage().setIsMinimizeToTray(true);
+        auto app = startApp();
+        const qint64 running = startDownload();
+        QTRY_VERIFY(tools.isWaiting(running));
+        const qint64 waiting[] = {startDownload(), startDownload(), startDownload()};
+        auto downloads = m_registry->get<DownloadManager>();
+        QCOMPARE(downloads->runningCount(), 3);
+
+        int exits = 0;
+        app->home().setExitHandler([&exits] { ++exits; });
+        storage().setThemeMode(2);
+        m_registry->get<TrayManagerService>()->menu()->actions().at(3)->trigger();
+        QVERIFY(app->home().isExiting());
+        QVERIFY(!m_window->isVisible());
+        QTRY_COMPARE(exits, 1);
+        QCOMPARE(downloads->runningCount(), 0);
+        auto store = m_registry->get<LibraryStore>();
+        QCOMPARE(store->getFile(running)->status, valueOf(DownloadStatus::paused));
+        for (qint64 id : waiting)
+            QCOMPARE(store->getFile(id)->status, valueOf(DownloadStatus::paused));
+        // The settings reached the disk before the end.
+        QFile settings(storage().filePath());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("\"themeMode\": 2"));
     }
 
     // Explorer locations show a page with the download bar, the others a placeholder.
@@ -457,6 +493,17 @@ private Q_SLOTS:
         auto *field = home.currentPage()->findChild<LinkInputField *>();
         QVERIFY(field);
         QCOMPARE(field->text(), expected);
+    }
+
+private:
+    qint64 startDownload()
+    {
+        auto store = m_registry->get<LibraryStore>();
+        YdlFile file(QStringLiteral("mp4"), {}, 0, 0, {}, QStringLiteral("1-1-2025"),
+                     QStringLiteral("https://example.org/v"), QStringLiteral("720"));
+        store->addFile(file, {RootFolderId::all, RootFolderId::download});
+        m_registry->get<DownloadManager>()->start(file, {});
+        return file.id;
     }
 };
 

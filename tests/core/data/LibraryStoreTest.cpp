@@ -2,8 +2,9 @@
 #include "data/LibraryStore.h"
 #include "data/sqlite/SqliteConnection.h"
 #include "data/sqlite/StoreError.h"
-#include "state/HomeProvider.h"
 
+#include <QAbstractItemModelTester>
+#include <QAbstractListModel>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -15,9 +16,8 @@ YdlFile newFile(const QString &url, qint64 status = 0, const QString &format = Q
 
 std::unique_ptr<LibraryStore> openWithRoots(const QString &directory)
 {
-    auto store = LibraryStore::open(directory);
-    HomeProvider(*store).createRootFolder();
-    return store;
+    // A new library comes with its root folders.
+    return LibraryStore::open(directory);
 }
 
 QList<qint64> idsOf(const QList<YdlFile> &files)
@@ -27,6 +27,66 @@ QList<qint64> idsOf(const QList<YdlFile> &files)
         ids.append(file.id);
     return ids;
 }
+QList<FileChange> fileChangesOf(const QSignalSpy &spy)
+{
+    QList<FileChange> changes;
+    for (const QList<QVariant> &arguments : spy)
+        changes += arguments.at(0).value<QList<FileChange>>();
+    return changes;
+}
+
+QList<FolderChange> folderChangesOf(const QSignalSpy &spy)
+{
+    QList<FolderChange> changes;
+    for (const QList<QVariant> &arguments : spy)
+        changes += arguments.at(0).value<QList<FolderChange>>();
+    return changes;
+}
+
+// The Download folder as a list model that follows the store the way a view's model does:
+// rows come and go one by one, a change that leaves membership alone updates its row in place.
+class DownloadRows final : public QAbstractListModel
+{
+public:
+    explicit DownloadRows(LibraryStore &store) : m_store(store)
+    {
+        m_ids = idsOf(store.getAllFiles());
+        connect(&store, &LibraryStore::filesChanged, this, &DownloadRows::apply);
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_ids.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole)
+            return {};
+        const auto file = m_store.getFile(m_ids.at(index.row()));
+        return file ? QVariant(file->percentDownloaded) : QVariant();
+    }
+    QList<qint64> ids() const { return m_ids; }
+    int inPlaceUpdates = 0;
+
+private:
+    void apply(const QList<FileChange> &changes)
+    {
+        for (const FileChange &change : changes) {
+            const int row = int(m_ids.indexOf(change.id));
+            if (change.kind == ChangeKind::added) {
+                beginInsertRows({}, int(m_ids.size()), int(m_ids.size()));
+                m_ids.append(change.id);
+                endInsertRows();
+            } else if (change.kind == ChangeKind::removed && row >= 0) {
+                beginRemoveRows({}, row, row);
+                m_ids.removeAt(row);
+                endRemoveRows();
+            } else if (row >= 0) {
+                ++inPlaceUpdates;
+                Q_EMIT dataChanged(index(row), index(row));
+            }
+        }
+    }
+    LibraryStore &m_store;
+    QList<qint64> m_ids;
+};
+
 } // namespace
 
 class LibraryStoreTest : public QObject
@@ -35,7 +95,8 @@ class LibraryStoreTest : public QObject
 private Q_SLOTS:
     void newStoreGetsRootFoldersInOrder()
     {
-        auto store = openWithRoots(makeTestFolder(QStringLiteral("store")));
+        const QString directory = makeTestFolder(QStringLiteral("store"));
+        auto store = openWithRoots(directory);
         const QList<YdlFolder> folders = store->getAllFolders();
         QCOMPARE(folders.size(), 6);
         const QStringList names{QStringLiteral("All"),      QStringLiteral("Audio"),       QStringLiteral("Video"),
@@ -49,9 +110,9 @@ private Q_SLOTS:
             QCOMPARE(folders[i].folderType(), types[i]);
             QCOMPARE(folders[i].parentFolderId, 0);
         }
-        // A second start leaves them alone.
-        HomeProvider(*store).createRootFolder();
-        QCOMPARE(store->getAllFolders().size(), 6);
+        // Opening it again leaves them alone.
+        store.reset();
+        QCOMPARE(LibraryStore::open(directory)->getAllFolders().size(), 6);
     }
 
     void addFileLinksBothRelationsInOrder()
@@ -196,9 +257,13 @@ private Q_SLOTS:
             id = file.id;
         }
         auto restarted = LibraryStore::open(directory);
-        HomeProvider home(*restarted);
-        home.init();
+        QSignalSpy events(restarted.get(), &LibraryStore::filesChanged);
+        restarted->updateAllFileInDatabaseToPaused();
         QCOMPARE(restarted->getFile(id)->status, expected);
+        const QList<FileChange> changes = fileChangesOf(events);
+        QCOMPARE(changes.size(), status == expected ? 0 : 1);
+        if (!changes.isEmpty())
+            QCOMPARE(changes.first(), (FileChange{id, ChangeKind::changed, FileField::status}));
     }
 
     void copyWithChangesTheSameRecord()
@@ -357,6 +422,194 @@ private Q_SLOTS:
         LibraryStore::open(directory);
         QFile::setPermissions(directory + QStringLiteral("/library.db"), QFileDevice::WriteOwner);
         QVERIFY_THROWS_EXCEPTION(StoreError, LibraryStore::open(directory));
+    }
+
+    void changesSayWhatChanged()
+    {
+        auto store = openWithRoots(makeTestFolder(QStringLiteral("store")));
+        QSignalSpy fileEvents(store.get(), &LibraryStore::filesChanged);
+        QSignalSpy folderEvents(store.get(), &LibraryStore::foldersChanged);
+        YdlFile file = newFile(QStringLiteral("https://example.org/a"));
+        store->addFile(file, {1, 6, 3});
+        QCOMPARE(fileChangesOf(fileEvents), (QList<FileChange>{{file.id, ChangeKind::added, FileChange::allFields}}));
+        QCOMPARE(folderChangesOf(folderEvents), (QList<FolderChange>{{1, ChangeKind::changed},
+                                                                      {6, ChangeKind::changed},
+                                                                      {3, ChangeKind::changed}}));
+        fileEvents.clear();
+        folderEvents.clear();
+
+        // Progress alone: the row updates in place.
+        YdlFile running = *store->getFile(file.id);
+        running.copyWith({.percentDownloaded = 42.0});
+        QVERIFY(store->updateFile(running));
+        QList<FileChange> changes = fileChangesOf(fileEvents);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().fields, FileFields(FileField::percentDownloaded));
+        QVERIFY(!changes.first().changesMembership());
+
+        // Title, metadata and path together, still in place.
+        fileEvents.clear();
+        running.copyWith({.metaData = QStringLiteral("{\"title\":\"T\"}"), .path = QStringLiteral("/x/T.mp4"),
+                          .title = QStringLiteral("T")});
+        QVERIFY(store->updateFile(running));
+        changes = fileChangesOf(fileEvents);
+        QCOMPARE(changes.first().fields,
+                 FileFields(FileField::metaData) | FileField::path | FileField::title);
+        QVERIFY(!changes.first().changesMembership());
+
+        // Status moves a record between folder views.
+        fileEvents.clear();
+        running.copyWith({.status = valueOf(DownloadStatus::successful)});
+        QVERIFY(store->updateFile(running));
+        changes = fileChangesOf(fileEvents);
+        QCOMPARE(changes.first().fields, FileFields(FileField::status));
+        QVERIFY(changes.first().changesMembership());
+
+        // Saving what is stored already writes nothing and says nothing.
+        fileEvents.clear();
+        YdlFile same = *store->getFile(file.id);
+        QVERIFY(store->updateFile(same));
+        QCOMPARE(fileEvents.count(), 0);
+
+        store->deleteFile(file.id);
+        QCOMPARE(fileChangesOf(fileEvents), (QList<FileChange>{{file.id, ChangeKind::removed, FileChange::allFields}}));
+        QCOMPARE(folderChangesOf(folderEvents), (QList<FolderChange>{{1, ChangeKind::changed},
+                                                                      {3, ChangeKind::changed},
+                                                                      {6, ChangeKind::changed}}));
+        QCOMPARE(store->getFolderById(6)->files(), QList<qint64>{});
+    }
+
+    void folderChangesNameTheFolder()
+    {
+        auto store = openWithRoots(makeTestFolder(QStringLiteral("store")));
+        QSignalSpy folderEvents(store.get(), &LibraryStore::foldersChanged);
+        YdlFolder mine(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Mine"),
+                       qint64(YdlFolderType::defaultFolder));
+        mine.parentFolderId = 5;
+        store->addFolder(mine);
+        mine.name = QStringLiteral("Ours");
+        store->addFolder(mine);
+        store->deleteFolder(mine.id);
+        store->deleteFolder(mine.id); // gone already: nothing to say
+        QCOMPARE(folderChangesOf(folderEvents), (QList<FolderChange>{{mine.id, ChangeKind::added},
+                                                                      {mine.id, ChangeKind::changed},
+                                                                      {mine.id, ChangeKind::removed}}));
+    }
+
+    void aListModelFollowsTheChanges()
+    {
+        auto store = openWithRoots(makeTestFolder(QStringLiteral("store")));
+        DownloadRows rows(*store);
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QList<YdlFile> files;
+        for (int i = 0; i < 4; ++i) {
+            YdlFile file = newFile(QStringLiteral("https://example.org/%1").arg(i));
+            store->addFile(file, {1, 6});
+            files.append(file);
+        }
+        for (YdlFile &file : files) {
+            YdlFile stored = *store->getFile(file.id);
+            stored.copyWith({.percentDownloaded = 50.0});
+            store->updateFile(stored);
+        }
+        store->deleteFile(files.at(1).id);
+        store->deleteFile(files.at(3).id);
+        QCOMPARE(rows.ids(), idsOf(store->getAllFiles()));
+        QCOMPARE(rows.inPlaceUpdates, 4);
+        QCOMPARE(rows.data(rows.index(0), Qt::DisplayRole).toDouble(), 50.0);
+    }
+
+    void writesOfAnotherProcessAreNoticed()
+    {
+        const QString directory = makeTestFolder(QStringLiteral("store"));
+        auto store = openWithRoots(directory);
+        QSignalSpy elsewhere(store.get(), &LibraryStore::changedElsewhere);
+        // Its own writes are itemised, never "elsewhere".
+        YdlFile file = newFile(QStringLiteral("x"));
+        store->addFile(file, {1});
+        store->checkOtherProcesses();
+        QCOMPARE(elsewhere.count(), 0);
+
+        // Another connection to the same file stands for another process.
+        auto other = LibraryStore::open(directory);
+        YdlFile theirs = *other->getFile(file.id);
+        theirs.copyWith({.status = valueOf(DownloadStatus::paused)});
+        QVERIFY(other->updateFile(theirs));
+        store->checkOtherProcesses();
+        QCOMPARE(elsewhere.count(), 1);
+        store->checkOtherProcesses();
+        QCOMPARE(elsewhere.count(), 1);
+        QCOMPARE(store->getFile(file.id)->status, valueOf(DownloadStatus::paused));
+
+        // Within about a second without being asked.
+        other->putSettingDownload(SettingDownload{});
+        QTRY_COMPARE_WITH_TIMEOUT(elsewhere.count(), 2, 10000);
+    }
+
+    void optionsAndWorkFolderAreKeptWithTheRecord()
+    {
+        const QString directory = makeTestFolder(QStringLiteral("store"));
+        auto store = openWithRoots(directory);
+        YdlFile file = newFile(QStringLiteral("x"));
+        const SettingDownloadMapper options = SettingDownloadMapper{}.set(
+            {.aBitrate = AudioBitrate::a320k, .aFormat = AudioFormat::wav, .dlAudio = true, .dlVideo = false,
+             .endTime = QStringLiteral("00:01:00"), .useEndTime = false});
+        file.setDownloadOptions(options);
+        file.workFolder = QStringLiteral("/d/.lumora-work-1-abc");
+        store->addFile(file, {1});
+        const YdlFile read = *LibraryStore::open(directory)->getFile(file.id);
+        QCOMPARE(read.downloadOptions(), std::optional<SettingDownloadMapper>(options));
+        QCOMPARE(read.workFolder, QStringLiteral("/d/.lumora-work-1-abc"));
+        QVERIFY(!newFile(QStringLiteral("y")).downloadOptions());
+    }
+
+    void olderLibrariesAreMigrated()
+    {
+        // A library of the first schema, with its root folders made by the program then.
+        const QString directory = makeTestFolder(QStringLiteral("store"));
+        {
+            SqliteConnection raw(directory + QStringLiteral("/library.db"));
+            raw.exec("CREATE TABLE YdlFile (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT, path TEXT, url TEXT, "
+                     "format TEXT, videoQuality TEXT, updatedAt TEXT, percentDownloaded REAL, status INTEGER, "
+                     "error TEXT, duration INTEGER, commandInfo TEXT, commandDownload TEXT, "
+                     "commnadFormatAndCut TEXT, metaTitle TEXT, metaThumbnail TEXT, metaArtists TEXT);"
+                     "CREATE TABLE YdlFileMetaData (fileId INTEGER PRIMARY KEY, metaData TEXT);"
+                     "CREATE TABLE YdlFolder (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, imageUrl TEXT, "
+                     "type INTEGER, parentFolderId INTEGER NOT NULL DEFAULT 0);"
+                     "CREATE TABLE YdlFile_parentFolders (fileId INTEGER NOT NULL, position INTEGER NOT NULL, "
+                     "folderId INTEGER NOT NULL, PRIMARY KEY (fileId, position)) WITHOUT ROWID;"
+                     "CREATE TABLE YdlFolder_files (folderId INTEGER NOT NULL, position INTEGER NOT NULL, "
+                     "fileId INTEGER NOT NULL, PRIMARY KEY (folderId, position)) WITHOUT ROWID;"
+                     "CREATE TABLE SettingDownload (id INTEGER PRIMARY KEY, startTime TEXT, endTime TEXT, "
+                     "useStartTime INTEGER, useEndTime INTEGER, dlVideo INTEGER, dlAudio INTEGER, "
+                     "dlThumbnail INTEGER, dlSubtitles INTEGER, vSize TEXT, aBitrate TEXT, vFormat TEXT, "
+                     "aFormat TEXT, sponsorBlock INTEGER, isDownloadYdl INTEGER);"
+                     "INSERT INTO YdlFolder (name, imageUrl, type) VALUES ('All', 'a', 1), ('Audio', 'a', 3), "
+                     "('Video', 'a', 2), ('Playlist', 'a', 4), ('Collections', 'a', 5), ('Download', 'a', 0), "
+                     "('Mine', 'a', 6);"
+                     "INSERT INTO YdlFile (title, status, format) VALUES ('old', 2, 'mp4');"
+                     "PRAGMA user_version = 1;");
+        }
+        auto store = LibraryStore::open(directory);
+        QCOMPARE(store->getAllFolders().size(), 7);
+        const YdlFile old = *store->getFile(1);
+        QCOMPARE(old.title, QStringLiteral("old"));
+        QVERIFY(old.workFolder.isEmpty());
+        QVERIFY(!old.downloadOptions());
+    }
+
+    void filesAreFoundByPath()
+    {
+        auto store = openWithRoots(makeTestFolder(QStringLiteral("store")));
+        YdlFile a = newFile(QStringLiteral("a")), b = newFile(QStringLiteral("b")), c = newFile(QStringLiteral("c"));
+        a.path = QStringLiteral("/d/T.mp4");
+        b.path = QStringLiteral("/d/T.mp4");
+        store->addFile(a, {1});
+        store->addFile(b, {1});
+        store->addFile(c, {1});
+        QCOMPARE(idsOf(store->filesWithPath(QStringLiteral("/d/T.mp4"))), (QList<qint64>{a.id, b.id}));
+        QVERIFY(store->filesWithPath(QString()).isEmpty());
+        QCOMPARE(idsOf(store->filesWithStatusIn({0, 4})), (QList<qint64>{a.id, b.id, c.id}));
     }
 };
 

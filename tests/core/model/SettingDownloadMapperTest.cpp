@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
+#include "services/LastUsedOptions.h"
 #include "model/SettingDownloadMapper.h"
 
 #include <QSignalSpy>
@@ -121,13 +122,17 @@ private Q_SLOTS:
     {
         QFETCH(SettingDownloadMapper, options);
         auto store = LibraryStore::open(makeTestFolder(QStringLiteral("store")));
-        QCOMPARE(SettingDownloadMapper::load(*store), SettingDownloadMapper{});
-        options.save(*store);
+        QCOMPARE(LastUsedOptions::load(*store), SettingDownloadMapper{});
+        LastUsedOptions::save(*store, options);
         const SettingDownload stored = *store->getSettingDownload(1);
         QCOMPARE(stored.isDownloadYdl, std::optional<bool>(true));
         SettingDownloadMapper expected = options;
         expected.ytUrl.clear();
-        QCOMPARE(SettingDownloadMapper::load(*store), expected);
+        QCOMPARE(LastUsedOptions::load(*store), expected);
+        // The same options kept with a download read back the same.
+        YdlFile file;
+        file.setDownloadOptions(options);
+        QCOMPARE(file.downloadOptions(), std::optional<SettingDownloadMapper>(expected));
     }
 };
 

@@ -47,21 +47,43 @@ private Q_SLOTS:
     void downloadFolderFromTheSetting()
     {
         auto storage = settingsWithPath(QString());
-        FileService files(*storage, nullptr);
+        FileService files(storage->pathDonwload(), AppPaths::documentsDirectory(), AppPaths::resourceDirectory(), nullptr);
         QCOMPARE(files.baseDir(), AppPaths::documentsDirectory() + QStringLiteral("/Lumora"));
         QVERIFY(QFileInfo(files.baseDir()).isDir());
 
         const QString chosen = makeTestFolder(QStringLiteral("chosen")) + QStringLiteral("/My Videos/new/");
         auto custom = settingsWithPath(chosen);
-        FileService moved(*custom, nullptr);
+        FileService moved(custom->pathDonwload(), AppPaths::documentsDirectory(), AppPaths::resourceDirectory(), nullptr);
         QCOMPARE(moved.baseDir(), QDir::cleanPath(chosen));
         QVERIFY(QFileInfo(moved.baseDir()).isDir());
+    }
+
+    void unusableDownloadFolderIsReportedNotFatal()
+    {
+        // A file where the folder should be: it cannot be created.
+        const QString blocker = makeTestFolder(QStringLiteral("blocked")) + QStringLiteral("/file");
+        touch(blocker);
+        auto storage = settingsWithPath(blocker + QStringLiteral("/Videos"));
+        FileService files(storage->pathDonwload(), AppPaths::documentsDirectory(), AppPaths::resourceDirectory(), nullptr);
+        QCOMPARE(files.baseDir(), blocker + QStringLiteral("/Videos"));
+        QVERIFY2(files.folderProblem().contains(blocker + QStringLiteral("/Videos")), qPrintable(files.folderProblem()));
+        QVERIFY(files.listFiles().isEmpty());
+        try {
+            files.usableBaseDir();
+            QFAIL("an unusable folder must not be handed out");
+        } catch (const std::runtime_error &error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("cannot be created")), error.what());
+        }
+        // Choosing a usable one mends it.
+        QVERIFY(files.init(makeTestFolder(QStringLiteral("fine")) + QStringLiteral("/Videos")));
+        QVERIFY(files.folderProblem().isEmpty());
+        QCOMPARE(files.usableBaseDir(), files.baseDir());
     }
 
     void toolPaths()
     {
         auto storage = settingsWithPath(QString());
-        FileService files(*storage, nullptr);
+        FileService files(storage->pathDonwload(), AppPaths::documentsDirectory(), AppPaths::resourceDirectory(), nullptr);
         const QString toolFolder = AppPaths::resourceDirectory() + QStringLiteral("/executable");
         QCOMPARE(files.ytDlpMacos(), toolFolder + QStringLiteral("/yt-dlp_linux"));
         QCOMPARE(files.ffmpegPathMacos(), toolFolder + QStringLiteral("/ffmpeg"));
@@ -90,7 +112,7 @@ private Q_SLOTS:
     void fileOperations()
     {
         auto storage = settingsWithPath(makeTestFolder(QStringLiteral("downloads")) + QStringLiteral("/dl"));
-        FileService files(*storage, nullptr);
+        FileService files(storage->pathDonwload(), AppPaths::documentsDirectory(), AppPaths::resourceDirectory(), nullptr);
         const QString dir = files.baseDir();
         QVERIFY(!files.isExistFile(dir));
         touch(dir + QStringLiteral("/a.mp4"));
@@ -126,7 +148,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, deleted);
         auto storage = settingsWithPath(makeTestFolder(QStringLiteral("downloads")));
-        FileService files(*storage, nullptr);
+        FileService files(storage->pathDonwload(), AppPaths::documentsDirectory(), AppPaths::resourceDirectory(), nullptr);
         touch(files.baseDir() + QLatin1Char('/') + name);
         QDir().mkpath(files.baseDir() + QStringLiteral("/5"));
         files.deleteFileWithId(5);
@@ -138,7 +160,7 @@ private Q_SLOTS:
     {
         auto storage = settingsWithPath(QString());
         QStringList shown;
-        FileService files(*storage, std::make_unique<RecordingRevealer>(&shown));
+        FileService files(storage->pathDonwload(), AppPaths::documentsDirectory(), AppPaths::resourceDirectory(), std::make_unique<RecordingRevealer>(&shown));
         const QString path = files.baseDir() + QStringLiteral("/a \"quoted\" name.mp4");
         QCoro::waitFor(files.showFinderInDirectory(path));
         QCOMPARE(shown, QStringList{path});

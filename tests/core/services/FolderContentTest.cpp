@@ -1,7 +1,6 @@
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
 #include "services/FolderContent.h"
-#include "state/HomeProvider.h"
 
 namespace {
 QList<qint64> idsOf(const QList<YdlFile> &files)
@@ -30,7 +29,6 @@ private Q_SLOTS:
     void init()
     {
         m_store = LibraryStore::open(makeTestFolder(QStringLiteral("store")));
-        HomeProvider(*m_store).createRootFolder();
         YdlFolder mine(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Road trip"),
                        qint64(YdlFolderType::defaultFolder));
         mine.parentFolderId = RootFolderId::collections;

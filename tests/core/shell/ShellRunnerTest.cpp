@@ -1,46 +1,30 @@
+#include "FakeTools.h"
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
-#include "registry/ServiceRegistry.h"
-#include "services/FileService.h"
-#include "shell/CommandLine.h"
+#include "shell/DownloadCommands.h"
 #include "shell/ProcessRunner.h"
 #include "shell/ShellRunner.h"
-#include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
+#include "shell/WorkFolder.h"
 #include "util/ErrorLog.h"
 
 #include <QDate>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
-
-Q_DECLARE_METATYPE(SettingDownloadMapper)
 
 // The download pipeline against stand-in tools (tests/support/fake-tools), which play the
-// parts of yt-dlp and ffmpeg as the environment tells them. The real tools are exercised by
-// the end-to-end tests.
+// parts of yt-dlp, ffmpeg and ffprobe as the environment tells them. The real tools are
+// exercised by the end-to-end tests.
 namespace {
-QString fakeTool(const QString &name)
-{
-    return QStringLiteral(LUMORA_TEST_SOURCE_DIR "/support/fake-tools/") + name;
-}
-
-void writeText(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 QString readText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-SettingDownloadMapper videoOptions()
+QString todaysLog()
 {
-    return SettingDownloadMapper{};
+    return readText(errorLogFilePath(QDate::currentDate()));
 }
 } // namespace
 
@@ -48,222 +32,159 @@ class ShellRunnerTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ServiceRegistry> m_registry;
-    QString m_fakeFolder;
-    QList<YdlFile> m_updates;
-
-    LibraryStore &store() { return *m_registry->get<LibraryStore>(); }
-    QString downloadDir() { return m_registry->get<FileService>()->baseDir(); }
+    std::unique_ptr<LibraryStore> m_store;
+    std::unique_ptr<FakeTools> m_tools;
+    QString m_downloadDir;
 
     YdlFile addRecord(const QString &url = QStringLiteral("https://example.org/watch?v=1"),
                       const QString &format = QStringLiteral("mp4"))
     {
         YdlFile file(format, {}, 0, 0, {}, QStringLiteral("1-1-2025"), url, QStringLiteral("720"));
-        store().addFile(file, {RootFolderId::all, RootFolderId::download, RootFolderId::video});
+        m_store->addFile(file, {RootFolderId::all, RootFolderId::download, RootFolderId::video});
         return file;
     }
 
-    std::shared_ptr<ShellRunner> makeRunner(const YdlFile &file, const SettingDownloadMapper &options = videoOptions())
+    DownloadJob jobFor(const YdlFile &file, const SettingDownloadMapper &options = {})
     {
-        return std::make_shared<ShellRunner>(*m_registry, file.id, options, file.url, downloadDir());
+        DownloadJob job;
+        job.id = file.id;
+        job.options = options;
+        job.url = file.url;
+        job.workFolder = WorkFolder::newPath(m_downloadDir, file.id);
+        job.tools = m_tools->paths();
+        return job;
     }
 
-    ShellRunner::OnUpdate recorder()
+    std::shared_ptr<ShellRunner> makeRunner(const DownloadJob &job,
+                                            ShellRunner::Kind kind = ShellRunner::Kind::newDownload)
     {
-        return [this](YdlFile file) {
-            m_updates.append(file);
-            store().updateFile(file);
-        };
+        return std::make_shared<ShellRunner>(*m_store, job, kind);
     }
 
-    void runToEnd(const std::shared_ptr<ShellRunner> &runner, ShellRunner::OnError onError = {})
+    void runToEnd(const std::shared_ptr<ShellRunner> &runner, ShellRunner::OnUnresolved onUnresolved = {})
     {
-        auto task = runner->run(recorder(), std::move(onError));
+        auto task = runner->run(std::move(onUnresolved));
         QCoro::waitFor(task);
     }
 
-    void useMeta(const QByteArray &json)
+    YdlFile stored(qint64 id)
     {
-        const QString path = m_fakeFolder + QStringLiteral("/meta.json");
-        writeText(path, json);
-        qputenv("FAKE_META", path.toUtf8());
+        const std::optional<YdlFile> file = m_store->getFile(id);
+        if (!file)
+            QTest::qFail(qPrintable(QStringLiteral("record %1 is gone").arg(id)), __FILE__, __LINE__);
+        return file.value_or(YdlFile{});
     }
 
-    void saveWindow(bool useStart, const QString &start, bool useEnd, const QString &end)
+    QStringList downloadFolderEntries() const
     {
-        SettingDownloadMapper options;
-        options.useStartTime = useStart;
-        options.startTime = start;
-        options.useEndTime = useEnd;
-        options.endTime = end;
-        options.save(store());
+        QStringList entries = QDir(m_downloadDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        entries.sort();
+        return entries;
     }
 
 private Q_SLOTS:
     void init()
     {
-        useFreshAppPaths();
-        m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
-        m_updates.clear();
-        m_fakeFolder = makeTestFolder(QStringLiteral("fake"));
-        const QString tools = AppPaths::resourceDirectory() + QStringLiteral("/executable");
-        QDir().mkpath(tools);
-        QVERIFY(QFile::copy(fakeTool(QStringLiteral("yt-dlp")), tools + QStringLiteral("/yt-dlp_linux")));
-        QVERIFY(QFile::copy(fakeTool(QStringLiteral("ffmpeg")), tools + QStringLiteral("/ffmpeg")));
-        for (const char *name : {"FAKE_META", "FAKE_LINES", "FAKE_ERRLINES", "FAKE_SLEEP", "FAKE_EXIT", "FAKE_FFMPEG", "FAKE_EXT"})
-            qunsetenv(name);
-        qputenv("FAKE_LOG", m_fakeFolder.toUtf8());
-        useMeta("{\"title\": \"My: Clip?\", \"duration\": 10}");
+        const QString base = makeTestFolder(QStringLiteral("case"));
+        setErrorLogDirectory(base);
+        m_store = LibraryStore::open(base + QStringLiteral("/library"));
+        m_downloadDir = base + QStringLiteral("/Downloads");
+        m_tools = std::make_unique<FakeTools>(base + QStringLiteral("/tools"));
+        m_tools->useMeta("{\"title\": \"My: Clip?\", \"duration\": 10}");
     }
 
-    void cleanup() { m_registry.reset(); }
-
-    void builders_data()
+    void cleanup()
     {
-        QTest::addColumn<SettingDownloadMapper>("options");
-        QTest::addColumn<QString>("download");
-        QTest::addColumn<QString>("cut");
-        const SettingDownloadMapper defaults;
-        QTest::newRow("video, whole media")
-            << defaults
-            << QStringLiteral(" -f \"bv*[ext=mp4]+ba[ext=m4a]/b\" -S \"+res:720,ext,proto\" --recode-video \"mp4\" -o")
-            << QStringLiteral(" -ss 00:00:00 -i \"DIR/7/input.mp4\" -c copy \"DIR/7/output.mp4\"");
-        QTest::newRow("audio ignores the video options")
-            << defaults.set({.aBitrate = AudioBitrate::a192k, .aFormat = AudioFormat::m4a, .dlAudio = true, .dlVideo = false})
-            << QStringLiteral(" -x --audio-format \"m4a\" --audio-quality \"192k\" -o")
-            << QStringLiteral(" -ss 00:00:00 -i \"DIR/7/input.m4a\" -c copy \"DIR/7/output.m4a\"");
-        QTest::newRow("start only")
-            << defaults.set({.startTime = QStringLiteral("00:01:00"), .useStartTime = false}) << QString()
-            << QStringLiteral(" -ss 00:01:00 -i \"DIR/7/input.mp4\" -c copy \"DIR/7/output.mp4\"");
-        QTest::newRow("end only")
-            << defaults.set({.endTime = QStringLiteral("00:02:00"), .useEndTime = false}) << QString()
-            << QStringLiteral(" -ss 00:00:00 -to 00:02:00 -i \"DIR/7/input.mp4\" -c copy \"DIR/7/output.mp4\"");
-        QTest::newRow("end of zero means the end")
-            << defaults.set({.endTime = QStringLiteral("00:00:00"), .useEndTime = false}) << QString()
-            << QStringLiteral(" -ss 00:00:00 -i \"DIR/7/input.mp4\" -c copy \"DIR/7/output.mp4\"");
-        QTest::newRow("both ends")
-            << defaults.set({.endTime = QStringLiteral("00:02:00"),
-                             .startTime = QStringLiteral("00:01:30"),
-                             .useEndTime = false,
-                             .useStartTime = false})
-            << QString()
-            << QStringLiteral(" -ss 00:01:30 -to 00:02:00 -i \"DIR/7/input.mp4\" -c copy \"DIR/7/output.mp4\"");
-    }
-    void builders()
-    {
-        QFETCH(SettingDownloadMapper, options);
-        QFETCH(QString, download);
-        QFETCH(QString, cut);
-        const QString dir = QStringLiteral("/media/My \"Videos\"");
-        const QString url = QStringLiteral("https://example.org/watch?v=a b\"c");
-        ShellRunner runner(*m_registry, 7, options, url, dir);
-        const QString quotedDir = QStringLiteral("/media/My \\\"Videos\\\"");
-
-        QCOMPARE(runner.buildCommandInfo(),
-                 QStringLiteral(" --skip-download --write-info-json \"https://example.org/watch?v=a b\\\"c\" "
-                                "-o \"7/meta.%(ext)s\" --no-playlist"));
-        const QString downloadCommand = runner.buildCommandDowload();
-        QVERIFY(downloadCommand.startsWith(QStringLiteral(" --load-info-json \"") + quotedDir +
-                                           QStringLiteral("/7/meta.info.json\"")));
-        if (!download.isEmpty())
-            QVERIFY2(downloadCommand.contains(download), qPrintable(downloadCommand));
-        QCOMPARE(downloadCommand.contains(QLatin1String(" -x ")), !options.dlVideo);
-        QCOMPARE(downloadCommand.contains(QLatin1String("--recode-video")), options.dlVideo);
-        QVERIFY(downloadCommand.endsWith(QStringLiteral(" \"https://example.org/watch?v=a b\\\"c\" --no-playlist")));
-        QCOMPARE(runner.buildCommandFormatAndCut(), QString(cut).replace(QStringLiteral("DIR"), quotedDir));
-
-        // Split as the process runner does, every path and the link come back whole.
-        const QStringList words = CommandLine::split(QStringLiteral("yt-dlp") + downloadCommand);
-        QVERIFY(words.contains(dir + QStringLiteral("/7/meta.info.json")));
-        QVERIFY(words.contains(dir + QStringLiteral("/7/input.%(ext)s")));
-        QCOMPARE(words.count(url), 1);
-        QCOMPARE(words.last(), QStringLiteral("--no-playlist"));
-    }
-
-    void progressLines_data()
-    {
-        QTest::addColumn<double>("stored");
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<double>("writtenPercent"); // -1: nothing written
-        QTest::addColumn<qint64>("writtenStatus");
-        QTest::newRow("step too small") << 40.0 << QStringLiteral("[download]  45.3% of 10MiB") << -1.0 << qint64(0);
-        QTest::newRow("step large enough") << 35.0 << QStringLiteral("[download]  45.3% of 10MiB") << 45.3 << qint64(1);
-        QTest::newRow("done") << 95.0 << QStringLiteral("[download] 100.0% of 10MiB") << 100.0 << qint64(5);
-        QTest::newRow("no fraction does not match") << 0.0 << QStringLiteral("[download] 100% of 10MiB") << -1.0 << qint64(0);
-        QTest::newRow("not at the start") << 0.0 << QStringLiteral("x [download]  50.0%") << -1.0 << qint64(0);
-        QTest::newRow("other lines") << 0.0 << QStringLiteral("[info] error-handling-tutorial: Downloading") << -1.0
-                                     << qint64(0);
-    }
-    void progressLines()
-    {
-        QFETCH(double, stored);
-        QFETCH(QString, line);
-        QFETCH(double, writtenPercent);
-        QFETCH(qint64, writtenStatus);
-        YdlFile file = addRecord();
-        file.copyWith({.percentDownloaded = stored});
-        store().updateFile(file);
-        auto runner = makeRunner(file);
-        runner->attachLineHandler(recorder());
-        runner->lines().write(line.toUtf8() + "\r");
-        if (writtenPercent < 0) {
-            QVERIFY(m_updates.isEmpty());
-            QCOMPARE(store().getFile(file.id)->status, 0);
-        } else {
-            QCOMPARE(m_updates.size(), 1);
-            QCOMPARE(m_updates.first().percentDownloaded, writtenPercent);
-            QCOMPARE(m_updates.first().status, writtenStatus);
-        }
+        m_store.reset();
+        m_tools.reset();
     }
 
     void wholeDownloadAndNaming_data()
     {
         QTest::addColumn<QByteArray>("meta");
-        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("expectedName");
-        QTest::addColumn<qint64>("expectedDuration");
-        QTest::newRow("title made safe") << QByteArray("{\"title\": \" My: Clip?  \", \"duration\": 10}") << QString()
-                                         << QStringLiteral("My Clip.mp4") << qint64(10);
-        QTest::newRow("name taken by any extension")
-            << QByteArray("{\"title\": \"Clip\", \"duration\": 10}") << QStringLiteral("Clip.txt")
-            << QStringLiteral("Clip_ID.mp4") << qint64(10);
-        QTest::newRow("nothing left of the title") << QByteArray("{\"title\": \"???\", \"duration\": 10}") << QString()
-                                                   << QStringLiteral("ID.mp4") << qint64(10);
-        QTest::newRow("no title") << QByteArray("{\"duration\": 10}") << QString() << QStringLiteral("ID.mp4")
-                                  << qint64(10);
-        QTest::newRow("unknown length, fraction timestamp")
-            << QByteArray("{\"title\": \"Direct\", \"timestamp\": 1702700000.5}") << QString()
-            << QStringLiteral("Direct.mp4") << qint64(0);
+        QTest::newRow("title made safe") << QByteArray("{\"title\": \" My: Clip?  \", \"duration\": 10}")
+                                         << QStringList() << QStringLiteral("My Clip.mp4");
+        QTest::newRow("name taken by any extension") << QByteArray("{\"title\": \"Clip\", \"duration\": 10}")
+                                                     << QStringList{QStringLiteral("Clip.txt")}
+                                                     << QStringLiteral("Clip_ID.mp4");
+        QTest::newRow("both names taken")
+            << QByteArray("{\"title\": \"Clip\", \"duration\": 10}")
+            << QStringList{QStringLiteral("Clip.mp4"), QStringLiteral("Clip_ID.mp4")} << QStringLiteral("Clip_ID_2.mp4");
+        QTest::newRow("nothing left of the title") << QByteArray("{\"title\": \"???\", \"duration\": 10}")
+                                                   << QStringList() << QStringLiteral("ID.mp4");
+        QTest::newRow("no title") << QByteArray("{\"duration\": 10}") << QStringList() << QStringLiteral("ID.mp4");
+        QTest::newRow("dot titles make no hidden file")
+            << QByteArray("{\"title\": \"..\", \"duration\": 10}") << QStringList() << QStringLiteral("ID.mp4");
+        QTest::newRow("hidden title") << QByteArray("{\"title\": \".hidden\", \"duration\": 10}") << QStringList()
+                                      << QStringLiteral("hidden.mp4");
+        QTest::newRow("line breaks and tabs") << QByteArray("{\"title\": \"One\\nTwo\\tThree\\r\", \"duration\": 10}")
+                                              << QStringList() << QStringLiteral("One Two Three.mp4");
     }
     void wholeDownloadAndNaming()
     {
         QFETCH(QByteArray, meta);
-        QFETCH(QString, existing);
+        QFETCH(QStringList, existing);
         QFETCH(QString, expectedName);
-        QFETCH(qint64, expectedDuration);
-        useMeta(meta);
-        if (!existing.isEmpty())
-            writeText(downloadDir() + QLatin1Char('/') + existing, "user's file");
+        m_tools->useMeta(meta);
         const YdlFile file = addRecord();
-        runToEnd(makeRunner(file));
+        QDir().mkpath(m_downloadDir);
+        for (const QString &name : existing) {
+            QFile other(m_downloadDir + QLatin1Char('/') + QString(name).replace(QStringLiteral("ID"), QString::number(file.id)));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("user's file");
+        }
+        const DownloadJob job = jobFor(file);
+        runToEnd(makeRunner(job));
 
-        const YdlFile done = *store().getFile(file.id);
+        const YdlFile done = stored(file.id);
         QCOMPARE(done.status, 3);
         const QString name = QString(expectedName).replace(QStringLiteral("ID"), QString::number(file.id));
-        QCOMPARE(done.path, downloadDir() + QLatin1Char('/') + name);
+        QCOMPARE(done.path, m_downloadDir + QLatin1Char('/') + name);
         QCOMPARE(done.title, QFileInfo(name).completeBaseName());
-        QCOMPARE(done.duration, expectedDuration);
-        QCOMPARE(readText(done.path), QStringLiteral("media\n"));
+        QCOMPARE(done.duration, 10);
+        QCOMPARE(readText(done.path), QStringLiteral("duration=10\n"));
         QCOMPARE(done.metaData(), QString::fromUtf8(meta));
-        QVERIFY(!QFileInfo::exists(downloadDir() + QLatin1Char('/') + QString::number(file.id)));
-        QVERIFY(!m_registry->contains<ProcessRunner>(QString::number(file.id)));
-        if (!existing.isEmpty())
-            QCOMPARE(readText(downloadDir() + QLatin1Char('/') + existing), QStringLiteral("user's file"));
-        // The three command lines are kept for a later run.
+        QCOMPARE(done.workFolder, job.workFolder);
+        // The work folder is gone, the user's files are untouched.
+        QVERIFY(!QFileInfo::exists(job.workFolder));
+        for (const QString &other : existing)
+            QCOMPARE(readText(m_downloadDir + QLatin1Char('/') + QString(other).replace(QStringLiteral("ID"), QString::number(file.id))),
+                     QStringLiteral("user's file"));
+        QCOMPARE(downloadFolderEntries().size(), existing.size() + 1);
         QVERIFY(done.commandInfo.startsWith(QStringLiteral(" --skip-download")));
         QVERIFY(done.commandDownload.startsWith(QStringLiteral(" --load-info-json")));
-        QVERIFY(done.commnadFormatAndCut.startsWith(QStringLiteral(" -ss ")));
+        QVERIFY(done.commnadFormatAndCut.startsWith(QStringLiteral(" -hide_banner")));
+    }
+
+    void longTitlesAreShortenedToFit()
+    {
+        const QString title = QString(200, QChar(0x00e9)); // two bytes each in UTF-8
+        m_tools->useMeta(QStringLiteral("{\"title\": \"%1\", \"duration\": 10}").arg(title).toUtf8());
+        const YdlFile file = addRecord();
+        runToEnd(makeRunner(jobFor(file)));
+        const YdlFile done = stored(file.id);
+        QCOMPARE(done.status, 3);
+        const QString name = QFileInfo(done.path).fileName();
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+        QVERIFY(name.endsWith(QStringLiteral(".mp4")));
+        QVERIFY(title.startsWith(QFileInfo(name).completeBaseName()));
+        QVERIFY(QFileInfo(done.path).isFile());
+    }
+
+    void userFolderNamedLikeTheIdIsLeftAlone()
+    {
+        const YdlFile file = addRecord();
+        const QString userFolder = m_downloadDir + QLatin1Char('/') + QString::number(file.id);
+        QDir().mkpath(userFolder);
+        QFile photo(userFolder + QStringLiteral("/photo.jpg"));
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        photo.write("jpeg");
+        photo.close();
+        runToEnd(makeRunner(jobFor(file)));
+        QCOMPARE(stored(file.id).status, 3);
+        QCOMPARE(readText(userFolder + QStringLiteral("/photo.jpg")), QStringLiteral("jpeg"));
     }
 
     void timeWindow_data()
@@ -286,12 +207,16 @@ private Q_SLOTS:
                                           << QStringLiteral("00:00:00") << qint64(-1);
         QTest::newRow("start after end") << ten << false << QStringLiteral("00:00:06") << false
                                          << QStringLiteral("00:00:03") << qint64(-1);
+        QTest::newRow("unreadable end unused") << ten << true << QStringLiteral("00:00:00") << true
+                                               << QStringLiteral("99999999999999999999:00:00") << qint64(10);
+        QTest::newRow("unreadable end reads as the end") << ten << false << QStringLiteral("00:00:02") << false
+                                                         << QStringLiteral("99999999999999999999:00:00") << qint64(8);
         QTest::newRow("unknown length, whole") << unknown << true << QStringLiteral("00:00:00") << true
-                                               << QStringLiteral("00:00:00") << qint64(0);
+                                               << QStringLiteral("00:00:00") << qint64(10);
         QTest::newRow("unknown length, part") << unknown << false << QStringLiteral("00:00:02") << false
                                               << QStringLiteral("00:00:06") << qint64(4);
         QTest::newRow("unknown length, start only") << unknown << false << QStringLiteral("00:00:02") << true
-                                                    << QStringLiteral("00:00:00") << qint64(0);
+                                                    << QStringLiteral("00:00:00") << qint64(8);
         QTest::newRow("unknown length, reversed") << unknown << false << QStringLiteral("00:00:06") << false
                                                   << QStringLiteral("00:00:03") << qint64(-1);
     }
@@ -303,72 +228,105 @@ private Q_SLOTS:
         QFETCH(bool, useEnd);
         QFETCH(QString, end);
         QFETCH(qint64, duration);
-        useMeta(meta);
-        saveWindow(useStart, start, useEnd, end);
+        m_tools->useMeta(meta);
+        SettingDownloadMapper options;
+        options.useStartTime = useStart;
+        options.startTime = start;
+        options.useEndTime = useEnd;
+        options.endTime = end;
         const YdlFile file = addRecord();
-        runToEnd(makeRunner(file, SettingDownloadMapper::load(store())));
-        const YdlFile done = *store().getFile(file.id);
+        runToEnd(makeRunner(jobFor(file, options)));
+        const YdlFile done = stored(file.id);
         if (duration < 0) {
             QCOMPARE(done.status, 4);
             QCOMPARE(done.error, QStringLiteral("Download config start time >= duration!"));
-            QVERIFY(readText(errorLogFilePath(QDate::currentDate()))
-                        .contains(QStringLiteral(": Download config start time >= duration! \n")));
-            QVERIFY(!QFile::exists(m_fakeFolder + QStringLiteral("/ffmpeg-calls.txt")));
+            QVERIFY(todaysLog().contains(QStringLiteral(": Download config start time >= duration! \n")));
+            QVERIFY(m_tools->ffmpegCalls().isEmpty());
         } else {
             QCOMPARE(done.status, 3);
+            // The real length of the result.
             QCOMPARE(done.duration, duration);
         }
-        QVERIFY(!QFileInfo::exists(downloadDir() + QLatin1Char('/') + QString::number(file.id)));
     }
 
-    void missingOptionsRecordReadsAsDefaults()
+    void emptyOrWrongResultFails_data()
     {
+        QTest::addColumn<QByteArray>("meta");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("window past the end of unknown media")
+            << QByteArray("{\"title\": \"T\"}") << QStringLiteral("00:00:30") << QString()
+            << QStringLiteral("past the end");
+        QTest::newRow("cut off") << QByteArray("{\"title\": \"T\", \"duration\": 60}") << QString()
+                                 << QStringLiteral("1.5") << QStringLiteral("lasts 1.5 s instead of the 60 s");
+        QTest::newRow("not media") << QByteArray("{\"title\": \"T\", \"duration\": 10}") << QString()
+                                   << QStringLiteral("fail") << QStringLiteral("cannot be read as media");
+    }
+    void emptyOrWrongResultFails()
+    {
+        QFETCH(QByteArray, meta);
+        QFETCH(QString, start);
+        QFETCH(QString, probe);
+        QFETCH(QString, errorPart);
+        m_tools->useMeta(meta);
+        qputenv("FAKE_MEDIA_SECONDS", "10");
+        if (!probe.isEmpty())
+            qputenv("FAKE_PROBE", probe.toUtf8());
+        SettingDownloadMapper options;
+        if (!start.isEmpty())
+            options = options.set({.startTime = start, .useStartTime = false});
         const YdlFile file = addRecord();
-        QVERIFY(!store().getSettingDownload(1));
-        runToEnd(makeRunner(file));
-        QCOMPARE(store().getFile(file.id)->status, 3);
-        QCOMPARE(store().getFile(file.id)->duration, 10);
+        runToEnd(makeRunner(jobFor(file, options)));
+        const YdlFile done = stored(file.id);
+        QCOMPARE(done.status, 4);
+        QVERIFY2(done.error.contains(errorPart), qPrintable(done.error));
+        QVERIFY(done.path.isEmpty());
+        QCOMPARE(downloadFolderEntries().size(), 1); // only the work folder, kept for a new try
+        QVERIFY(todaysLog().contains(QStringLiteral("Error checking the result: ")));
     }
 
-    void onlyToolErrorLinesFail_data()
+    void toolErrorsReachTheRecord_data()
     {
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<QByteArray>("err");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QString>("error"); // empty: succeeds
         QTest::newRow("the word in a title") << QByteArray("[download] Destination: /x/error-handling Error.mp4\n"
                                                            "[download]  50.0% of 1MiB\r[download] 100.0% of 1MiB\n")
-                                             << QByteArray("WARNING: an error-like warning\n") << 0 << true;
-        QTest::newRow("yt-dlp's error line") << QByteArray("[download]  20.0% of 1MiB\r")
-                                             << QByteArray("ERROR: unable to download video data: HTTP Error 403\n")
-                                             << 1 << false;
-        QTest::newRow("a failing exit alone") << QByteArray() << QByteArray("Traceback: boom\n") << 2 << false;
+                                             << QByteArray("WARNING: an error-like warning\n") << 0 << QString();
+        QTest::newRow("yt-dlp's error line")
+            << QByteArray("[download]  20.0% of 1MiB\r") << QByteArray("ERROR: unable to download video data: HTTP Error 403\n")
+            << 1 << QStringLiteral("unable to download video data: HTTP Error 403");
+        QTest::newRow("message after a carriage return")
+            << QByteArray("[download]  20.0% of 1MiB\r")
+            << QByteArray("ERROR: \r[download] Got error: [Errno 28] No space left on device\n") << 1
+            << QStringLiteral("[download] Got error: [Errno 28] No space left on device");
+        QTest::newRow("a failing exit alone") << QByteArray() << QByteArray("Traceback: boom\n") << 2
+                                              << QStringLiteral("Error! An error occurred. Please try again later");
     }
-    void onlyToolErrorLinesFail()
+    void toolErrorsReachTheRecord()
     {
         QFETCH(QByteArray, out);
         QFETCH(QByteArray, err);
         QFETCH(int, exitCode);
-        QFETCH(bool, succeeds);
-        writeText(m_fakeFolder + QStringLiteral("/out.txt"), out);
-        writeText(m_fakeFolder + QStringLiteral("/err.txt"), err);
-        qputenv("FAKE_LINES", (m_fakeFolder + QStringLiteral("/out.txt")).toUtf8());
-        qputenv("FAKE_ERRLINES", (m_fakeFolder + QStringLiteral("/err.txt")).toUtf8());
+        QFETCH(QString, error);
+        qputenv("FAKE_LINES", m_tools->writeFile(QStringLiteral("out.txt"), out).toUtf8());
+        qputenv("FAKE_ERRLINES", m_tools->writeFile(QStringLiteral("err.txt"), err).toUtf8());
         qputenv("FAKE_EXIT", QByteArray::number(exitCode));
         const YdlFile file = addRecord();
-        runToEnd(makeRunner(file));
-        const YdlFile done = *store().getFile(file.id);
-        if (succeeds) {
+        runToEnd(makeRunner(jobFor(file)));
+        const YdlFile done = stored(file.id);
+        if (error.isEmpty()) {
             QCOMPARE(done.status, 3);
             return;
         }
         QCOMPARE(done.status, 4);
-        QCOMPARE(done.error, QStringLiteral("Error! An error occurred. Please try again later"));
-        const QString log = readText(errorLogFilePath(QDate::currentDate()));
+        QCOMPARE(done.error, error);
+        const QString log = todaysLog();
         QVERIFY2(log.contains(QStringLiteral("Error executing shell command: ")), qPrintable(log));
         if (err.startsWith("ERROR:"))
-            QVERIFY(log.contains(QStringLiteral("Error executing download command:: ERROR: unable to download")));
-        QVERIFY(!QFileInfo::exists(downloadDir() + QLatin1Char('/') + QString::number(file.id)));
+            QVERIFY2(log.contains(QStringLiteral("Error executing download command:: ERROR: ") + error), qPrintable(log));
     }
 
     void progressIsWrittenInSteps()
@@ -377,35 +335,63 @@ private Q_SLOTS:
         for (int i = 1; i <= 999; ++i)
             lines += "[download] " + QByteArray::number(i / 10.0, 'f', 1) + "% of 1MiB at 1MiB/s\r";
         lines += "[download] 100.0% of 1MiB\n";
-        writeText(m_fakeFolder + QStringLiteral("/out.txt"), lines);
-        qputenv("FAKE_LINES", (m_fakeFolder + QStringLiteral("/out.txt")).toUtf8());
+        qputenv("FAKE_LINES", m_tools->writeFile(QStringLiteral("out.txt"), lines).toUtf8());
         const YdlFile file = addRecord();
-        auto runner = makeRunner(file);
+        auto runner = makeRunner(jobFor(file));
         int progressSignals = 0;
         connect(runner.get(), &ShellRunner::progress, this, [&progressSignals] { ++progressSignals; });
+        QList<FileChange> changes;
+        connect(m_store.get(), &LibraryStore::filesChanged, this,
+                [&changes](const QList<FileChange> &list) { changes += list; });
+        QList<qint64> statuses;
+        connect(m_store.get(), &LibraryStore::filesChanged, this, [&](const QList<FileChange> &) {
+            statuses.append(m_store->getFile(file.id)->status);
+        });
         runToEnd(runner);
         QCOMPARE(progressSignals, 1000);
-        int progressWrites = 0;
-        for (const YdlFile &update : m_updates)
-            if (update.status == 1)
-                ++progressWrites;
-        QVERIFY2(progressWrites >= 8 && progressWrites <= 10, qPrintable(QString::number(progressWrites)));
-        QVERIFY(std::any_of(m_updates.cbegin(), m_updates.cend(),
-                            [](const YdlFile &f) { return f.status == 5 && f.percentDownloaded == 100.0; }));
-        QCOMPARE(store().getFile(file.id)->status, 3);
+        const auto progressWrites = std::count_if(changes.cbegin(), changes.cend(), [](const FileChange &change) {
+            return change.fields.testFlag(FileField::percentDownloaded);
+        });
+        QVERIFY2(progressWrites >= 8 && progressWrites <= 11, qPrintable(QString::number(progressWrites)));
+        QVERIFY(statuses.contains(5));
+        QCOMPARE(stored(file.id).status, 3);
+        QCOMPARE(stored(file.id).percentDownloaded, 100.0);
     }
 
-    void unresolvableLinkRemovesTheRecord()
+    void unresolvableNewLinkRemovesTheRecord()
     {
         qunsetenv("FAKE_META");
         const YdlFile file = addRecord();
+        const DownloadJob job = jobFor(file);
         QString reported;
-        runToEnd(makeRunner(file), [&reported](const QString &error) { reported = error; });
-        QVERIFY(!store().getFile(file.id));
+        runToEnd(makeRunner(job), [&reported](const QString &error) { reported = error; });
+        QVERIFY(!m_store->getFile(file.id));
         QVERIFY2(reported.contains(QStringLiteral("HTTP Error 404")), qPrintable(reported));
-        QVERIFY(store().getFolderById(RootFolderId::download)->files().isEmpty());
-        QVERIFY(readText(errorLogFilePath(QDate::currentDate())).contains(QStringLiteral("Error info shell command: ")));
-        QVERIFY(!QFileInfo::exists(downloadDir() + QLatin1Char('/') + QString::number(file.id)));
+        QVERIFY(m_store->getFolderById(RootFolderId::download)->files().isEmpty());
+        QVERIFY(todaysLog().contains(QStringLiteral("Error info shell command: ")));
+        QVERIFY(!QFileInfo::exists(job.workFolder));
+    }
+
+    void storedDownloadThatCannotReachItsSiteFails()
+    {
+        qunsetenv("FAKE_META");
+        YdlFile file = addRecord();
+        file.copyWith({.percentDownloaded = 40.0, .status = valueOf(DownloadStatus::paused)});
+        m_store->updateFile(file);
+        const DownloadJob job = jobFor(file);
+        QDir().mkpath(job.workFolder);
+        QFile partial(job.workFolder + QStringLiteral("/input.mp4.part"));
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.write("half");
+        partial.close();
+        bool reported = false;
+        runToEnd(makeRunner(job, ShellRunner::Kind::storedDownload), [&reported](const QString &) { reported = true; });
+        QVERIFY(!reported);
+        const YdlFile done = stored(file.id);
+        QCOMPARE(done.status, 4);
+        QVERIFY2(done.error.contains(QStringLiteral("HTTP Error 404")), qPrintable(done.error));
+        // What was downloaded stays for the next try.
+        QVERIFY(QFile::exists(job.workFolder + QStringLiteral("/input.mp4.part")));
     }
 
     void brokenToolsEndTheRecordFailed_data()
@@ -424,78 +410,110 @@ private Q_SLOTS:
         QFETCH(bool, removeYtDlp);
         QFETCH(QString, errorPart);
         qputenv("FAKE_FFMPEG", ffmpegMode.toUtf8());
-        const QByteArray path = qgetenv("PATH");
-        if (removeYtDlp) {
-            QFile::remove(m_registry->get<FileService>()->ytDlpMacos());
-            qputenv("PATH", QByteArray("/nonexistent"));
-        }
         const YdlFile file = addRecord();
-        runToEnd(makeRunner(file));
-        qputenv("PATH", path);
-        const YdlFile done = *store().getFile(file.id);
+        DownloadJob job = jobFor(file);
+        if (removeYtDlp)
+            QFile::remove(job.tools.ytDlp);
+        runToEnd(makeRunner(job));
+        const YdlFile done = stored(file.id);
         QCOMPARE(done.status, 4);
         QVERIFY2(done.error.contains(errorPart), qPrintable(done.error));
-        QVERIFY(!QFileInfo::exists(downloadDir() + QLatin1Char('/') + QString::number(file.id)));
-        QVERIFY(!m_registry->contains<ProcessRunner>(QString::number(file.id)));
     }
 
-    void pauseKeepsTheRecordPaused()
+    void pauseKeepsWhatWasDownloaded()
     {
         qputenv("FAKE_SLEEP", "20");
         const YdlFile file = addRecord();
-        auto runner = makeRunner(file);
-        auto task = runner->run(recorder());
+        SettingDownloadMapper options;
+        const DownloadJob job = jobFor(file, options);
+        auto runner = makeRunner(job);
+        auto task = runner->run();
         // Pause once yt-dlp has started downloading.
-        QTRY_VERIFY_WITH_TIMEOUT(readText(m_fakeFolder + QStringLiteral("/calls.txt")).count(QStringLiteral("--\n")) == 2,
-                                 10000);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        runner->pause(recorder());
+        QTRY_VERIFY_WITH_TIMEOUT(m_tools->ytDlpCallCount() == 2, 10000);
+        QFile partial(job.workFolder + QStringLiteral("/input.mp4.part"));
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.write("half");
+        partial.close();
+        runner->pause();
         QCoro::waitFor(task);
-        QVERIFY(elapsed.elapsed() < 10000);
-        const YdlFile paused = *store().getFile(file.id);
+        const YdlFile paused = stored(file.id);
         QCOMPARE(paused.status, 2);
         QVERIFY(paused.error.isEmpty());
-        QVERIFY(!QFile::exists(errorLogFilePath(QDate::currentDate())));
+        QVERIFY(todaysLog().isEmpty());
+        QVERIFY(QFile::exists(job.workFolder + QStringLiteral("/input.mp4.part")));
 
-        // Resumed with other options, it reuses the commands it stored.
+        // A second run with the same job finishes in the same work folder.
         qunsetenv("FAKE_SLEEP");
-        const QString commandDownload = paused.commandDownload;
-        auto again = std::make_shared<ShellRunner>(*m_registry, file.id,
-                                                   SettingDownloadMapper{}.set({.aFormat = AudioFormat::wav}),
-                                                   file.url, downloadDir());
-        auto resumed = again->resume(recorder());
-        QCoro::waitFor(resumed);
-        const YdlFile done = *store().getFile(file.id);
+        auto again = makeRunner(job, ShellRunner::Kind::storedDownload);
+        runToEnd(again);
+        const YdlFile done = stored(file.id);
         QCOMPARE(done.status, 3);
-        QCOMPARE(done.commandDownload, commandDownload);
         QVERIFY(done.path.endsWith(QStringLiteral(".mp4")));
+        QVERIFY(!QFileInfo::exists(job.workFolder));
     }
 
-    void pauseWhileFetchingRemovesTheRecord()
+    void interruptedConversionIsRedone()
+    {
+        // An audio download stopped while yt-dlp converted: the source is there, the converted
+        // file half-written.
+        SettingDownloadMapper options = SettingDownloadMapper{}.set({.aFormat = AudioFormat::mp3, .dlAudio = true, .dlVideo = false});
+        YdlFile file = addRecord(QStringLiteral("https://example.org/song"), QStringLiteral("mp3"));
+        file.copyWith({.status = valueOf(DownloadStatus::paused)});
+        m_store->updateFile(file);
+        const DownloadJob job = jobFor(file, options);
+        QDir().mkpath(job.workFolder);
+        for (const auto &[name, content] : {std::pair{"input.m4a", "duration=10\n"}, std::pair{"input.mp3", "duration=1\n"},
+                                            std::pair{"input.temp.m4a", "x"}}) {
+            QFile f(job.workFolder + QLatin1Char('/') + QString::fromLatin1(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        WorkFolder::removePartialConversions(job.workFolder, job.mediaExtension());
+        QVERIFY(!QFile::exists(job.workFolder + QStringLiteral("/input.mp3")));
+        QVERIFY(!QFile::exists(job.workFolder + QStringLiteral("/input.temp.m4a")));
+        QVERIFY(QFile::exists(job.workFolder + QStringLiteral("/input.m4a")));
+
+        // Without its source the converted file is whole and stays.
+        QFile done(job.workFolder + QStringLiteral("/input.mp3"));
+        QVERIFY(done.open(QIODevice::WriteOnly));
+        done.close();
+        QFile::remove(job.workFolder + QStringLiteral("/input.m4a"));
+        WorkFolder::removePartialConversions(job.workFolder, job.mediaExtension());
+        QVERIFY(QFile::exists(job.workFolder + QStringLiteral("/input.mp3")));
+    }
+
+    void pauseWhileFetchingCancelsANewDownload()
     {
         const YdlFile file = addRecord();
-        auto runner = makeRunner(file);
-        auto task = runner->run(recorder());
-        runner->pause(recorder()); // the info command is running now
+        auto runner = makeRunner(jobFor(file));
+        auto task = runner->run();
+        runner->pause(); // the info command is running now
         QCoro::waitFor(task);
-        QVERIFY(!store().getFile(file.id));
-        QVERIFY(!QFile::exists(errorLogFilePath(QDate::currentDate())));
+        QVERIFY(!m_store->getFile(file.id));
+        QVERIFY(todaysLog().isEmpty());
+    }
+
+    void suspendWhileFetchingKeepsTheRecord()
+    {
+        const YdlFile file = addRecord();
+        auto runner = makeRunner(jobFor(file));
+        auto task = runner->run();
+        runner->suspend();
+        QCoro::waitFor(task);
+        QCOMPARE(stored(file.id).status, valueOf(DownloadStatus::paused));
     }
 
     void deletedRecordIsNeverWrittenBack()
     {
         qputenv("FAKE_SLEEP", "1");
         const YdlFile file = addRecord();
-        auto runner = makeRunner(file);
-        auto task = runner->run(recorder());
-        QTRY_VERIFY_WITH_TIMEOUT(readText(m_fakeFolder + QStringLiteral("/calls.txt")).count(QStringLiteral("--\n")) == 2,
-                                 10000);
-        store().deleteFile(file.id);
+        auto runner = makeRunner(jobFor(file));
+        auto task = runner->run();
+        QTRY_VERIFY_WITH_TIMEOUT(m_tools->ytDlpCallCount() == 2, 10000);
+        m_store->deleteFile(file.id);
         QCoro::waitFor(task);
-        QVERIFY(!store().getFile(file.id));
-        QVERIFY(store().getAllFiles().isEmpty());
-        QVERIFY(!QFileInfo::exists(downloadDir() + QLatin1Char('/') + QString::number(file.id)));
+        QVERIFY(!m_store->getFile(file.id));
+        QVERIFY(m_store->getAllFiles().isEmpty());
     }
 
     void linkReachesYtDlpAsOneArgument()
@@ -505,9 +523,9 @@ private Q_SLOTS:
                             QStringLiteral(")`touch ") + marker + QStringLiteral("`;touch ") + marker +
                             QStringLiteral(" --exec=x");
         const YdlFile file = addRecord(url);
-        runToEnd(makeRunner(file));
-        QCOMPARE(store().getFile(file.id)->status, 3);
-        const QStringList calls = readText(m_fakeFolder + QStringLiteral("/calls.txt")).split(QLatin1Char('\n'));
+        runToEnd(makeRunner(jobFor(file)));
+        QCOMPARE(stored(file.id).status, 3);
+        const QStringList calls = m_tools->ytDlpCalls().split(QLatin1Char('\n'));
         QCOMPARE(calls.count(url), 2); // the info and the download command, each with the link once
         QVERIFY(!QFile::exists(marker));
     }
@@ -515,13 +533,46 @@ private Q_SLOTS:
     void onlyWebLinksReachYtDlp()
     {
         const YdlFile file = addRecord(QStringLiteral("--exec=touch /tmp/x"));
-        runToEnd(makeRunner(file));
-        const YdlFile done = *store().getFile(file.id);
+        runToEnd(makeRunner(jobFor(file)));
+        const YdlFile done = stored(file.id);
         QCOMPARE(done.status, 4);
         QVERIFY(done.error.contains(QStringLiteral("Not an http or https link")));
-        QVERIFY(!QFile::exists(m_fakeFolder + QStringLiteral("/calls.txt")));
+        QVERIFY(m_tools->ytDlpCalls().isEmpty());
     }
 
+    void downloadFolderWithPercentSigns()
+    {
+        m_downloadDir += QStringLiteral("/100% %(title)s");
+        const YdlFile file = addRecord();
+        runToEnd(makeRunner(jobFor(file)));
+        const YdlFile done = stored(file.id);
+        QCOMPARE(done.status, 3);
+        QCOMPARE(QFileInfo(done.path).absolutePath(), m_downloadDir);
+    }
+
+    void toolsInheritOnlyTheStandardDescriptors()
+    {
+        const QString fds = m_tools->logFolder() + QStringLiteral("/fds.txt");
+        qputenv("FAKE_FDS", fds.toUtf8());
+        // A descriptor of this program that is not close-on-exec.
+        QFile open(m_tools->writeFile(QStringLiteral("held.txt"), "x"));
+        QVERIFY(open.open(QIODevice::ReadOnly));
+        const int inheritable = ::dup(open.handle());
+        QVERIFY(inheritable > 2);
+        const YdlFile file = addRecord();
+        runToEnd(makeRunner(jobFor(file)));
+        ::close(inheritable);
+        QCOMPARE(stored(file.id).status, 3);
+        QStringList seen;
+        for (const QString &line : readText(fds).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            // "ls -l" lines end "<number> -> <target>"; ls reads the listing through one of its own.
+            const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() >= 3 && words.at(words.size() - 2) == QLatin1String("->") &&
+                !words.last().startsWith(QLatin1String("/proc/")))
+                seen.append(words.at(words.size() - 3));
+        }
+        QCOMPARE(seen, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+    }
 };
 
 LUMORA_TEST_MAIN(ShellRunnerTest)

@@ -2,10 +2,10 @@
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
 #include "registry/ServiceRegistry.h"
+#include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "startup/AppPaths.h"
 #include "startup/CoreStartup.h"
-#include "state/HomeProvider.h"
 
 #include <QFile>
 
@@ -26,17 +26,16 @@ private Q_SLOTS:
         registry.get<StorageService>()->flush();
         QVERIFY(QFile::exists(resources + QStringLiteral("/lumora_settings.json")));
         QCOMPARE(registry.get<FileService>()->baseDir(), AppPaths::documentsDirectory() + QStringLiteral("/Lumora"));
-
-        auto home = registry.get<HomeProvider>();
-        QCOMPARE(home->downloadFolder()->id, 6);
+        QVERIFY(registry.contains<DownloadManager>());
         QStringList names;
-        for (const YdlFolder &folder : home->rootFolders())
+        for (const YdlFolder &folder : store->getAllFolders())
             names.append(folder.name);
         QCOMPARE(names, (QStringList{QStringLiteral("All"), QStringLiteral("Audio"), QStringLiteral("Video"),
-                                     QStringLiteral("Playlist"), QStringLiteral("Collections")}));
+                                     QStringLiteral("Playlist"), QStringLiteral("Collections"),
+                                     QStringLiteral("Download")}));
     }
 
-    void restartPausesInterruptedDownloads()
+    void restartPausesInterruptedDownloadsUnlessOnlyReading()
     {
         qint64 running = 0, done = 0;
         {
@@ -50,12 +49,28 @@ private Q_SLOTS:
             running = a.id;
             done = b.id;
         }
+        {
+            ServiceRegistry reading;
+            CoreStartup::start(reading, {.pauseInterrupted = false});
+            QCOMPARE(reading.get<LibraryStore>()->getFile(running)->status, 1);
+        }
         ServiceRegistry registry;
         CoreStartup::start(registry);
         auto store = registry.get<LibraryStore>();
         QCOMPARE(store->getFile(running)->status, 2);
         QCOMPARE(store->getFile(done)->status, 3);
         QCOMPARE(store->getAllFolders().size(), 6);
+    }
+
+    void unusableDownloadFolderDoesNotStopStartup()
+    {
+        QFile blocker(AppPaths::documentsDirectory() + QStringLiteral("/Lumora"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ServiceRegistry registry;
+        CoreStartup::start(registry);
+        QVERIFY(!registry.get<FileService>()->folderProblem().isEmpty());
+        QCOMPARE(registry.get<LibraryStore>()->getAllFolders().size(), 6);
     }
 
     void damagedLibraryEndsStartupNamingTheFile()
@@ -74,7 +89,7 @@ private Q_SLOTS:
         } catch (const StartupError &error) {
             QVERIFY2(QString::fromUtf8(error.what()).contains(damaged.fileName()), error.what());
         }
-        QVERIFY(!registry.contains<HomeProvider>());
+        QVERIFY(!registry.contains<DownloadManager>());
         QCOMPARE(QFileInfo(damaged.fileName()).size(), 8192);
     }
 };

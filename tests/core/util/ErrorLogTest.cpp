@@ -44,7 +44,11 @@ class ErrorLogTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { AppPaths::set(makeTestFolder(QStringLiteral("res")), makeTestFolder(QStringLiteral("doc"))); }
+    void init()
+    {
+        AppPaths::set(makeTestFolder(QStringLiteral("res")), makeTestFolder(QStringLiteral("doc")));
+        setErrorLogDirectory(AppPaths::resourceDirectory());
+    }
 
     void entriesOfOneDayShareAFileInCallOrder()
     {

@@ -17,11 +17,8 @@ class HomeProvider final : public QObject
 public:
     explicit HomeProvider(LibraryStore &store, QObject *parent = nullptr);
 
-    // Root folders on the first start, the pane's folders, and no download left running:
-    // nothing survives a restart, so interrupted downloads become paused.
+    // Reads the pane's folders (the library comes with its root folders).
     void init();
-    // Stores the six root folders when the library holds no folder at all.
-    void createRootFolder();
     // Reads the folders without parent: the Download folder apart, the others in store order.
     void getSideBar();
     void onTopIndexChanged(std::optional<int> index);

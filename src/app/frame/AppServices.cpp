@@ -1,0 +1,16 @@
+#include "frame/AppServices.h"
+
+#include "data/LibraryStore.h"
+#include "frame/HomeProvider.h"
+#include "frame/TrayManagerService.h"
+#include "registry/ServiceRegistry.h"
+#include "startup/CoreStartup.h"
+
+void AppServices::start(ServiceRegistry &registry)
+{
+    CoreStartup::start(registry);
+    auto home = std::make_shared<HomeProvider>(*registry.get<LibraryStore>());
+    home->init();
+    registry.registerService(home);
+    registry.registerService(std::make_shared<TrayManagerService>());
+}

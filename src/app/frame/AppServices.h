@@ -1,0 +1,9 @@
+#pragma once
+
+class ServiceRegistry;
+
+// Start-up of the window's services: the engine's (CoreStartup), then the home state and the
+// tray service. The resource and documents folders must be recorded first (AppPaths).
+namespace AppServices {
+void start(ServiceRegistry &registry);
+}

@@ -1,0 +1,54 @@
+#include "CliContext.h"
+
+#include "registry/ServiceRegistry.h"
+#include "startup/AppPaths.h"
+#include "startup/CoreStartup.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+CliContext::CliContext() : m_out(stdout), m_err(stderr) {}
+
+CliContext::~CliContext() = default;
+
+int CliContext::usageError(const QString &message, const QString &command)
+{
+    m_err << program() << ": " << message << Qt::endl;
+    m_err << (command.isEmpty() ? QStringLiteral("Run 'lumora --help' for the commands.")
+                                : QStringLiteral("Run 'lumora %1 --help' for its options.").arg(command))
+          << Qt::endl;
+    return 2;
+}
+
+int CliContext::failure(const QString &message)
+{
+    m_err << program() << ": " << message << Qt::endl;
+    return 1;
+}
+
+bool CliContext::parse(QCommandLineParser &parser, const QString &command, const QStringList &arguments)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    return parser.parse(QStringList{program() + QLatin1Char(' ') + command} + arguments);
+}
+
+QString CliContext::helpOf(const QCommandLineParser &parser, const QString &command) const
+{
+    return parser.helpText().replace(QCoreApplication::arguments().constFirst(),
+                                     program() + QLatin1Char(' ') + command);
+}
+
+bool CliContext::startEngine(bool pauseInterrupted)
+{
+    m_registry = std::make_unique<ServiceRegistry>();
+    try {
+        if (!AppPaths::isInitialized())
+            AppPaths::initResourcePath();
+        CoreStartup::start(*m_registry, {.pauseInterrupted = pauseInterrupted});
+        return true;
+    } catch (const std::exception &error) {
+        m_registry.reset();
+        failure(QString::fromUtf8(error.what()));
+        return false;
+    }
+}

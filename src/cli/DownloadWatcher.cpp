@@ -1,0 +1,65 @@
+#include "DownloadWatcher.h"
+
+#include "CliContext.h"
+#include "ProgressDisplay.h"
+#include "RecordText.h"
+#include "data/LibraryStore.h"
+#include "services/DownloadManager.h"
+
+DownloadWatcher::DownloadWatcher(LibraryStore &store, DownloadManager &downloads, ProgressDisplay &display)
+    : m_store(store), m_downloads(downloads), m_display(display)
+{
+    connect(&store, &LibraryStore::filesChanged, this, [this](const QList<FileChange> &changes) {
+        for (const FileChange &change : changes) {
+            if (!m_ids.contains(change.id) || change.kind == ChangeKind::removed)
+                continue;
+            if (const std::optional<YdlFile> file = m_store.getFile(change.id)) {
+                m_display.setLabel(file->id, RecordText::title(*file));
+                m_display.setStatus(file->id, RecordText::statusName(file->status));
+            }
+        }
+    });
+    connect(&downloads, &DownloadManager::progress, this, [this](qint64 id, double percent) {
+        if (m_ids.contains(id))
+            m_display.setProgress(id, percent);
+    });
+    connect(&downloads, &DownloadManager::linkUnresolved, this,
+            [this](qint64 id, const QString &error) { m_unresolved.insert(id, error); });
+}
+
+void DownloadWatcher::watch(qint64 id, const QString &label)
+{
+    m_ids.append(id);
+    m_display.add(id, label);
+}
+
+QCoro::Task<void> DownloadWatcher::waitForAll()
+{
+    for (qint64 id : std::as_const(m_ids)) {
+        auto ended = m_downloads.waitForEnd(id);
+        co_await ended;
+    }
+    m_display.finish();
+}
+
+int DownloadWatcher::report(QTextStream &out, QTextStream &err)
+{
+    int failures = 0;
+    for (qint64 id : std::as_const(m_ids)) {
+        const std::optional<YdlFile> record = m_store.getFile(id);
+        if (record && record->status == valueOf(DownloadStatus::successful)) {
+            out << record->path << Qt::endl;
+            continue;
+        }
+        ++failures;
+        QString error;
+        if (!record)
+            error = m_unresolved.value(id, QStringLiteral("the record was removed"));
+        else if (record->status == valueOf(DownloadStatus::paused))
+            error = QStringLiteral("paused");
+        else
+            error = record->error.isEmpty() ? RecordText::statusName(record->status) : record->error;
+        err << CliContext::program() << ": download " << id << " failed: " << error << Qt::endl;
+    }
+    return failures == 0 ? 0 : 1;
+}

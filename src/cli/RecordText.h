@@ -1,0 +1,16 @@
+#pragma once
+
+#include "data/YdlFile.h"
+
+#include <QString>
+
+// How `lumora` names a record's state and title.
+namespace RecordText {
+// "downloading", "paused", …; "unknown" for a value no status has.
+QString statusName(qint64 status);
+// The status as the user should read it: a download left running by a program that ended is
+// "paused" (it resumes like one), one that another program runs is "running elsewhere".
+QString shownStatus(const YdlFile &file, bool ownedElsewhere);
+// The file name's title, else the media's, else the link.
+QString title(const YdlFile &file);
+} // namespace RecordText

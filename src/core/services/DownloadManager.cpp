@@ -1,0 +1,329 @@
+#include "services/DownloadManager.h"
+
+#include "data/LibraryStore.h"
+#include "platform/FileLock.h"
+#include "services/QueueDownloadServices.h"
+#include "shell/DownloadJob.h"
+#include "shell/ShellRunner.h"
+#include "shell/WorkFolder.h"
+#include "util/Detached.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPromise>
+#include <stdexcept>
+
+struct DownloadManager::Entry
+{
+    Entry() { ended.start(); }
+    ~Entry() { ended.finish(); }
+    Q_DISABLE_COPY_MOVE(Entry)
+
+    std::unique_ptr<FileLock> lock;
+    std::shared_ptr<ShellRunner> runner; // set once it runs
+    std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
+    QPromise<void> ended;
+};
+
+namespace {
+bool isRunningStatus(qint64 status)
+{
+    return status == valueOf(DownloadStatus::fetching) || status == valueOf(DownloadStatus::downloading) ||
+           status == valueOf(DownloadStatus::processing);
+}
+
+// Records made before downloads kept their options: the format and size they were made with,
+// the whole media, and the default bitrate.
+SettingDownloadMapper optionsOf(const YdlFile &record)
+{
+    if (const std::optional<SettingDownloadMapper> own = record.downloadOptions())
+        return *own;
+    SettingDownloadMapper options;
+    if (const auto audio = optionFromValue<AudioFormat>(record.format))
+        options = options.set({.aFormat = *audio, .dlAudio = true, .dlVideo = false});
+    else
+        options = options.set({.dlAudio = false, .dlVideo = true,
+                               .vFormat = optionFromValue<VideoFormat>(record.format).value_or(VideoFormat::mp4)});
+    options.vSize = optionFromValue<VideoSize>(record.videoQuality).value_or(options.vSize);
+    return options;
+}
+} // namespace
+
+DownloadManager::DownloadManager(LibraryStore &store, ToolPathsSource tools, FolderSource downloadFolder,
+                                 QString lockDirectory, int concurrency, QObject *parent)
+    : QObject(parent), m_store(store), m_tools(std::move(tools)), m_downloadFolder(std::move(downloadFolder)),
+      m_lockDirectory(std::move(lockDirectory)), m_queue(std::make_unique<QueueDownloadServices>(concurrency))
+{
+    connect(m_queue.get(), &QueueDownloadServices::runningCountChanged, this,
+            [this] { updateRunningCount(); });
+}
+
+DownloadManager::~DownloadManager()
+{
+    // Whatever still runs stops with its tools; the locks go with the entries.
+    for (auto &[id, entry] : m_entries) {
+        *entry->cancelled = true;
+        if (entry->runner)
+            entry->runner->close();
+    }
+}
+
+QString DownloadManager::lockPath(qint64 id) const
+{
+    return m_lockDirectory + QLatin1Char('/') + QString::number(id) + QStringLiteral(".lock");
+}
+
+bool DownloadManager::claim(qint64 id)
+{
+    if (m_entries.count(id))
+        return false;
+    std::unique_ptr<FileLock> lock;
+    try {
+        lock = FileLock::tryAcquire(lockPath(id));
+    } catch (const std::exception &error) {
+        qWarning() << "Cannot take the download lock:" << error.what();
+        return false;
+    }
+    if (!lock)
+        return false;
+    auto entry = std::make_unique<Entry>();
+    entry->lock = std::move(lock);
+    m_entries.emplace(id, std::move(entry));
+    return true;
+}
+
+bool DownloadManager::isRunning(qint64 id) const
+{
+    return m_entries.count(id) > 0;
+}
+
+bool DownloadManager::isOwnedElsewhere(qint64 id) const
+{
+    return !m_entries.count(id) && FileLock::isHeldElsewhere(lockPath(id));
+}
+
+int DownloadManager::waitingCount() const
+{
+    return m_queue->waitingCount();
+}
+
+void DownloadManager::updateRunningCount()
+{
+    int running = 0;
+    for (const auto &[id, entry] : m_entries)
+        running += entry->runner ? 1 : 0;
+    if (running == m_runningCount)
+        return;
+    m_runningCount = running;
+    Q_EMIT runningCountChanged(m_runningCount);
+}
+
+void DownloadManager::start(const YdlFile &record, const SettingDownloadMapper &options)
+{
+    const qint64 id = record.id;
+    if (m_shuttingDown || id == 0 || !claim(id))
+        return;
+    std::optional<YdlFile> stored = m_store.getFile(id);
+    if (!stored) {
+        m_entries.erase(id);
+        return;
+    }
+    stored->setDownloadOptions(options);
+    m_store.updateFile(*stored);
+    const std::shared_ptr<bool> cancelled = m_entries.at(id)->cancelled;
+    QueueDownloadServices::Task task = [this, id, cancelled]() { return runQueued(id, cancelled); };
+    runDetached(m_queue->enqueueRequest(std::move(task)), QStringLiteral("Download %1").arg(id));
+}
+
+QCoro::Task<void> DownloadManager::runQueued(qint64 id, std::shared_ptr<bool> cancelled)
+{
+    // Paused, removed or shut down while it waited.
+    if (*cancelled)
+        co_return;
+    auto running = execute(id, true);
+    co_await running;
+}
+
+QCoro::Task<void> DownloadManager::runNow(qint64 id)
+{
+    auto running = execute(id, false);
+    co_await running;
+}
+
+QCoro::Task<void> DownloadManager::execute(qint64 id, bool newDownload)
+{
+    QPointer<DownloadManager> self(this);
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end())
+        co_return;
+    Entry &entry = *found->second;
+    std::optional<YdlFile> record = m_store.getFile(id);
+    if (!record) {
+        finish(id);
+        co_return;
+    }
+
+    DownloadJob job;
+    job.id = id;
+    job.options = optionsOf(*record);
+    job.url = record->url;
+    try {
+        job.tools = m_tools();
+        job.workFolder = WorkFolder::isWorkFolderOf(record->workFolder, id)
+                             ? record->workFolder
+                             : WorkFolder::newPath(m_downloadFolder(), id);
+    } catch (const std::exception &error) {
+        record->copyWith({.error = QString::fromUtf8(error.what()), .status = valueOf(DownloadStatus::failed)});
+        m_store.updateFile(*record);
+        finish(id);
+        co_return;
+    }
+
+    const auto kind = newDownload ? ShellRunner::Kind::newDownload : ShellRunner::Kind::storedDownload;
+    auto runner = std::make_shared<ShellRunner>(m_store, job, kind);
+    entry.runner = runner;
+    connect(runner.get(), &ShellRunner::progress, this, [this, id](double percent) { Q_EMIT progress(id, percent); });
+    updateRunningCount();
+    auto onUnresolved = [self, id](const QString &error) {
+        if (self)
+            Q_EMIT self->linkUnresolved(id, error);
+    };
+    auto run = runner->run(onUnresolved);
+    co_await run;
+    if (self)
+        finish(id);
+}
+
+void DownloadManager::finish(qint64 id)
+{
+    // Erased before anyone hears of the end, so that a listener may start the record again.
+    m_entries.erase(id);
+    updateRunningCount();
+    Q_EMIT ended(id);
+}
+
+bool DownloadManager::pause(qint64 id)
+{
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end())
+        return false;
+    Entry &entry = *found->second;
+    if (entry.runner) {
+        entry.runner->pause();
+        return true;
+    }
+    // Still waiting in the queue: it never starts.
+    *entry.cancelled = true;
+    if (std::optional<YdlFile> record = m_store.getFile(id)) {
+        record->copyWith({.status = valueOf(DownloadStatus::paused)});
+        m_store.updateFile(*record);
+    }
+    finish(id);
+    return true;
+}
+
+bool DownloadManager::resume(qint64 id)
+{
+    if (m_shuttingDown)
+        return false;
+    const std::optional<YdlFile> record = m_store.getFile(id);
+    if (!record)
+        return false;
+    const bool resumable = record->status == valueOf(DownloadStatus::paused) ||
+                           record->status == valueOf(DownloadStatus::failed) || isRunningStatus(record->status);
+    if (!resumable || !claim(id))
+        return false;
+    runDetached(runNow(id), QStringLiteral("Resumed download %1").arg(id));
+    return true;
+}
+
+QCoro::Task<bool> DownloadManager::remove(qint64 id)
+{
+    if (isOwnedElsewhere(id))
+        co_return false;
+    QPointer<DownloadManager> self(this);
+    if (const auto found = m_entries.find(id); found != m_entries.end()) {
+        Entry &entry = *found->second;
+        if (entry.runner) {
+            entry.runner->close();
+            auto ended = waitForEnd(id);
+            co_await ended;
+            if (!self)
+                co_return false;
+        } else {
+            *entry.cancelled = true;
+            finish(id);
+        }
+    }
+    const std::optional<YdlFile> record = m_store.getFile(id);
+    if (!record)
+        co_return true;
+    WorkFolder::remove(record->workFolder, id);
+    m_store.deleteFile(id);
+    if (record->path.isEmpty())
+        co_return true;
+    // Another record may have taken the name since (this file was deleted by hand and a newer
+    // download was named the same): its file is not ours to delete.
+    for (const YdlFile &other : m_store.filesWithPath(record->path))
+        if (other.id != id)
+            co_return true;
+    const QFileInfo file(record->path);
+    if (file.isFile() || file.isSymLink()) {
+        QFile media(record->path);
+        if (!media.remove())
+            throw std::runtime_error(
+                QString(QStringLiteral("Cannot delete ") + record->path + QStringLiteral(": ") + media.errorString())
+                    .toStdString());
+    }
+    co_return true;
+}
+
+int DownloadManager::pauseAbandoned()
+{
+    int paused = 0;
+    const QList<qint64> running{valueOf(DownloadStatus::fetching), valueOf(DownloadStatus::downloading),
+                                valueOf(DownloadStatus::processing)};
+    for (YdlFile record : m_store.filesWithStatusIn(running)) {
+        if (isRunning(record.id) || isOwnedElsewhere(record.id))
+            continue;
+        record.copyWith({.status = valueOf(DownloadStatus::paused)});
+        if (m_store.updateFile(record))
+            ++paused;
+    }
+    return paused;
+}
+
+QCoro::Task<void> DownloadManager::waitForEnd(qint64 id)
+{
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end())
+        co_return;
+    // Finished when the entry goes (the download ended, or this manager did).
+    QFuture<void> ended = found->second->ended.future();
+    co_await ended;
+}
+
+QCoro::Task<void> DownloadManager::shutdown()
+{
+    m_shuttingDown = true;
+    QPointer<DownloadManager> self(this);
+    QList<qint64> ids;
+    for (const auto &[id, entry] : m_entries)
+        ids.append(id);
+    for (qint64 id : ids) {
+        const auto found = m_entries.find(id);
+        if (found != m_entries.end() && found->second->runner)
+            found->second->runner->suspend();
+        else
+            pause(id);
+    }
+    for (qint64 id : ids) {
+        if (!self)
+            co_return;
+        auto ended = waitForEnd(id);
+        co_await ended;
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "data/YdlFile.h"
+#include "model/SettingDownloadMapper.h"
+#include "model/ToolPaths.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+class FileLock;
+class LibraryStore;
+class QueueDownloadServices;
+class ShellRunner;
+
+// The one owner of running downloads, in the window and in `lumora` alike: new downloads
+// wait in a queue (at most three run at once, first come first served), resumed ones start at
+// once. Each running or waiting download is owned through a lock that ends with this process,
+// so another process sees it as running elsewhere and never takes it over; records that no
+// living process owns any more are the interrupted ones.
+class DownloadManager final : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int defaultConcurrency = 3;
+    // The tools to run now (they may be updated while the program runs).
+    using ToolPathsSource = std::function<ToolPaths()>;
+    // The folder new downloads go to; throws std::runtime_error with a message for the user
+    // when it cannot be used.
+    using FolderSource = std::function<QString()>;
+
+    DownloadManager(LibraryStore &store, ToolPathsSource tools, FolderSource downloadFolder, QString lockDirectory,
+                    int concurrency = defaultConcurrency, QObject *parent = nullptr);
+    ~DownloadManager() override;
+
+    // Queues a stored new record with the options it was started with, which are kept with
+    // the record for every later run.
+    void start(const YdlFile &record, const SettingDownloadMapper &options);
+    // Stops a download this process runs (or has queued) and leaves its record paused. False
+    // when this process does not run it.
+    bool pause(qint64 id);
+    // Runs a paused or failed record again at once, outside the queue, with its own options and
+    // work folder. False when it cannot: no such record, not paused or failed, or running here
+    // or elsewhere.
+    bool resume(qint64 id);
+    // Stops the download if it runs here, deletes its work folder, its finished file (unless
+    // another record points to that path) and the record. False, touching nothing, when
+    // another process runs it. Throws std::runtime_error when the file cannot be deleted.
+    QCoro::Task<bool> remove(qint64 id);
+
+    // Runs, or waits in the queue, in this process.
+    bool isRunning(qint64 id) const;
+    // Another living process runs it: offer nothing that would take it over.
+    bool isOwnedElsewhere(qint64 id) const;
+    // Downloads running now (queued ones that started, and resumed ones).
+    int runningCount() const { return m_runningCount; }
+    // Queued downloads that have not started yet.
+    int waitingCount() const;
+
+    // Records left fetching, downloading or processing that no living process owns (their
+    // program ended) become paused. Returns how many.
+    int pauseAbandoned();
+    // Completes when the download has ended here (at once when it does not run here).
+    QCoro::Task<void> waitForEnd(qint64 id);
+    // Stops every download, leaves each record paused, and completes when all have ended.
+    // Nothing starts afterwards.
+    QCoro::Task<void> shutdown();
+
+Q_SIGNALS:
+    // Every progress line of a running download, for live bars (the record itself is written
+    // in coarse steps).
+    void progress(qint64 id, double percent);
+    // A new link's metadata could not be fetched; its record is gone.
+    void linkUnresolved(qint64 id, const QString &error);
+    void runningCountChanged(int count);
+    // The download ended here, whatever its outcome (the record tells which).
+    void ended(qint64 id);
+
+private:
+    struct Entry;
+
+    QString lockPath(qint64 id) const;
+    // Takes ownership of `id`; false when someone else has it.
+    bool claim(qint64 id);
+    QCoro::Task<void> runQueued(qint64 id, std::shared_ptr<bool> cancelled);
+    QCoro::Task<void> runNow(qint64 id);
+    QCoro::Task<void> execute(qint64 id, bool newDownload);
+    void finish(qint64 id);
+    void updateRunningCount();
+
+    LibraryStore &m_store;
+    ToolPathsSource m_tools;
+    FolderSource m_downloadFolder;
+    QString m_lockDirectory;
+    std::unique_ptr<QueueDownloadServices> m_queue;
+    std::map<qint64, std::unique_ptr<Entry>> m_entries;
+    int m_runningCount = 0;
+    bool m_shuttingDown = false;
+};

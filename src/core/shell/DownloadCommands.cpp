@@ -1,0 +1,87 @@
+#include "shell/DownloadCommands.h"
+
+#include "shell/CommandLine.h"
+#include "util/TimeUtils.h"
+
+namespace {
+QString jsRuntime(const DownloadJob &job)
+{
+    if (job.tools.jsRuntime.isEmpty())
+        return {};
+    return QStringLiteral(" --js-runtimes ") + CommandLine::quote(job.tools.jsRuntime);
+}
+
+// Encoders for an exact cut, per container: widely available and quick.
+QString reencoding(const QString &container)
+{
+    if (container == QLatin1String("webm"))
+        return QStringLiteral(" -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 -b:v 0 -crf 33 -c:a libopus");
+    if (container == QLatin1String("avi"))
+        return QStringLiteral(" -c:v mpeg4 -q:v 3 -c:a libmp3lame -q:a 3");
+    return QStringLiteral(" -c:v libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k");
+}
+} // namespace
+
+QString DownloadCommands::templatePath(const QString &path)
+{
+    QString escaped = path;
+    return escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
+}
+
+QString DownloadCommands::infoFile(const DownloadJob &job)
+{
+    return job.workFolder + QStringLiteral("/meta.info.json");
+}
+
+QString DownloadCommands::inputFile(const DownloadJob &job)
+{
+    return job.workFolder + QStringLiteral("/input.") + job.mediaExtension();
+}
+
+QString DownloadCommands::outputFile(const DownloadJob &job)
+{
+    return job.workFolder + QStringLiteral("/output.") + job.mediaExtension();
+}
+
+QString DownloadCommands::info(const DownloadJob &job)
+{
+    return QStringLiteral(" --skip-download --write-info-json ") + CommandLine::quote(job.url) +
+           QStringLiteral(" -o ") + CommandLine::quote(templatePath(job.workFolder) + QStringLiteral("/meta.%(ext)s")) +
+           QStringLiteral(" --no-playlist") + jsRuntime(job);
+}
+
+QString DownloadCommands::download(const DownloadJob &job)
+{
+    const SettingDownloadMapper &options = job.options;
+    QString command = QStringLiteral(" --load-info-json ") + CommandLine::quote(infoFile(job));
+    if (options.dlVideo) {
+        command += QStringLiteral(" -f ") + CommandLine::quote(QStringLiteral("bv*[ext=mp4]+ba[ext=m4a]/b")) +
+                   QStringLiteral(" -S ") +
+                   CommandLine::quote(QStringLiteral("+res:") + optionValue(options.vSize) +
+                                      QStringLiteral(",ext,proto")) +
+                   QStringLiteral(" --recode-video ") + CommandLine::quote(job.mediaExtension());
+    } else {
+        command += QStringLiteral(" -x --audio-format ") + CommandLine::quote(job.mediaExtension()) +
+                   QStringLiteral(" --audio-quality ") + CommandLine::quote(optionValue(options.aBitrate));
+    }
+    command += QStringLiteral(" -o ") + CommandLine::quote(templatePath(job.workFolder) + QStringLiteral("/input.%(ext)s"));
+    command += QStringLiteral(" --ffmpeg-location ") + CommandLine::quote(job.tools.ffmpeg);
+    command += jsRuntime(job);
+    command += QLatin1Char(' ') + CommandLine::quote(job.url);
+    command += QStringLiteral(" --no-playlist");
+    return command;
+}
+
+QString DownloadCommands::formatAndCut(const DownloadJob &job, const TimeWindow &window, qint64 mediaLength)
+{
+    QString command = QStringLiteral(" -hide_banner -nostdin -loglevel error");
+    if (window.start > 0)
+        command += QStringLiteral(" -ss ") + secondsToHMS(window.start);
+    if (window.cutsEnd(mediaLength))
+        command += QStringLiteral(" -to ") + secondsToHMS(*window.end);
+    // Before -i: ffmpeg seeks in the input.
+    command += QStringLiteral(" -i ") + CommandLine::quote(inputFile(job));
+    command += window.start > 0 && job.isVideo() ? reencoding(job.mediaExtension()) : QStringLiteral(" -c copy");
+    command += QLatin1Char(' ') + CommandLine::quote(outputFile(job));
+    return command;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "shell/DownloadJob.h"
+#include "shell/TimeWindow.h"
+
+#include <QString>
+
+// The three command lines of a download, as arguments only (each beginning with a space); a
+// command line is the quoted tool path followed by them. Paths and the link are quoted so that
+// the process runner's word splitting gives each back whole, as one argument.
+namespace DownloadCommands {
+// yt-dlp: the metadata of the single video into the work folder, nothing downloaded.
+QString info(const DownloadJob &job);
+// yt-dlp: the media, recoded into the video container or extracted as the audio format.
+QString download(const DownloadJob &job);
+// ffmpeg: the final file, cut to the window. Without a start ffmpeg gets none; a window with a
+// start is re-encoded for video (a stream copy can only start at a key frame, which gives more
+// than was asked for), everything else is copied.
+QString formatAndCut(const DownloadJob &job, const TimeWindow &window, qint64 mediaLength);
+
+// A path for yt-dlp's output template: every "%" doubled, so the path stays a path.
+QString templatePath(const QString &path);
+
+QString infoFile(const DownloadJob &job);
+QString inputFile(const DownloadJob &job);
+QString outputFile(const DownloadJob &job);
+} // namespace DownloadCommands

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/SettingDownloadMapper.h"
+#include "model/ToolPaths.h"
+
+#include <QString>
+
+// What one download is: its record, the options it was started with, its link, its own work
+// folder (inside the download folder, so the final move is a rename) and the tools to run.
+struct DownloadJob
+{
+    qint64 id = 0;
+    SettingDownloadMapper options;
+    QString url;
+    QString workFolder;
+    ToolPaths tools;
+
+    // The folder the finished file goes to: the one holding the work folder.
+    QString downloadDir() const;
+    // The extension of the media the options ask for ("mp4", "mp3", …).
+    QString mediaExtension() const;
+    bool isVideo() const { return options.dlVideo; }
+};
