@@ -25,8 +25,9 @@ test: build
 
 bench: setup
 	@cmake -S . -B $(BUILD) -DLUMORA_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora lumora_startup_bench Lumora_Youtube_Downloader
+	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora lumora_startup_bench lumora_playlist_bench Lumora_Youtube_Downloader
 	@$(BUILD)/bench/lumora_bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench/lumora_playlist_bench
 	@bench/engine_overhead.sh $(BUILD)/src/cli/lumora
 	@bench/startup.sh $(BUILD)
 

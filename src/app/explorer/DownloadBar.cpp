@@ -15,7 +15,9 @@
 #include "services/DownloadFlow.h"
 #include "services/FileService.h"
 #include "services/PlaylistFlow.h"
+#include "startup/CoreStartup.h"
 #include "state/DownloadProvider.h"
+#include "util/Detached.h"
 #include "util/LinkUtils.h"
 #include "widgets/ContentDialogErrorPath.h"
 #include "widgets/Flyout.h"
@@ -147,7 +149,7 @@ void DownloadBar::onDowload(const QString &link)
         return;
     if (DownloadFlow::isPlaylistLink(link)) {
         Q_EMIT playlistRequested(link);
-        onDowloadList(link);
+        runDetached(onDowloadList(link), QStringLiteral("Playlist"));
         return;
     }
     onDownloadVideo(link);
@@ -162,7 +164,7 @@ QCoro::Task<void> DownloadBar::onDowloadList(QString link)
     // A flow per playlist, on the tools in force now; it keeps the playlist's title for the
     // folder its entries go to.
     auto *playlist = new PlaylistFlow(*m_registry.get<LibraryStore>(), *m_flow,
-                                      m_registry.get<FileService>()->ytDlpPath(), QString(), this);
+                                      CoreStartup::currentToolPaths(*m_registry.get<FileService>()), this);
     m_playlist = playlist;
     Q_EMIT loadingChanged(true);
     std::optional<PlaylistPage> page;
@@ -190,6 +192,8 @@ QCoro::Task<void> DownloadBar::onDowloadList(QString link)
         },
         window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_thumbnails)
+        dialog->setThumbnailSource(m_thumbnails);
     // The flow goes with the dialog; a query still running is stopped.
     connect(dialog, &QObject::destroyed, playlist, [playlist] {
         playlist->cancel();

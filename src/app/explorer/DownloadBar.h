@@ -47,6 +47,8 @@ public:
     ContentDialogErrorPath *errorDialog() const { return m_errorDialog; }
     ListVideoInPlaylist *playlistDialog() const { return m_playlistDialog; }
     PlaylistFlow *playlistFlow() const { return m_playlist; }
+    // Where the playlist dialog gets its pictures (the explorer's thumbnail loader).
+    void setPlaylistThumbnails(PlaylistEntryDelegate::ThumbnailSource source) { m_thumbnails = std::move(source); }
 
     // The download button: with a link in the field, downloads it and empties the field;
     // with an empty field, puts a web link from the clipboard into it (a second press starts it).
@@ -96,5 +98,6 @@ private:
     QPointer<ContentDialogErrorPath> m_errorDialog;
     QPointer<PlaylistFlow> m_playlist;
     QPointer<ListVideoInPlaylist> m_playlistDialog;
+    PlaylistEntryDelegate::ThumbnailSource m_thumbnails;
     QPixmap m_banner;
 };

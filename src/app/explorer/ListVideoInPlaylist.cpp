@@ -3,6 +3,7 @@
 #include "explorer/PlaylistEntryModel.h"
 #include "frame/Localization.h"
 #include "shell/PlaylistFetcher.h"
+#include "util/Detached.h"
 #include "widgets/CustomTextButton.h"
 #include "widgets/InfoBar.h"
 
@@ -94,7 +95,7 @@ ListVideoInPlaylist::ListVideoInPlaylist(const PlaylistPage &firstPage, OnSelect
 
     connect(m_model, &PlaylistEntryModel::selectionChanged, this, &ListVideoInPlaylist::updateControls);
     connect(m_selectAll, &QCheckBox::clicked, this, [this] { m_model->toggleSelectAll(); });
-    connect(m_loadMore, &CustomTextButton::clicked, this, [this] { loadMore(); });
+    connect(m_loadMore, &CustomTextButton::clicked, this, [this] { runDetached(loadMore(), QStringLiteral("Playlist page")); });
     connect(m_download, &CustomTextButton::clicked, this, [this] {
         if (m_onSelected)
             m_onSelected(m_model->selection());

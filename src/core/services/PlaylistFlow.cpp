@@ -3,13 +3,12 @@
 #include "data/LibraryStore.h"
 #include "services/DownloadFlow.h"
 #include "shell/PlaylistFetcher.h"
+#include "util/Detached.h"
 
 #include <QDebug>
 
-PlaylistFlow::PlaylistFlow(LibraryStore &store, DownloadFlow &downloads, QString ytDlpPath, QString jsRuntime,
-                           QObject *parent)
-    : QObject(parent), m_store(store), m_downloads(downloads),
-      m_fetcher(new PlaylistFetcher(std::move(ytDlpPath), std::move(jsRuntime), this))
+PlaylistFlow::PlaylistFlow(LibraryStore &store, DownloadFlow &downloads, ToolPaths tools, QObject *parent)
+    : QObject(parent), m_store(store), m_downloads(downloads), m_fetcher(new PlaylistFetcher(std::move(tools), this))
 {
 }
 
@@ -67,7 +66,7 @@ QList<qint64> PlaylistFlow::onSelectedPlaylist(QList<VideoInfo> selection, bool 
     // Queued in the order chosen: the last made first.
     QList<qint64> ids;
     for (auto record = made.crbegin(); record != made.crend(); ++record) {
-        m_downloads.dowloadVideo(*record);
+        runDetached(m_downloads.dowloadVideo(*record), QStringLiteral("Playlist download"));
         ids.append(record->id);
     }
     if (failure)

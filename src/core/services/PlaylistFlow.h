@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/PlaylistPage.h"
+#include "model/ToolPaths.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -18,9 +19,8 @@ class PlaylistFlow final : public QObject
 {
     Q_OBJECT
 public:
-    // `ytDlpPath` and `jsRuntime`: the tool the queries run (see PlaylistFetcher).
-    PlaylistFlow(LibraryStore &store, DownloadFlow &downloads, QString ytDlpPath, QString jsRuntime = {},
-                 QObject *parent = nullptr);
+    // `tools`: what the queries run (see PlaylistFetcher).
+    PlaylistFlow(LibraryStore &store, DownloadFlow &downloads, ToolPaths tools, QObject *parent = nullptr);
     ~PlaylistFlow() override;
 
     // Title of the last listed playlist: the name of the folder a selection goes to.

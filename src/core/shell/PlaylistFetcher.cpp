@@ -28,8 +28,7 @@ void makeRunnable(const QString &path)
 }
 } // namespace
 
-PlaylistFetcher::PlaylistFetcher(QString ytDlpPath, QString jsRuntime, QObject *parent)
-    : QObject(parent), m_ytDlpPath(std::move(ytDlpPath)), m_jsRuntime(std::move(jsRuntime))
+PlaylistFetcher::PlaylistFetcher(ToolPaths tools, QObject *parent) : QObject(parent), m_tools(std::move(tools))
 {
     connect(&m_lines, &LineChannel::line, this, [this](const QString &line) {
         qDebug().noquote() << QStringLiteral("Event: ") + line;
@@ -64,7 +63,7 @@ QCoro::Task<PlaylistPage> PlaylistFetcher::fetchPlaylist(QString link, int start
         throw PlaylistFetchError(QStringLiteral("Not an http or https link: ") + link);
     if (m_runner)
         throw PlaylistFetchError(QStringLiteral("A playlist query is already running"));
-    makeRunnable(m_ytDlpPath);
+    makeRunnable(m_tools.ytDlp);
 
     // Private to this query and removed with it, whatever happens below.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/lumora-playlist-XXXXXX"));
@@ -77,7 +76,7 @@ QCoro::Task<PlaylistPage> PlaylistFetcher::fetchPlaylist(QString link, int start
     m_runner = runner.get();
     std::optional<QString> failure;
     try {
-        auto running = runner->run(buildCommandPlaylist(m_ytDlpPath, link, outputName, start, m_jsRuntime));
+        auto running = runner->run(buildCommandPlaylist(m_tools.ytDlp, link, outputName, start, m_tools.jsRuntime));
         co_await running;
     } catch (const ShellError &error) {
         failure = QString::fromUtf8(error.what());

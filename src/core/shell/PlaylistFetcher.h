@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/PlaylistPage.h"
+#include "model/ToolPaths.h"
 #include "shell/LineChannel.h"
 
 #include <QCoro/QCoroTask>
@@ -33,8 +34,8 @@ class PlaylistFetcher final : public QObject
 public:
     static constexpr int pageSize = 50;
 
-    // `jsRuntime`: yt-dlp's --js-runtimes value; empty passes none.
-    explicit PlaylistFetcher(QString ytDlpPath, QString jsRuntime = {}, QObject *parent = nullptr);
+    // Runs `tools.ytDlp`, with --js-runtimes when `tools.jsRuntime` is not empty.
+    explicit PlaylistFetcher(ToolPaths tools, QObject *parent = nullptr);
     ~PlaylistFetcher() override;
 
     // The whole command line: the tool, the link as one argument, the page's positions, and
@@ -55,8 +56,7 @@ Q_SIGNALS:
     void outputLine(const QString &line);
 
 private:
-    QString m_ytDlpPath;
-    QString m_jsRuntime;
+    ToolPaths m_tools;
     LineChannel m_lines;
     QPointer<ProcessRunner> m_runner;
 };

@@ -249,7 +249,7 @@ private Q_SLOTS:
         qputenv("FAKE_PLAYLIST_EXIT", QByteArray::number(exitCode));
         qputenv("FAKE_PLAYLIST_ARGS", (folder + QStringLiteral("/args")).toUtf8());
 
-        PlaylistFetcher fetcher(m_tool);
+        PlaylistFetcher fetcher(ToolPaths{m_tool, {}, {}});
         QSignalSpy lines(&fetcher, &PlaylistFetcher::outputLine);
         const std::optional<Outcome> settled =
             settle(outcomeOf(fetcher, QStringLiteral("https://media.example/playlist?list=1")));
@@ -282,8 +282,8 @@ private Q_SLOTS:
         file.close();
         qputenv("FAKE_PLAYLIST_JSON", file.fileName().toUtf8());
         qputenv("FAKE_PLAYLIST_SLEEP", "0.3");
-        PlaylistFetcher one(m_tool);
-        PlaylistFetcher two(m_tool);
+        PlaylistFetcher one(ToolPaths{m_tool, {}, {}});
+        PlaylistFetcher two(ToolPaths{m_tool, {}, {}});
         QSignalSpy oneLines(&one, &PlaylistFetcher::outputLine);
         QSignalSpy twoLines(&two, &PlaylistFetcher::outputLine);
         auto first = std::make_shared<std::optional<Outcome>>();
@@ -298,7 +298,7 @@ private Q_SLOTS:
     void stoppedOrRefusedFetchesFail()
     {
         qputenv("FAKE_PLAYLIST_SLEEP", "30");
-        PlaylistFetcher fetcher(m_tool);
+        PlaylistFetcher fetcher(ToolPaths{m_tool, {}, {}});
         QSignalSpy lines(&fetcher, &PlaylistFetcher::outputLine);
         auto stopped = std::make_shared<std::optional<Outcome>>();
         storeResult(outcomeOf(fetcher, QStringLiteral("https://a.example/list")), stopped);
@@ -314,7 +314,7 @@ private Q_SLOTS:
         const auto option = settle(outcomeOf(fetcher, QStringLiteral("--exec=rm")));
         QVERIFY(option && option->error);
         QVERIFY(option->error->contains(QLatin1String("http")));
-        PlaylistFetcher missing(QStringLiteral("/nonexistent/yt-dlp"));
+        PlaylistFetcher missing(ToolPaths{QStringLiteral("/nonexistent/yt-dlp"), {}, {}});
         const auto noTool = settle(outcomeOf(missing, QStringLiteral("https://a.example/list")));
         QVERIFY(noTool);
         QCOMPARE(noTool->what, QStringLiteral("Error"));
@@ -411,7 +411,7 @@ private:
             file.write(json);
             file.close();
             qputenv("FAKE_PLAYLIST_JSON", path.toUtf8());
-            playlist = std::make_unique<PlaylistFlow>(*store, *downloads, tool);
+            playlist = std::make_unique<PlaylistFlow>(*store, *downloads, ToolPaths{tool, {}, {}});
             page = settle(playlist->fetchPlaylist(QStringLiteral("https://media.example/playlist?list=1")));
             return page && playlist->playlistTitle() == page->title;
         }
