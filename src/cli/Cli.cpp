@@ -25,8 +25,9 @@ QString generalUsage()
         "  resume ID         resume a paused or failed download\n"
         "  remove ID         remove a record and its files\n"
         "  folders           show the library's folders and where things are kept\n"
-        "  tools check       ask the update service about yt-dlp and ffmpeg\n"
-        "  tools update      fetch, verify and install the tools the service offers\n"
+        "  tools check       show yt-dlp, Deno and ffmpeg and whether updates are due\n"
+        "  tools update      fetch, verify and install the updates that are due\n"
+        "  tools rollback    go back to the yt-dlp an update replaced\n"
         "\n"
         "Run 'lumora <command> --help' for the options of a command.\n"
         "Global options: -v/--verbose prints the engine's debug lines, --version.\n");

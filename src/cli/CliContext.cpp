@@ -1,6 +1,7 @@
 #include "CliContext.h"
 
 #include "registry/ServiceRegistry.h"
+#include "update/ToolLocator.h"
 #include "startup/AppPaths.h"
 #include "startup/CoreStartup.h"
 
@@ -51,4 +52,11 @@ bool CliContext::startEngine(bool pauseInterrupted)
         failure(QString::fromUtf8(error.what()));
         return false;
     }
+}
+
+QCoro::Task<void> CliContext::lookAtTools()
+{
+    ToolLocator *locator = m_registry->get<ToolLocator>().get();
+    auto looking = locator->refresh();
+    co_await looking;
 }

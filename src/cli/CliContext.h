@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCommandLineParser>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -37,6 +38,9 @@ public:
     // for commands that download; the others leave the records as they are).
     bool startEngine(bool pauseInterrupted);
     bool hasEngine() const { return m_registry != nullptr; }
+    // Before downloads start: which yt-dlp is in use and which JavaScript runtime it gets
+    // (a tool that changed since the last run is asked once for its version).
+    QCoro::Task<void> lookAtTools();
     ServiceRegistry &registry() { return *m_registry; }
 
 private:

@@ -84,6 +84,7 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
 
     if (!cli.startEngine(true))
         co_return 1;
+    co_await cli.lookAtTools();
     ServiceRegistry &registry = cli.registry();
     // Only downloading needs the download folder: say why it cannot be used before anything starts.
     try {

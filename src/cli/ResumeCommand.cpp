@@ -30,6 +30,7 @@ QCoro::Task<int> ResumeCommand::run(QStringList arguments)
         co_return cli.usageError(QStringLiteral("give one record id"), command);
     if (!cli.startEngine(true))
         co_return 1;
+    co_await cli.lookAtTools();
     auto store = cli.registry().get<LibraryStore>();
     auto downloads = cli.registry().get<DownloadManager>();
     const std::optional<YdlFile> record = store->getFile(id);

@@ -5,49 +5,104 @@
 #include "data/StorageService.h"
 #include "net/HttpClient.h"
 #include "registry/ServiceRegistry.h"
-#include "services/FileService.h"
-#include "startup/AppPaths.h"
-#include "state/DownloadProvider.h"
+#include "update/SignatureVerifier.h"
 #include "update/ToolBootstrap.h"
+#include "update/ToolCheck.h"
+#include "update/ToolLocator.h"
+#include "update/ToolUpdateFlow.h"
 #include "update/UpdateService.h"
 
-#include <QFile>
+#include <QCommandLineParser>
 #include <QSslCertificate>
-#include <tuple>
 #include <unistd.h>
+
+namespace {
+QString usage()
+{
+    return QStringLiteral(
+        "Usage: lumora tools check|update [--service URL] [--ca-file PEM]\n"
+        "       lumora tools rollback [yt-dlp|deno]\n"
+        "\n"
+        "  check     shows yt-dlp, Deno and ffmpeg: the version in use, where it comes from, the newest\n"
+        "            release and whether an update is due\n"
+        "  update    fetches, verifies and installs what is due\n"
+        "  rollback  goes back to the copy an update replaced (yt-dlp unless deno is named)\n"
+        "\n"
+        "Without an update service (setting updateServiceUrl) the tools come from the makers' release\n"
+        "pages: yt-dlp's signed releases, and Deno when yt-dlp finds no JavaScript runtime.\n");
+}
+
+QString inUse(const ToolStatus &status)
+{
+    if (status.path.isEmpty())
+        return QStringLiteral("none");
+    return QStringLiteral("%1, %2 (%3)")
+        .arg(status.version.isEmpty() ? QStringLiteral("version unknown") : status.version,
+             status.lumoraCopy ? QStringLiteral("Lumora's copy") : QStringLiteral("the system's"), status.path);
+}
+} // namespace
+
+void ToolsCommand::describe(const ToolCheck &check)
+{
+    QTextStream &out = context().out();
+    for (const ToolStatus &status : check.tools) {
+        out << status.name.leftJustified(8) << " in use: " << inUse(status) << Qt::endl;
+        out << QString(9, QLatin1Char(' ')) << "newest: "
+              << (status.newest.isEmpty() ? QStringLiteral("not known") : status.newest) << Qt::endl;
+        out << QString(9, QLatin1Char(' ')) << "update: "
+              << (status.updateDue ? "due" : status.checkFailed ? "not known" : "no");
+        if (!status.note.isEmpty())
+            out << " (" << status.note << ')';
+        out << Qt::endl;
+    }
+}
 
 QCoro::Task<int> ToolsCommand::run(QStringList arguments)
 {
     CliContext &cli = context();
+    QTextStream &out = cli.out();
+    QTextStream &err = cli.err();
+    const QString program = CliContext::program();
     const QString action = arguments.value(0);
     const QString command = QStringLiteral("tools ") + action;
-    if (action != QLatin1String("check") && action != QLatin1String("update")) {
-        if (action == QLatin1String("--help") || action == QLatin1String("-h")) {
-            cli.out() << "Usage: lumora tools check|update [--service URL] [--ca-file PEM]\n";
-            co_return 0;
-        }
-        co_return cli.usageError(QStringLiteral("use 'tools check' or 'tools update'"), QStringLiteral("tools"));
+    if (action == QLatin1String("--help") || action == QLatin1String("-h")) {
+        out << usage();
+        co_return 0;
+    }
+    if (action != QLatin1String("check") && action != QLatin1String("update") && action != QLatin1String("rollback")) {
+        err << program << ": use 'tools check', 'tools update' or 'tools rollback'" << Qt::endl;
+        err << "Run 'lumora tools --help' for what they do." << Qt::endl;
+        co_return 2;
     }
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        action == QLatin1String("check")
-            ? QStringLiteral("Shows the installed tools and what the update service reports.")
-            : QStringLiteral("Fetches the tools the update service marks as needed (or that are missing), "
-                             "verifies their signatures and installs them."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("service"),
-                      QStringLiteral("Base URL of the update service (https); stored as the setting updateServiceUrl"),
-                      QStringLiteral("url")});
-    parser.addOption({QStringLiteral("ca-file"),
-                      QStringLiteral("PEM file of certificates to trust besides the system's"), QStringLiteral("file")});
+    if (action == QLatin1String("rollback")) {
+        parser.addPositionalArgument(QStringLiteral("tool"), QStringLiteral("yt-dlp (the default) or deno"));
+    } else {
+        parser.addOption({QStringLiteral("service"),
+                          QStringLiteral("Base URL of the update service (https); stored as the setting updateServiceUrl"),
+                          QStringLiteral("url")});
+        parser.addOption({QStringLiteral("ca-file"), QStringLiteral("PEM file of certificates to trust besides the system's"),
+                          QStringLiteral("file")});
+    }
     if (!cli.parse(parser, command, arguments.mid(1)))
         co_return cli.usageError(parser.errorText(), command);
     if (parser.isSet(QStringLiteral("help"))) {
-        cli.out() << cli.helpOf(parser, command);
+        out << usage();
         co_return 0;
     }
-    if (!parser.positionalArguments().isEmpty())
-        co_return cli.usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()), command);
+    const QStringList positional = parser.positionalArguments();
+    if (action == QLatin1String("rollback")) {
+        const QString tool = positional.value(0, QStringLiteral("yt-dlp"));
+        if (positional.size() > 1 || (tool != QLatin1String("yt-dlp") && tool != QLatin1String("deno")))
+            co_return cli.usageError(QStringLiteral("rollback takes yt-dlp or deno"), command);
+        if (!cli.startEngine(false))
+            co_return 1;
+        auto restoring = rollback(cli.registry(), tool);
+        co_return co_await restoring;
+    }
+    if (!positional.isEmpty())
+        co_return cli.usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), command);
     QList<QSslCertificate> certificates;
     if (parser.isSet(QStringLiteral("ca-file"))) {
         certificates = QSslCertificate::fromPath(parser.value(QStringLiteral("ca-file")), QSsl::Pem);
@@ -57,87 +112,86 @@ QCoro::Task<int> ToolsCommand::run(QStringList arguments)
     }
     if (!cli.startEngine(false))
         co_return 1;
-    auto storage = cli.registry().get<StorageService>();
-    auto http = cli.registry().get<HttpClient>();
-    auto files = cli.registry().get<FileService>();
-    http->addTrustedCertificates(certificates);
+    ServiceRegistry *registry = &cli.registry();
+    auto storage = registry->get<StorageService>();
+    registry->get<HttpClient>()->addTrustedCertificates(certificates);
     if (parser.isSet(QStringLiteral("service")))
         storage->write(UpdateSettingsKey::serviceUrl, parser.value(QStringLiteral("service")).toStdString());
-    UpdateService service(*http, *storage, *cli.registry().get<DownloadProvider>());
+    auto flow = registry->get<ToolUpdateFlow>();
 
-    const auto describeTools = [&]() {
-        for (const auto &[name, own, version] :
-             {std::tuple{QStringLiteral("yt-dlp"), files->ytDlpMacos(), storage->ytdlpVersion()},
-              std::tuple{QStringLiteral("ffmpeg"), files->ffmpegPathMacos(), storage->ffmpegVersion()}}) {
-            const bool present = QFile::exists(own);
-            const QString inForce = name == QLatin1String("yt-dlp") ? files->ytDlpPath() : files->ffmpegPath();
-            cli.out() << QStringLiteral("%1: %2").arg(name.leftJustified(7), present ? QStringLiteral("version ") + version
-                                                                                : QStringLiteral("not installed by Lumora"))
-                  << Qt::endl;
-            cli.out() << QStringLiteral("         in use: %1").arg(QFile::exists(inForce) ? inForce : QStringLiteral("none"))
-                  << Qt::endl;
-        }
-    };
-    describeTools();
-    if (!service.isConfigured()) {
-        cli.out() << "No update service is configured (setting updateServiceUrl, or --service); "
-                 "the tools above are used as they are."
-              << Qt::endl;
-        co_return action == QLatin1String("check") ? 0 : 1;
-    }
-
-    std::optional<UpdateInfo> answer;
-    std::optional<QString> failure;
-    try {
-        auto checking = service.checkVersion();
-        answer = co_await checking;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (failure || !answer) {
-        cli.err() << CliContext::program() << ": cannot reach the update service at " << service.serviceUrl() << ": "
-              << failure.value_or(QStringLiteral("no usable answer")) << Qt::endl;
+    auto checking = flow->check();
+    const ToolCheck check = co_await checking;
+    if (check.fromService && !check.answer) {
+        err << program << ": " << check.error << Qt::endl;
         co_return 1;
     }
-    const UpdateDecision decision =
-        decideUpdate(answer, QFile::exists(files->ytDlpMacos()), QFile::exists(files->ffmpegPathMacos()));
-    cli.out() << "Reported: yt-dlp " << answer->ytdlp->latestVersion << (answer->ytdlp->needUpdate ? " (update)" : "")
-          << ", ffmpeg " << answer->ffmpeg->latestVersion << (answer->ffmpeg->needUpdate ? " (update)" : "") << Qt::endl;
-    if (decision.applicationUpdate) {
-        cli.out() << "A new version of Lumora is available: " << answer->latestVersion << Qt::endl;
-        if (!answer->releaseNotes.isEmpty())
-            cli.out() << answer->releaseNotes << Qt::endl;
-        cli.out() << "Get it from " << answer->downloadUrl << "; the tools are updated with it." << Qt::endl;
+    describe(check);
+    if (check.applicationUpdate) {
+        out << "A new version of Lumora is available: " << check.answer->latestVersion << Qt::endl;
+        if (!check.answer->releaseNotes.isEmpty())
+            out << check.answer->releaseNotes << Qt::endl;
+        out << "Get it from " << check.answer->downloadUrl << "; the tools are updated with it." << Qt::endl;
         co_return 0;
     }
-    if (!decision.toolsNeeded) {
-        cli.out() << "The tools are up to date." << Qt::endl;
-        co_return 0;
+    if (!check.error.isEmpty())
+        err << program << ": " << check.error << Qt::endl;
+    if (!check.toolsDue()) {
+        if (check.error.isEmpty())
+            out << "The tools are up to date." << Qt::endl;
+        co_return check.error.isEmpty() ? 0 : 1;
     }
-    QStringList needed;
-    if (decision.info->ytdlp->needUpdate)
-        needed << QStringLiteral("yt-dlp");
-    if (decision.info->ffmpeg->needUpdate)
-        needed << QStringLiteral("ffmpeg");
-    cli.out() << "To fetch: " << needed.join(QStringLiteral(", ")) << Qt::endl;
+    QStringList due;
+    for (const ToolStatus &status : check.tools)
+        if (status.updateDue)
+            due.append(status.name);
+    out << "To fetch: " << due.join(QStringLiteral(", ")) << Qt::endl;
     if (action == QLatin1String("check"))
-        co_return 0;
+        co_return check.error.isEmpty() ? 0 : 1;
 
     ProgressDisplay display(::isatty(STDOUT_FILENO) == 1);
-    ToolBootstrap bootstrap(*http, *storage, AppPaths::resourceDirectory(), *decision.info, {});
-    QObject::connect(&bootstrap, &ToolBootstrap::changed, &bootstrap, [&display, &bootstrap] {
-        display.setLabel(1, bootstrap.headline() + QLatin1Char(' ') + bootstrap.counterText());
-        display.setProgress(1, bootstrap.progress() * 100);
+    std::unique_ptr<ToolBootstrap> fetch = flow->makeFetch(check);
+    ToolBootstrap *running = fetch.get();
+    QObject::connect(running, &ToolBootstrap::changed, running, [&display, running] {
+        display.setLabel(1, running->headline() + QLatin1Char(' ') + running->counterText());
+        display.setProgress(1, running->progress() * 100);
     });
     display.add(1, QStringLiteral("Lumora is downloading resources..."));
-    auto running = bootstrap.start();
-    co_await running;
-    display.setStatus(1, bootstrap.error().isEmpty() ? QStringLiteral("done") : QStringLiteral("failed"));
+    auto fetching = running->start();
+    co_await fetching;
+    display.setStatus(1, running->error().isEmpty() ? QStringLiteral("done") : QStringLiteral("failed"));
     display.finish();
-    if (!bootstrap.error().isEmpty()) {
-        cli.err() << CliContext::program() << ": " << bootstrap.error() << Qt::endl;
+    if (!running->error().isEmpty()) {
+        err << program << ": " << running->error() << Qt::endl;
         co_return 1;
     }
-    describeTools();
+    // The flow looked at the tools again once they were installed.
+    const ToolLocator &locator = flow->locator();
+    out << "yt-dlp in use: " << locator.ytDlp().version << " (" << locator.ytDlp().path << ')' << Qt::endl;
+    if (const auto &runtime = locator.runtime())
+        out << "JavaScript runtime: " << runtime->kind << ' ' << runtime->version << " (" << runtime->path << ')'
+              << Qt::endl;
+    if (!locator.ffmpegPath().isEmpty())
+        out << "ffmpeg in use: " << locator.ffmpegPath() << Qt::endl;
+    co_return 0;
+}
+
+QCoro::Task<int> ToolsCommand::rollback(ServiceRegistry &registry, QString tool)
+{
+    QTextStream &out = context().out();
+    QTextStream &err = context().err();
+    auto flow = registry.get<ToolUpdateFlow>();
+    std::optional<QString> failure;
+    QString version;
+    try {
+        auto restoring = flow->rollback(tool);
+        version = co_await restoring;
+    } catch (const ToolVerificationError &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure) {
+        err << CliContext::program() << ": " << *failure << Qt::endl;
+        co_return 1;
+    }
+    out << tool << " is back at " << version << Qt::endl;
     co_return 0;
 }

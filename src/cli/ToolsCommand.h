@@ -2,10 +2,17 @@
 
 #include "CliCommand.h"
 
-// `lumora tools check|update`: what the update service offers, and fetching it.
+class ServiceRegistry;
+struct ToolCheck;
+
+// `lumora tools check|update|rollback`: what the window's update flow does, on the command line.
 class ToolsCommand final : public CliCommand
 {
 public:
     using CliCommand::CliCommand;
     QCoro::Task<int> run(QStringList arguments) override;
+
+private:
+    void describe(const ToolCheck &check);
+    QCoro::Task<int> rollback(ServiceRegistry &registry, QString tool);
 };

@@ -1,6 +1,7 @@
 #include "LocalMediaServer.h"
 #include "LumoraProcess.h"
 #include "MediaFixtures.h"
+#include "ReleaseFixtures.h"
 #include "TestEnvironment.h"
 #include "UpdateFixtures.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
@@ -55,6 +57,7 @@ private Q_SLOTS:
         m_identity = makeLocalTlsIdentity(makeTestFolder(QStringLiteral("tls")), &error);
         QVERIFY2(m_identity, qPrintable(error));
         m_toolsInstalled = !ytDlpProgram().isEmpty() && !ffmpegProgram().isEmpty() && !ffprobeProgram().isEmpty();
+        QVERIFY2(m_releaseKey.create(makeTestFolder(QStringLiteral("release-key")), &error), qPrintable(error));
     }
 
     void init()
@@ -64,6 +67,7 @@ private Q_SLOTS:
         QVERIFY(m_service->startTls(m_identity->certificate, m_identity->key));
         m_key = std::make_unique<SigningKey>();
         QVERIFY(writeSettings({{"toolSigningPublicKey", m_key->publicKeyBase64().toStdString()}}));
+        m_pages = std::make_unique<ReleasePages>(*m_service, m_releaseKey);
     }
 
     void cleanup()
@@ -71,19 +75,135 @@ private Q_SLOTS:
         m_lumora.killAll();
         m_service.reset();
         m_key.reset();
+        m_pages.reset();
     }
 
-    void checkWithoutServiceSaysSoAndSucceeds()
+    void checkShowsEachToolAndWhatIsDue()
     {
-        const LumoraOutcome outcome = m_lumora.run({QStringLiteral("tools"), QStringLiteral("check")});
+        usePrivateMachine();
+        m_pages->publishYtDlp({QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"))});
+        m_pages->publishDeno(QStringLiteral("2.5.6"), makeZip({{QStringLiteral("deno"), StandIn::deno(QStringLiteral("2.5.6"))}}));
+        QVERIFY(writeSettings(releaseSettings()));
+
+        const LumoraOutcome outcome = m_lumora.run({QStringLiteral("tools"), QStringLiteral("check"),
+                                                    QStringLiteral("--ca-file"), m_identity->certificateFile});
         QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
-        const QString out = QString::fromUtf8(outcome.out);
-        QVERIFY2(out.contains(QStringLiteral("No update service is configured")), qPrintable(outcome.describe()));
-        QVERIFY2(out.contains(QStringLiteral("yt-dlp")) && out.contains(QStringLiteral("ffmpeg")),
+        const QStringList lines = outcome.outLines();
+        const QString yt = m_bin + QStringLiteral("/yt-dlp");
+        QVERIFY2(lines.contains(QStringLiteral("yt-dlp   in use: 2023.03.04, the system's (") + yt + QLatin1Char(')')),
                  qPrintable(outcome.describe()));
-        QVERIFY2(out.count(QStringLiteral("not installed by Lumora")) == 2, qPrintable(outcome.describe()));
-        QVERIFY(m_service->requestLog().isEmpty());
-        QVERIFY(!QFileInfo::exists(toolFolder()));
+        QVERIFY2(lines.contains(QStringLiteral("         newest: 2025.11.12")), qPrintable(outcome.describe()));
+        QVERIFY2(lines.contains(QStringLiteral("Deno     in use: none")), qPrintable(outcome.describe()));
+        QVERIFY2(lines.contains(QStringLiteral("         newest: 2.5.6")), qPrintable(outcome.describe()));
+        QVERIFY2(lines.filter(QStringLiteral("update: due")).size() == 2, qPrintable(outcome.describe()));
+        QVERIFY2(lines.filter(QStringLiteral("ffmpeg   in use: ")).size() == 1, qPrintable(outcome.describe()));
+        QVERIFY2(lines.contains(QStringLiteral("To fetch: yt-dlp, Deno")), qPrintable(outcome.describe()));
+        // A check fetches the lists only, and installs nothing.
+        QVERIFY(!m_service->requestLog().join(QLatin1Char('\n')).contains(QStringLiteral("yt-dlp_linux")));
+        QVERIFY(!QFileInfo::exists(toolFolder() + QStringLiteral("/yt-dlp_linux")));
+    }
+
+    void updateInstallsFromTheReleasePagesAndRollsBack()
+    {
+        usePrivateMachine();
+        const QByteArray first = StandIn::ytDlp(QStringLiteral("2025.11.12"));
+        const QByteArray deno = StandIn::deno(QStringLiteral("2.5.6"));
+        m_pages->publishYtDlp({QStringLiteral("2025.11.12"), first});
+        m_pages->publishDeno(QStringLiteral("2.5.6"), makeZip({{QStringLiteral("deno"), deno}}));
+        QVERIFY(writeSettings(releaseSettings()));
+
+        LumoraOutcome outcome = runReleaseUpdate();
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().contains(QStringLiteral("yt-dlp in use: 2025.11.12 (") + toolFolder() +
+                                             QStringLiteral("/yt-dlp_linux)")),
+                 qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().contains(QStringLiteral("JavaScript runtime: deno 2.5.6 (") + toolFolder() +
+                                             QStringLiteral("/deno)")),
+                 qPrintable(outcome.describe()));
+        QCOMPARE(readFile(toolFolder() + QStringLiteral("/yt-dlp_linux")), first);
+        QCOMPARE(readFile(toolFolder() + QStringLiteral("/deno")), deno);
+        QCOMPARE(readSettings().value(QStringLiteral("ytdlpVersion")).toString(), QStringLiteral("2025.11.12"));
+
+        const QByteArray second = StandIn::ytDlp(QStringLiteral("2025.12.01"));
+        m_pages->publishYtDlp({QStringLiteral("2025.12.01"), second});
+        outcome = runReleaseUpdate();
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().contains(QStringLiteral("To fetch: yt-dlp")), qPrintable(outcome.describe()));
+        QCOMPARE(readFile(toolFolder() + QStringLiteral("/yt-dlp_linux")), second);
+
+        outcome = m_lumora.run({QStringLiteral("tools"), QStringLiteral("rollback")});
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().contains(QStringLiteral("yt-dlp is back at 2025.11.12")), qPrintable(outcome.describe()));
+        QCOMPARE(readFile(toolFolder() + QStringLiteral("/yt-dlp_linux")), first);
+        QCOMPARE(readSettings().value(QStringLiteral("ytdlpVersion")).toString(), QStringLiteral("2025.11.12"));
+
+        outcome = m_lumora.run({QStringLiteral("tools"), QStringLiteral("rollback"), QStringLiteral("deno")});
+        QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
+        QVERIFY2(QString::fromUtf8(outcome.err).contains(QStringLiteral("no previous copy of deno")),
+                 qPrintable(outcome.describe()));
+        QCOMPARE(readFile(toolFolder() + QStringLiteral("/deno")), deno);
+    }
+
+    void runtimeReachesOnlyAYtDlpThatKnowsTheOption_data()
+    {
+        QTest::addColumn<bool>("installed"); // Lumora's yt-dlp 2025.11.12 and Deno, else the system's 2025.10.22 and a Node 22
+        QTest::newRow("Lumora's yt-dlp and Deno") << true;
+        QTest::newRow("an older yt-dlp with a Node 22") << false;
+    }
+
+    void runtimeReachesOnlyAYtDlpThatKnowsTheOption()
+    {
+        QFETCH(bool, installed);
+        usePrivateMachine();
+        const QString calls = m_lumora.home() + QStringLiteral("/yt-dlp-arguments.txt");
+        if (installed) {
+            m_pages->publishYtDlp({QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"), calls)});
+            m_pages->publishDeno(QStringLiteral("2.5.6"),
+                                 makeZip({{QStringLiteral("deno"), StandIn::deno(QStringLiteral("2.5.6"))}}));
+            QVERIFY(writeSettings(releaseSettings()));
+            const LumoraOutcome update = runReleaseUpdate();
+            QVERIFY2(update.exitedWith(0), qPrintable(update.describe()));
+        } else {
+            QVERIFY(StandIn::install(m_bin + QStringLiteral("/yt-dlp"), StandIn::ytDlp(QStringLiteral("2025.10.22"), calls)));
+            QVERIFY(StandIn::install(m_bin + QStringLiteral("/node"), StandIn::node(QStringLiteral("22.11.0"))));
+        }
+        // Nothing listens there: the metadata step fails, after yt-dlp saw its arguments.
+        const QString link = QStringLiteral("http://127.0.0.1:%1/watch").arg(closedPort());
+        const LumoraOutcome download = m_lumora.run({QStringLiteral("download"), link});
+        QVERIFY2(download.failed(), qPrintable(download.describe()));
+        const QStringList arguments = QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'));
+        QVERIFY2(arguments.contains(link), qPrintable(arguments.join(QLatin1Char(' '))));
+        if (installed) {
+            const qsizetype option = arguments.indexOf(QStringLiteral("--js-runtimes"));
+            QVERIFY2(option >= 0, qPrintable(arguments.join(QLatin1Char(' '))));
+            QCOMPARE(arguments.value(option + 1), QStringLiteral("deno:") + toolFolder() + QStringLiteral("/deno"));
+        } else {
+            QVERIFY2(!arguments.contains(QStringLiteral("--js-runtimes")), qPrintable(arguments.join(QLatin1Char(' '))));
+        }
+    }
+
+    void refusedReleaseSaysWhatFailed()
+    {
+        usePrivateMachine();
+        OpenPgpTestKey stranger;
+        QString error;
+        QVERIFY2(stranger.create(makeTestFolder(QStringLiteral("stranger")), &error), qPrintable(error));
+        YtDlpReleaseSpec release{QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"))};
+        release.signer = &stranger;
+        m_pages->publishYtDlp(release);
+        m_pages->publishDeno(QStringLiteral("2.5.6"), makeZip({{QStringLiteral("deno"), StandIn::deno(QStringLiteral("2.5.6"))}}),
+                             QByteArrayLiteral("other bytes"));
+        QVERIFY(writeSettings(releaseSettings()));
+
+        const LumoraOutcome outcome = runReleaseUpdate();
+        QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
+        const QString said = QString::fromUtf8(outcome.err);
+        QVERIFY2(said.contains(QStringLiteral("The signature of yt-dlp's SHA2-256SUMS does not verify")),
+                 qPrintable(outcome.describe()));
+        QVERIFY2(said.contains(QStringLiteral("differs from the one its release lists")), qPrintable(outcome.describe()));
+        QVERIFY(!QFileInfo::exists(toolFolder() + QStringLiteral("/yt-dlp_linux")));
+        QVERIFY(!QFileInfo::exists(toolFolder() + QStringLiteral("/deno")));
+        QVERIFY(!m_service->requestLog().join(QLatin1Char('\n')).contains(QStringLiteral("/yt-dlp_linux")));
     }
 
     void updateFetchesVerifiesAndInstallsBothTools()
@@ -205,7 +325,7 @@ private Q_SLOTS:
             {QStringLiteral("tools"), QStringLiteral("check"), QStringLiteral("--service"), service});
         QVERIFY2(outcome.failed(), qPrintable(outcome.describe()));
         const QString error = QString::fromUtf8(outcome.err);
-        QVERIFY2(error.contains(QStringLiteral("cannot reach the update service at ") + service),
+        QVERIFY2(error.contains(QStringLiteral("Cannot reach the update service at ") + service),
                  qPrintable(outcome.describe()));
         QVERIFY(m_service->requestLog().isEmpty());
         QVERIFY(!QFileInfo::exists(toolFolder() + QStringLiteral("/yt-dlp_linux")));
@@ -260,6 +380,35 @@ private:
         return {ytDlp, ffmpeg};
     }
 
+    // The child sees a machine of its own on PATH: Debian's old yt-dlp (a stand-in), the
+    // system's ffmpeg and gpg, and no JavaScript runtime.
+    void usePrivateMachine()
+    {
+        m_bin = makeTestFolder(QStringLiteral("bin"));
+        QVERIFY(StandIn::install(m_bin + QStringLiteral("/yt-dlp"), StandIn::ytDlp(QStringLiteral("2023.03.04"))));
+        for (const QString &tool : {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe"), QStringLiteral("gpg"),
+                                    QStringLiteral("gpgv")}) {
+            const QString path = QStandardPaths::findExecutable(tool);
+            if (!path.isEmpty())
+                QVERIFY(QFile::link(path, m_bin + QLatin1Char('/') + tool));
+        }
+        m_lumora.setEnvironment(QStringLiteral("PATH"), m_bin);
+    }
+
+    nlohmann::json releaseSettings() const
+    {
+        return {{"ytdlpReleaseUrl", m_pages->ytDlpBase().toStdString()},
+                {"denoReleaseUrl", m_pages->denoBase().toStdString()},
+                {"ytdlpSigningKeyFile", m_releaseKey.publicKeyFile().toStdString()},
+                {"autoUpdateTools", false}};
+    }
+
+    LumoraOutcome runReleaseUpdate()
+    {
+        return m_lumora.run({QStringLiteral("tools"), QStringLiteral("update"), QStringLiteral("--ca-file"),
+                             m_identity->certificateFile});
+    }
+
     LumoraOutcome runUpdate()
     {
         return m_lumora.run({QStringLiteral("tools"), QStringLiteral("update"), QStringLiteral("--service"),
@@ -271,6 +420,9 @@ private:
     LumoraRunner m_lumora{lumoraProgram(), kRunTimeoutMs};
     std::unique_ptr<LocalMediaServer> m_service;
     std::unique_ptr<SigningKey> m_key;
+    OpenPgpTestKey m_releaseKey;
+    std::unique_ptr<ReleasePages> m_pages;
+    QString m_bin;
 };
 
 LUMORA_TEST_MAIN(ToolsCliTest)

@@ -35,6 +35,9 @@ QByteArray reasonPhrase(int status)
 {
     switch (status) {
     case 200: return QByteArrayLiteral("OK");
+    case 301: return QByteArrayLiteral("Moved Permanently");
+    case 302: return QByteArrayLiteral("Found");
+    case 307: return QByteArrayLiteral("Temporary Redirect");
     case 206: return QByteArrayLiteral("Partial Content");
     case 400: return QByteArrayLiteral("Bad Request");
     case 403: return QByteArrayLiteral("Forbidden");
@@ -199,6 +202,19 @@ private:
         case LocalMediaServer::Route::Kind::Status:
             answerStatus(route->status, head);
             return;
+        case LocalMediaServer::Route::Kind::Redirect: {
+            m_answered = true;
+            const QByteArray body = statusBody(route->status);
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(body);
+            buffer->open(QIODevice::ReadOnly);
+            sendHead(route->status,
+                     {{QByteArrayLiteral("Location"), route->target.toEncoded()},
+                      {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/html; charset=utf-8")}},
+                     body.size());
+            startBody(std::move(buffer), head ? 0 : body.size());
+            return;
+        }
         case LocalMediaServer::Route::Kind::Page:
             answerBytes(200, QByteArrayLiteral("text/html; charset=utf-8"),
                         m_server->renderPage(route->page), head);
@@ -500,6 +516,15 @@ void LocalMediaServer::addStatus(const QString &path, int status)
     Route route;
     route.kind = Route::Kind::Status;
     route.status = status;
+    m_routes.insert(normalizedPath(path), route);
+}
+
+void LocalMediaServer::addRedirect(const QString &path, const QUrl &target, int status)
+{
+    Route route;
+    route.kind = Route::Kind::Redirect;
+    route.status = status;
+    route.target = target;
     m_routes.insert(normalizedPath(path), route);
 }
 

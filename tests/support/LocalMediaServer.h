@@ -74,6 +74,8 @@ public:
     void addBytes(const QString &path, const QByteArray &bytes, const QByteArray &contentType, int status = 200);
     // Canned answer with a small HTML body, e.g. 500.
     void addStatus(const QString &path, int status);
+    // Sends the client on to `target` (any server, any scheme) with this 3xx status.
+    void addRedirect(const QString &path, const QUrl &target, int status = 302);
     // Whole bodies of this file or bytes route go out without Content-Length; the end of the
     // body is the end of the connection.
     void setWithoutContentLength(const QString &path, bool without = true);
@@ -99,12 +101,13 @@ private:
 
     struct Route
     {
-        enum class Kind { Page, File, Bytes, Status } kind = Kind::Status;
+        enum class Kind { Page, File, Bytes, Status, Redirect } kind = Kind::Status;
         VideoPage page;
         QString filePath;
         QByteArray bytes;
         QByteArray contentType;
         int status = 404;
+        QUrl target;
     };
 
     void acceptConnections();

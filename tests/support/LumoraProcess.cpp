@@ -122,6 +122,7 @@ bool LumoraRunner::makeHome()
     for (const QString &folder : {m_dataHome, config, documents}) {
         if (!QDir().mkpath(folder)) return false;
     }
+    keepToolUpdatesLocal(m_dataHome + QStringLiteral("/Lumora"));
     m_environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : kProxyVariables)
         m_environment.remove(QString::fromLatin1(name));

@@ -61,6 +61,8 @@ public:
     // A new home for the next test (call it in init); false when its folders cannot be made.
     bool makeHome();
     QString home() const { return m_home; }
+    // Sets a variable of the environment the next runs get (after makeHome, which resets it).
+    void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
     QString dataHome() const { return m_dataHome; }
 
     // Started and not waited for; the runner keeps the process until killAll().

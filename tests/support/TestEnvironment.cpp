@@ -4,6 +4,7 @@
 #include "util/ErrorLog.h"
 
 #include <QDir>
+#include <QFile>
 #include <cstdlib>
 
 namespace {
@@ -31,8 +32,20 @@ TestEnvironment::TestEnvironment()
 void useFreshAppPaths()
 {
     const QString base = makeTestFolder(QStringLiteral("case"));
+    keepToolUpdatesLocal(base + QStringLiteral("/resources"));
     AppPaths::set(base + QStringLiteral("/resources"), base + QStringLiteral("/documents"));
     setErrorLogDirectory(AppPaths::resourceDirectory());
+}
+
+void keepToolUpdatesLocal(const QString &resourceDirectory)
+{
+    QDir().mkpath(resourceDirectory);
+    QFile settings(resourceDirectory + QStringLiteral("/lumora_settings.json"));
+    if (!settings.open(QIODevice::WriteOnly))
+        qFatal("Cannot write the test settings");
+    settings.write("{\n  \"autoUpdateTools\": false,\n"
+                   "  \"ytdlpReleaseUrl\": \"https://127.0.0.1:9/yt-dlp/releases\",\n"
+                   "  \"denoReleaseUrl\": \"https://127.0.0.1:9/deno/releases\"\n}\n");
 }
 
 QString makeTestFolder(const QString &name)

@@ -21,8 +21,13 @@ private:
 
 // Fresh folder under the environment's root for one test case.
 QString makeTestFolder(const QString &name);
-// Records a fresh pair of resource and documents folders in AppPaths.
+// Records a fresh pair of resource and documents folders in AppPaths. Their settings keep
+// the tool updates on this machine (see keepToolUpdatesLocal).
 void useFreshAppPaths();
+// Writes settings into `resourceDirectory` that turn automatic tool updates off and point the
+// release pages at a closed port of 127.0.0.1, so that no test asks the internet for tools.
+// Tests of the updates write their own.
+void keepToolUpdatesLocal(const QString &resourceDirectory);
 
 #define LUMORA_TEST_MAIN(TestClass)                                                                   \
     int main(int argc, char **argv)                                                                  \

@@ -1,27 +1,47 @@
 // Saves pictures of the application window for review: light and dark, in English, in one
-// CJK language and in Arabic. Usage: lumora_screenshots OUTPUT_FOLDER
+// CJK language and in Arabic; in English and Arabic also the explorer with its format and
+// more-settings flyouts open; in English the playlist dialog and a file's menu with its folder
+// sub-menu. Usage: lumora_screenshots OUTPUT_FOLDER
+#include "data/LibraryStore.h"
+#include "explorer/DownloadBar.h"
+#include "explorer/ListVideoInPlaylist.h"
 #include "frame/AppTheme.h"
 #include "frame/LumoraApp.h"
 #include "frame/TrayManagerService.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
 #include "frame/AppServices.h"
-
-#include "data/LibraryStore.h"
-#include "explorer/ListVideoInPlaylist.h"
 #include "widgets/FileMenuActions.h"
-#include "widgets/FolderTreeMenu.h"
 #include "widgets/MenuDialog.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QDir>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
 namespace {
+// The explorer with one of its flyouts open. Flyouts are windows of their own, so the
+// picture is taken from the screen, over the window's area.
+bool saveWithFlyout(QMainWindow &window, const QString &name, bool format)
+{
+    auto *bar = window.findChild<DownloadBar *>();
+    if (!bar)
+        return true; // no explorer on screen: nothing to show
+    format ? bar->onShowFormatOptionFlyout() : bar->onShowMoreSettingFlyout();
+    QTest::qWait(400); // the flyout's fade
+    const QRect area = window.frameGeometry();
+    const QPixmap picture = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (Flyout *flyout = format ? bar->formatFlyout() : bar->moreSettingFlyout())
+        flyout->close();
+    QTest::qWait(50);
+    if (!picture.save(name))
+        return false;
+    std::printf("%s\n", qPrintable(name));
+    return true;
+}
 // The whole screen: dialogs and menus are windows of their own.
 bool saveScreen(const QString &name)
 {
@@ -120,6 +140,18 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("%s\n", qPrintable(name));
+        if (QByteArray(shot.locale) == "en" || QByteArray(shot.locale) == "ar") {
+            const QString flyoutName = QStringLiteral("%1/explorer-%2-%3-%4.png");
+            const QString mode = shot.mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
+            for (bool format : {true, false})
+                if (!saveWithFlyout(window,
+                                    flyoutName.arg(output, format ? QStringLiteral("format") : QStringLiteral("settings"),
+                                                   QString::fromLatin1(shot.locale), mode),
+                                    format)) {
+                    std::fprintf(stderr, "cannot save the flyout pictures\n");
+                    return 1;
+                }
+        }
         if (shots == 0 && !savePlaylistAndMenuShots(registry, window, output))
             return 1;
         ++shots;

@@ -13,6 +13,7 @@
 #include "data/StorageService.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
+#include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "services/PlaylistFlow.h"
 #include "startup/CoreStartup.h"
@@ -108,7 +109,10 @@ DownloadBar::DownloadBar(ServiceRegistry &registry, QWidget *parent)
     connect(m_moreSetting, &MoreSettingButton::clicked, this, &DownloadBar::onShowMoreSettingFlyout);
     connect(m_convert, &ButtonConvertVideo::convertPressed, this, &DownloadBar::onConvertPressed);
     connect(m_flow, &DownloadFlow::downloadQueued, this, &DownloadBar::downloadQueued);
-    connect(m_flow, &DownloadFlow::downloadRejected, this, [this] { showDialogErrorPath(); });
+    // Any new link of this window that cannot be resolved, also one started from a page that
+    // has gone since (starting a download moves to the Download folder).
+    connect(registry.get<DownloadManager>().get(), &DownloadManager::linkUnresolved, this,
+            [this] { showDialogErrorPath(); });
 }
 
 DownloadBar::~DownloadBar() = default;

@@ -9,17 +9,15 @@
 #include "frame/Localization.h"
 #include "frame/NavigationPane.h"
 #include "frame/TrayManagerService.h"
-#include "net/HttpClient.h"
 #include "pages/PlaceholderPage.h"
 #include "pages/YdlSplashScreen.h"
 #include "platform/Notifier.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
-#include "services/FileService.h"
-#include "startup/AppPaths.h"
 #include "state/DownloadProvider.h"
 #include "update/ToolBootstrap.h"
-#include "update/UpdateService.h"
+#include "update/ToolCheck.h"
+#include "update/ToolUpdateFlow.h"
 #include "util/Detached.h"
 #include "util/LinkUtils.h"
 #include "util/TextUtils.h"
@@ -28,7 +26,6 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
-#include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -127,6 +124,7 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
         connect(m_tray->trayIcon(), &QSystemTrayIcon::messageClicked, this,
                 [this] { onNotificationClicked(m_notificationId); });
 
+    connect(m_registry.get<ToolUpdateFlow>().get(), &ToolUpdateFlow::checked, this, &MyHomePage::onToolCheck);
     m_versionTimer.setInterval(versionCheckIntervalMs);
     connect(&m_versionTimer, &QTimer::timeout, this,
             [this] { runDetached(runVersionCheck(), QStringLiteral("Version check")); });
@@ -373,32 +371,24 @@ void MyHomePage::onNotificationClicked(const QString &id)
 
 QCoro::Task<void> MyHomePage::runVersionCheck()
 {
-    QPointer<MyHomePage> self(this);
-    UpdateService service(*m_registry.get<HttpClient>(), *m_registry.get<StorageService>(),
-                          *m_registry.get<DownloadProvider>());
-    std::optional<UpdateInfo> answer;
-    try {
-        auto checking = service.checkVersion();
-        answer = co_await checking;
-    } catch (const std::exception &error) {
-        qDebug() << "Update check failed:" << error.what();
+    // The flow announces what it found; onToolCheck reacts, also to checks asked for elsewhere.
+    // No shared pointer is held across the wait: the flow ends with the registry.
+    ToolUpdateFlow *flow = m_registry.get<ToolUpdateFlow>().get();
+    auto checking = flow->checkIfDue();
+    co_await checking;
+}
+
+void MyHomePage::onToolCheck(const ToolCheck &check)
+{
+    if (check.fromService)
+        m_home.setUpdateInfo(check.answer);
+    if (check.applicationUpdate) {
+        QTimer::singleShot(0, this, [this, info = *check.answer] { offerApplicationUpdate(info); });
+        return;
     }
-    if (!self)
-        co_return;
-    m_home.setUpdateInfo(answer);
-    if (!answer)
-        co_return;
-    auto files = m_registry.get<FileService>();
-    const UpdateDecision decision =
-        decideUpdate(answer, QFile::exists(files->ytDlpMacos()), QFile::exists(files->ffmpegPathMacos()));
-    if (decision.applicationUpdate) {
-        QTimer::singleShot(0, this, [this, info = *answer] { offerApplicationUpdate(info); });
-        co_return;
-    }
-    if (!decision.toolsNeeded)
-        co_return;
-    m_home.setUpdateInfo(decision.info);
-    m_home.setNeedUpdate(true);
+    // A failed check stays silent here (the flow logs it) and is tried again later.
+    if (check.toolsDue())
+        m_home.setNeedUpdate(true);
 }
 
 void MyHomePage::updateSplash()
@@ -418,11 +408,17 @@ void MyHomePage::updateSplash()
         qDebug() << "đang tải";
         return;
     }
-    const UpdateInfo info = m_home.updateInfo().value_or(UpdateInfo{});
     HomeProvider *home = &m_home;
-    auto bootstrap = std::make_unique<ToolBootstrap>(*m_registry.get<HttpClient>(), *m_registry.get<StorageService>(),
-                                                     AppPaths::resourceDirectory(), info,
-                                                     [home](bool value) { home->setNeedUpdate(value); });
+    const auto onDone = [home](bool value) { home->setNeedUpdate(value); };
+    auto flow = m_registry.get<ToolUpdateFlow>();
+    // The update service's answer (as HomeProvider holds it), else what the release pages offer.
+    ToolCheck check = flow->lastCheck().value_or(ToolCheck{});
+    if (const auto &info = m_home.updateInfo(); info && (info->ytdlp || info->ffmpeg)) {
+        check = ToolCheck{};
+        check.fromService = true;
+        check.answer = info;
+    }
+    auto bootstrap = flow->makeFetch(check, onDone);
     m_splash = new YdlSplashScreen(std::move(bootstrap), m_root);
     m_root->addWidget(m_splash);
     m_root->setCurrentWidget(m_splash);

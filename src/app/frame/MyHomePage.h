@@ -21,6 +21,7 @@ class QStackedWidget;
 class ServiceRegistry;
 class TrayManagerService;
 class YdlSplashScreen;
+struct ToolCheck;
 
 // The frame around every page: the navigation pane, the routed page with its fade, the slots
 // for the player bar and the players' overlays, and the shell's answers to the outside world:
@@ -47,7 +48,7 @@ public:
 
     // The window's close button.
     void onCloseRequested();
-    // One version check and what follows from its answer.
+    // The automatic tool check (after the first frame and on the timer), when its rules call for one.
     QCoro::Task<void> runVersionCheck();
     void onNotificationClicked(const QString &id);
 
@@ -81,6 +82,8 @@ private:
     void goToDownloadFolder();
     void onItemPressed(const QString &key);
     void updateSplash();
+    // What follows from a check: the new-version dialog, or the splash screen for due tools.
+    void onToolCheck(const ToolCheck &check);
     void showWindow();
     void offerApplicationUpdate(const UpdateInfo &info);
     QCoro::Task<void> endApplication();

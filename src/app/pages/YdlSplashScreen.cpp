@@ -16,6 +16,8 @@ YdlSplashScreen::YdlSplashScreen(std::unique_ptr<ToolBootstrap> bootstrap, QWidg
     colours.setColor(QPalette::Window, Qt::black);
     colours.setColor(QPalette::WindowText, Qt::white);
     setPalette(colours);
+    // The application's style sheet colours labels for its light theme; here they are white.
+    setStyleSheet(QStringLiteral("QLabel { color: white; }"));
 
     auto *column = new QVBoxLayout(this);
     column->addStretch();

@@ -130,6 +130,12 @@ bool StorageService::boolean(const char *key, bool fallback) const
     return it != m_values.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
+nlohmann::json StorageService::value(const char *key) const
+{
+    auto it = m_values.find(key);
+    return it != m_values.end() ? *it : nlohmann::json();
+}
+
 void StorageService::write(const char *key, nlohmann::json value)
 {
     m_values[key] = std::move(value);

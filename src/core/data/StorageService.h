@@ -63,6 +63,8 @@ public:
     QString text(const char *key, const QString &fallback) const;
     qint64 integer(const char *key, qint64 fallback) const;
     bool boolean(const char *key, bool fallback) const;
+    // The stored value as it is (null when absent).
+    nlohmann::json value(const char *key) const;
 
     // Stores the value in memory and starts writing the container without waiting.
     void write(const char *key, nlohmann::json value);

@@ -6,9 +6,27 @@
 #include <memory>
 
 namespace {
-QString describe(QNetworkReply &reply)
+QString describe(QNetworkReply &reply, std::chrono::milliseconds timeout)
 {
-    return QStringLiteral("%1: %2").arg(reply.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery), reply.errorString());
+    QString why = reply.errorString();
+    switch (reply.error()) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        why = QStringLiteral("nothing arrived for %1 seconds; the transfer was given up").arg(timeout.count() / 1000.0);
+        break;
+    case QNetworkReply::InsecureRedirectError:
+        why = QStringLiteral("the server redirected to plain http, which is refused");
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        why = QStringLiteral("the connection closed before the answer was complete");
+        break;
+    case QNetworkReply::TooManyRedirectsError:
+        why = QStringLiteral("too many redirects");
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("%1: %2").arg(reply.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery), why);
 }
 
 // Network errors that only mean "the status was not 2xx" leave the answer to the caller.
@@ -33,6 +51,7 @@ QNetworkRequest HttpClient::request(const QUrl &url) const
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Lumora/" LUMORA_VERSION));
+    request.setTransferTimeout(int(m_transferTimeout.count()));
     if (!m_extraCertificates.isEmpty()) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.addCaCertificates(m_extraCertificates);
@@ -47,14 +66,15 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url)
     auto waiter = qCoro(reply.get());
     co_await waiter.waitForFinished();
     if (isTransportError(reply->error()))
-        throw HttpError(describe(*reply).toStdString());
+        throw HttpError(describe(*reply, m_transferTimeout).toStdString());
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.body = reply->readAll();
+    response.url = reply->url();
     co_return response;
 }
 
-QCoro::Task<int> HttpClient::stream(QUrl url, StartHandler onStart, ChunkHandler onChunk)
+QCoro::Task<int> HttpClient::stream(QUrl url, StartHandler onStart, ChunkHandler onChunk, QUrl *finalUrl)
 {
     std::unique_ptr<QNetworkReply> reply(m_manager.get(request(url)));
     bool started = false;
@@ -89,7 +109,9 @@ QCoro::Task<int> HttpClient::stream(QUrl url, StartHandler onStart, ChunkHandler
     if (stopped)
         co_return status;
     if (isTransportError(reply->error()))
-        throw HttpError(describe(*reply).toStdString());
+        throw HttpError(describe(*reply, m_transferTimeout).toStdString());
+    if (finalUrl)
+        *finalUrl = reply->url();
     start();
     const QByteArray rest = reply->readAll();
     if (!rest.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSslCertificate>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -21,14 +22,23 @@ struct HttpResponse
 {
     int status = 0;
     QByteArray body;
+    QUrl url; // where the answer came from, after redirects
 };
 
-// Everything in the program that talks HTTP goes through this one client.
+// Everything in the program that talks HTTP goes through this one client. Redirects are
+// followed unless they lead from https to plain http; a transfer during which nothing arrives
+// for the transfer timeout fails, so no request can hang for good.
 class HttpClient final : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds defaultTransferTimeout{30000};
+
     explicit HttpClient(QObject *parent = nullptr);
+
+    // How long a transfer may go without receiving anything (tests shorten it).
+    void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
+    std::chrono::milliseconds transferTimeout() const { return m_transferTimeout; }
 
     // Certificates trusted besides the system's (a local test service).
     void addTrustedCertificates(const QList<QSslCertificate> &certificates);
@@ -40,14 +50,16 @@ public:
     // Streams the body to onChunk as it arrives. onStart gets the status and the announced
     // length (nullopt when none) before any chunk; returning false from it stops the transfer
     // (the body is not read). Returns the status; throws HttpError on a transport failure,
-    // including a body that ends before its announced length.
+    // including a body that ends before its announced length. `finalUrl`, when given, receives
+    // the address the body came from after redirects.
     using StartHandler = std::function<bool(int status, std::optional<qint64> contentLength)>;
     using ChunkHandler = std::function<void(const QByteArray &chunk)>;
-    QCoro::Task<int> stream(QUrl url, StartHandler onStart, ChunkHandler onChunk);
+    QCoro::Task<int> stream(QUrl url, StartHandler onStart, ChunkHandler onChunk, QUrl *finalUrl = nullptr);
 
 private:
     QNetworkRequest request(const QUrl &url) const;
 
     QNetworkAccessManager m_manager;
     QList<QSslCertificate> m_extraCertificates;
+    std::chrono::milliseconds m_transferTimeout = defaultTransferTimeout;
 };

@@ -9,13 +9,15 @@
 #include "services/FileService.h"
 #include "startup/AppPaths.h"
 #include "state/DownloadProvider.h"
+#include "update/ToolLocator.h"
+#include "update/ToolUpdateFlow.h"
 #include "util/ErrorLog.h"
 
 #include <QFileInfo>
 
-ToolPaths CoreStartup::currentToolPaths(const FileService &files)
+ToolPaths CoreStartup::currentToolPaths(const ToolLocator &locator)
 {
-    return ToolPaths{files.ytDlpPath(), files.ffmpegPath(), {}};
+    return locator.toolPaths();
 }
 
 void CoreStartup::start(ServiceRegistry &registry, Options options)
@@ -33,13 +35,16 @@ void CoreStartup::start(ServiceRegistry &registry, Options options)
 
         auto files = registry.registerService(std::make_shared<FileService>(
             storage->pathDonwload(), AppPaths::documentsDirectory(), resources, createFileRevealer()));
-        registry.registerService(std::make_shared<HttpClient>());
+        auto http = registry.registerService(std::make_shared<HttpClient>());
+        auto locator = registry.registerService(
+            std::make_shared<ToolLocator>(*storage, resources + QLatin1Char('/') + FileService::toolFolderName()));
+        registry.registerService(std::make_shared<ToolUpdateFlow>(*http, *storage, *locator, resources));
         registry.registerService(std::make_shared<DownloadProvider>(*storage));
 
         // Locks of running downloads live beside the library, which every process shares.
         const QString locks = QFileInfo(store->databasePath()).absolutePath() + QStringLiteral("/running");
         auto downloads = registry.registerService(std::make_shared<DownloadManager>(
-            *store, [files] { return currentToolPaths(*files); }, [files] { return files->usableBaseDir(); }, locks));
+            *store, [locator] { return currentToolPaths(*locator); }, [files] { return files->usableBaseDir(); }, locks));
         if (options.pauseInterrupted)
             downloads->pauseAbandoned();
     } catch (const StartupError &) {

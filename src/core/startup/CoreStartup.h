@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-class FileService;
 class ServiceRegistry;
+class ToolLocator;
 
 class StartupError : public std::runtime_error
 {
@@ -27,6 +27,7 @@ struct Options
 };
 
 void start(ServiceRegistry &registry, Options options = {});
-// The tools a download runs now: the application's own copies, else the system's.
-ToolPaths currentToolPaths(const FileService &files);
+// The tools a download runs now: the application's own copies, else the system's, and the
+// JavaScript runtime for a yt-dlp that takes one.
+ToolPaths currentToolPaths(const ToolLocator &locator);
 } // namespace CoreStartup

@@ -69,7 +69,7 @@ QCoro::Task<void> DownloadYtYdl::download(OnProgress onProgress, QString name, Q
                             .toStdString());
 }
 
-QCoro::Task<void> DownloadYtYdl::handleDownloadSuccess()
+QCoro::Task<void> DownloadYtYdl::handleDownloadSuccess(std::function<void(const QString &name)> onUnpacked)
 {
     const QString folder = executableFolder();
     const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
@@ -85,5 +85,7 @@ QCoro::Task<void> DownloadYtYdl::handleDownloadSuccess()
         QFile::remove(entry.absoluteFilePath());
         if (failure)
             throw ZipError(*failure);
+        if (onUnpacked)
+            onUnpacked(entry.completeBaseName());
     }
 }

@@ -30,8 +30,9 @@ public:
 
     // https only; writes the archive only after a complete 200 answer that passes the check.
     QCoro::Task<void> download(OnProgress onProgress, QString name, QString url, ArchiveCheck check);
-    // Unpacks every archive of the folder into it, then deletes the archive.
-    QCoro::Task<void> handleDownloadSuccess();
+    // Unpacks every archive of the folder into it, then deletes the archive; `onUnpacked`
+    // hears the name of each archive ("yt-dlp" for yt-dlp.zip) once it is unpacked.
+    QCoro::Task<void> handleDownloadSuccess(std::function<void(const QString &name)> onUnpacked = {});
 
 private:
     HttpClient &m_http;

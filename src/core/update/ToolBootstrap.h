@@ -8,25 +8,43 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class HttpClient;
 class StorageService;
 
-// Fetches the tools an update answer marks as needed, one archive after the other, checks
-// and unpacks them and records their versions. The splash screen and the command line show
-// its state; onDone(false) ends it, on success and on failure alike.
+// One tool to fetch: its name, where it comes from, and the work that fetches, checks and
+// installs it, reporting bytes as they arrive.
+struct ToolFetchStep
+{
+    using OnProgress = std::function<void(qint64 received, qint64 total)>;
+    QString name;
+    QString url;
+    std::function<QCoro::Task<void>(OnProgress)> run;
+};
+
+// Fetches tools one after the other and tells the splash screen and the command line how far
+// it is: either the archives an update answer marks as needed (checked, unpacked, and each
+// tool's version recorded once it is installed), or the steps it is given. onDone(false)
+// ends it, on success and on failure alike.
 class ToolBootstrap final : public QObject
 {
     Q_OBJECT
 public:
     ToolBootstrap(HttpClient &http, StorageService &storage, QString resourceDir, UpdateInfo updateInfo,
                   std::function<void(bool)> onDone, QObject *parent = nullptr);
+    // Runs `steps`, then `finish` (after the last step, also when one failed).
+    ToolBootstrap(QList<ToolFetchStep> steps, std::function<QCoro::Task<void>()> finish,
+                  std::function<void(bool)> onDone, QObject *parent = nullptr);
+
+    // Work after the last step (also after a failure), before onDone.
+    void setFinish(std::function<QCoro::Task<void>()> finish) { m_finish = std::move(finish); }
 
     // Lists what to fetch and fetches it. Completes when done or failed.
     QCoro::Task<void> start();
 
-    const QList<QPair<QString, QString>> &downloads() const { return m_downloads; }
-    int totalCountDownload() const { return int(m_downloads.size()); }
+    QList<QPair<QString, QString>> downloads() const;
+    int totalCountDownload() const { return int(m_steps.size()); }
     int doneCount() const { return m_doneCount; }
     double progress() const { return m_progress; }
     // The failure of the last run; empty after a success.
@@ -42,15 +60,18 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void listServiceDownloads();
     void startDownloadSimulation(qint64 received, qint64 total);
     QCoro::Task<void> handleDownload();
+    QCoro::Task<void> unpackServiceArchives();
 
-    HttpClient &m_http;
-    StorageService &m_storage;
+    HttpClient *m_http = nullptr;
+    StorageService *m_storage = nullptr;
     QString m_resourceDir;
-    UpdateInfo m_updateInfo;
+    std::optional<UpdateInfo> m_updateInfo;
     std::function<void(bool)> m_onDone;
-    QList<QPair<QString, QString>> m_downloads;
+    QList<ToolFetchStep> m_steps;
+    std::function<QCoro::Task<void>()> m_finish;
     int m_doneCount = 0;
     double m_progress = 0;
     QString m_error;

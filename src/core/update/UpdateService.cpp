@@ -3,7 +3,6 @@
 #include "data/StorageService.h"
 #include "net/HttpClient.h"
 #include "platform/PlatformInfo.h"
-#include "state/DownloadProvider.h"
 
 #include <QDebug>
 #include <QUrlQuery>
@@ -12,10 +11,7 @@
 #define LUMORA_UPDATE_SERVICE_URL ""
 #endif
 
-UpdateService::UpdateService(HttpClient &http, StorageService &storage, DownloadProvider &downloads)
-    : m_http(http), m_storage(storage), m_downloads(downloads)
-{
-}
+UpdateService::UpdateService(HttpClient &http, StorageService &storage) : m_http(http), m_storage(storage) {}
 
 QString UpdateService::serviceUrl() const
 {
@@ -63,7 +59,6 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkVersion()
         qDebug() << "Update answer without the tools";
         co_return std::nullopt;
     }
-    m_downloads.updateAppVersion(info->ffmpeg->latestVersion, info->ytdlp->latestVersion);
     co_return info;
 }
 

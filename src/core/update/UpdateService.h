@@ -9,7 +9,6 @@
 
 class HttpClient;
 class StorageService;
-class DownloadProvider;
 
 // Settings of the update service; the defaults come from the build (empty here: no service,
 // the program then relies on the tools it has).
@@ -18,11 +17,12 @@ inline constexpr char serviceUrl[] = "updateServiceUrl";
 inline constexpr char signingPublicKey[] = "toolSigningPublicKey";
 } // namespace UpdateSettingsKey
 
-// Asks the update service which versions are current and where the tools are.
+// Asks the update service which versions are current and where the tools are. It only
+// reports: the versions it hears of are recorded by whoever installs the tools.
 class UpdateService final
 {
 public:
-    UpdateService(HttpClient &http, StorageService &storage, DownloadProvider &downloads);
+    UpdateService(HttpClient &http, StorageService &storage);
 
     QString serviceUrl() const;
     bool isConfigured() const { return !serviceUrl().isEmpty(); }
@@ -31,13 +31,12 @@ public:
 
     // The answer, or none: no service configured, a status other than 200, an answer that
     // is not a JSON object with "ytdlp" and "ffmpeg" objects. A transport failure throws
-    // HttpError. A usable answer records the reported tool versions.
+    // HttpError.
     QCoro::Task<std::optional<UpdateInfo>> checkVersion();
 
 private:
     HttpClient &m_http;
     StorageService &m_storage;
-    DownloadProvider &m_downloads;
 };
 
 // What an answer means for this installation.

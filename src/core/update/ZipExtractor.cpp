@@ -1,14 +1,12 @@
 #include "update/ZipExtractor.h"
 
-#include <QCoro/QCoroFuture>
+#include "util/WorkerTask.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
-#include <QPromise>
 #include <QSaveFile>
-#include <QThreadPool>
 #include <memory>
 #include <zip.h>
 
@@ -36,7 +34,7 @@ struct ZipFileCloser
 };
 } // namespace
 
-QStringList unzipFileNow(const QString &archivePath, const QString &targetFolder)
+QStringList unzipFileNow(const QString &archivePath, const QString &targetFolder, UnsafeEntries unsafeEntries)
 {
     qDebug() << "Unzip file";
     QFile source(archivePath);
@@ -57,11 +55,21 @@ QStringList unzipFileNow(const QString &archivePath, const QString &targetFolder
         zip_error_fini(&error);
         throw ZipError(QFileInfo(archivePath).fileName().toStdString() + " is not a valid zip archive: " + text);
     }
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (unsafeEntries == UnsafeEntries::refuse) {
+        for (zip_int64_t index = 0; index < count; ++index) {
+            const char *name = zip_get_name(archive.get(), zip_uint64_t(index), 0);
+            if (!name)
+                throw ZipError(std::string("Damaged archive entry: ") + zip_strerror(archive.get()));
+            if (!isSafeEntryName(QString::fromUtf8(name)))
+                throw ZipError(QFileInfo(archivePath).fileName().toStdString() +
+                               " was refused: it holds an entry that leads out of its folder (" + name + ")");
+        }
+    }
     if (!QDir().mkpath(targetFolder))
         throw ZipError(QString(QStringLiteral("Cannot create ") + targetFolder).toStdString());
 
     QStringList written;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t index = 0; index < count; ++index) {
         zip_stat_t stat;
         if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0)
@@ -98,18 +106,11 @@ QStringList unzipFileNow(const QString &archivePath, const QString &targetFolder
     return written;
 }
 
-QCoro::Task<QStringList> unzipFile(QString archivePath, QString targetFolder)
+QCoro::Task<QStringList> unzipFile(QString archivePath, QString targetFolder, UnsafeEntries unsafeEntries)
 {
-    auto promise = std::make_shared<QPromise<QStringList>>();
-    QFuture<QStringList> done = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, archivePath, targetFolder] {
-        try {
-            promise->addResult(unzipFileNow(archivePath, targetFolder));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    co_return co_await done;
+    std::function<QStringList()> work = [archivePath, targetFolder, unsafeEntries] {
+        return unzipFileNow(archivePath, targetFolder, unsafeEntries);
+    };
+    auto unpacking = onWorker<QStringList>(std::move(work));
+    co_return co_await unpacking;
 }

@@ -518,6 +518,22 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog);
     }
 
+    // Starting a download from another folder moves to the Download folder, whose screen
+    // (and bar) is a new one: that one tells of the failure.
+    void unresolvedLinkOfAGonePageIsShownByTheNextOne()
+    {
+        qunsetenv("FAKE_META");
+        edit()->setText(QStringLiteral("https://www.youtube.com/watch?v=gone"));
+        pressConvert();
+        QCOMPARE(store().getAllFiles().size(), 1);
+        // The page goes before the tool has answered (no event was handled in between).
+        m_page.reset();
+        makePage();
+        QTRY_VERIFY_WITH_TIMEOUT(m_bar->errorDialog() && m_bar->errorDialog()->isVisible(), 30000);
+        QTRY_VERIFY(store().getAllFiles().isEmpty());
+        m_bar->errorDialog()->close();
+    }
+
     void longTitleIsElidedWithTheWholeNameInTheTooltip()
     {
         const QString name = QString(500, QLatin1Char('x')) + QStringLiteral(" مجلد");

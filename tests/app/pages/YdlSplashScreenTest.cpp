@@ -63,7 +63,8 @@ private Q_SLOTS:
         QTRY_COMPARE(done, 1);
         QCOMPARE(screen.counterText(), QStringLiteral("0/0"));
         QVERIFY(screen.bootstrap().error().isEmpty());
-        QCOMPARE(storage.ytdlpVersion(), QStringLiteral("2024.03.10"));
+        // Nothing was installed, so no version is recorded.
+        QCOMPARE(storage.ytdlpVersion(), QStringLiteral("0.0.0"));
     }
 };
 

@@ -8,7 +8,6 @@
 #include "net/HttpClient.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/CoreStartup.h"
-#include "state/DownloadProvider.h"
 #include "update/UpdateService.h"
 
 #include <QCoro/QCoroTask>
@@ -92,8 +91,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_fixture.start());
-        m_service = std::make_unique<UpdateService>(m_fixture.http(), m_fixture.storage(),
-                                                    *m_fixture.registry().get<DownloadProvider>());
+        m_service = std::make_unique<UpdateService>(m_fixture.http(), m_fixture.storage());
         // A trailing slash on the base is allowed.
         m_fixture.storage().write(UpdateSettingsKey::serviceUrl,
                                   m_fixture.server().url(QStringLiteral("/api/")).toString().toStdString());
@@ -272,26 +270,27 @@ private Q_SLOTS:
         QVERIFY(m_fixture.server().requestLog().at(1).startsWith(QStringLiteral("GET /api/version.php?")));
     }
 
-    void usableAnswerRecordsTheReportedVersions()
+    void usableAnswerIsReturnedAndNothingRecorded()
     {
         m_fixture.server().addBytes(QStringLiteral("/api/version.php"),
                                     bytesOf(answerJson(false, true, false)),
                                     QByteArrayLiteral("application/json"));
-        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("0.0.0"));
         const CheckOutcome outcome = QCoro::waitFor(checkOf(*m_service));
         QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
         QVERIFY(outcome.info && outcome.info->ytdlp && outcome.info->ffmpeg);
         QCOMPARE(outcome.info->latestVersion, QStringLiteral("1.3.0"));
         QCOMPARE(outcome.info->ytdlp->needUpdate, true);
+        QCOMPARE(outcome.info->ytdlp->latestVersion, QStringLiteral("2024.05.27"));
         QCOMPARE(outcome.info->ffmpeg->needUpdate, false);
 
-        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("2024.05.27"));
-        QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("7.0.1"));
+        // A version is recorded only once its tool is installed: the next check asks again.
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("0.0.0"));
+        QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("0.0.0"));
         m_fixture.storage().flush();
         const nlohmann::json onDisk = settingsOnDisk(m_fixture.storage());
         QVERIFY(onDisk.is_object());
-        QCOMPARE(onDisk.value("ytdlpVersion", std::string()), std::string("2024.05.27"));
-        QCOMPARE(onDisk.value("ffmpegVersion", std::string()), std::string("7.0.1"));
+        QVERIFY(!onDisk.contains("ytdlpVersion"));
+        QVERIFY(!onDisk.contains("ffmpegVersion"));
     }
 
     void unusableAnswersGiveNone_data()
@@ -347,12 +346,10 @@ private Q_SLOTS:
         if (closed) {
             m_fixture.storage().write(UpdateSettingsKey::serviceUrl,
                                       QStringLiteral("https://127.0.0.1:%1").arg(closedPort()).toStdString());
-            service = std::make_unique<UpdateService>(m_fixture.http(), m_fixture.storage(),
-                                                      *m_fixture.registry().get<DownloadProvider>());
+            service = std::make_unique<UpdateService>(m_fixture.http(), m_fixture.storage());
         } else {
             // The server's certificate is self-signed: without trusting it the link is refused.
-            service = std::make_unique<UpdateService>(untrusting, m_fixture.storage(),
-                                                      *m_fixture.registry().get<DownloadProvider>());
+            service = std::make_unique<UpdateService>(untrusting, m_fixture.storage());
         }
         const CheckOutcome outcome = QCoro::waitFor(checkOf(*service));
         QVERIFY2(outcome.httpError, qPrintable(outcome.error));
@@ -380,7 +377,7 @@ private Q_SLOTS:
         auto storage = registry.get<StorageService>();
         if (!setting.isNull())
             storage->write(UpdateSettingsKey::serviceUrl, setting.toStdString());
-        UpdateService service(*registry.get<HttpClient>(), *storage, *registry.get<DownloadProvider>());
+        UpdateService service(*registry.get<HttpClient>(), *storage);
         QVERIFY(!service.isConfigured());
         m_fixture.server().addBytes(QStringLiteral("/api/version.php"),
                                     bytesOf(answerJson(false, true, true)),

@@ -1,0 +1,418 @@
+#include "LocalMediaServer.h"
+#include "ReleaseFixtures.h"
+#include "TestEnvironment.h"
+#include "UpdateFixtures.h"
+#include "UpdateServiceFixture.h"
+
+#include "data/StorageService.h"
+#include "net/HttpClient.h"
+#include "registry/ServiceRegistry.h"
+#include "startup/AppPaths.h"
+#include "update/SignatureVerifier.h"
+#include "update/ToolBootstrap.h"
+#include "update/ToolLocator.h"
+#include "update/ToolSettings.h"
+#include "update/ToolUpdateFlow.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+// The tools from the makers' release pages, against a local HTTPS stand-in for them: what a
+// check finds, what a fetch installs, every way a release is refused, rollback, the rules of
+// the automatic check and the JavaScript runtime yt-dlp is given.
+namespace {
+const QDateTime kNow(QDate(2025, 12, 1), QTime(12, 0), Qt::UTC);
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QCoro::Task<QString> errorOf(QCoro::Task<QString> task, QString *result)
+{
+    try {
+        *result = co_await task;
+    } catch (const std::exception &error) {
+        co_return QString::fromUtf8(error.what());
+    }
+    co_return QString();
+}
+
+QByteArray denoArchive(const QString &version, const QList<ZipEntry> &extra = {})
+{
+    return makeZip(QList<ZipEntry>{{QStringLiteral("deno"), StandIn::deno(version)}} + extra);
+}
+} // namespace
+
+class ReleaseUpdateTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_fixture.prepare(&error), qPrintable(error));
+        QVERIFY2(m_key.create(makeTestFolder(QStringLiteral("release-key")), &error), qPrintable(error));
+        QVERIFY2(m_otherKey.create(makeTestFolder(QStringLiteral("other-key")), &error), qPrintable(error));
+    }
+
+    void init()
+    {
+        QVERIFY(m_fixture.start());
+        m_pages = std::make_unique<ReleasePages>(m_fixture.server(), m_key);
+        m_pages->configure(m_fixture.storage());
+        // The machine: Debian's old yt-dlp, no JavaScript runtime.
+        m_system = makeTestFolder(QStringLiteral("system-bin"));
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/yt-dlp"), StandIn::ytDlp(QStringLiteral("2023.03.04"))));
+        m_locator = m_fixture.registry().get<ToolLocator>();
+        m_locator->setSearchPath({m_system});
+        m_flow = m_fixture.registry().get<ToolUpdateFlow>();
+        m_now = kNow;
+        m_flow->setClock([this] { return m_now; });
+    }
+
+    void cleanup()
+    {
+        m_flow.reset();
+        m_locator.reset();
+        m_pages.reset();
+        m_fixture.stop();
+    }
+
+    void firstStartInstallsYtDlpAndDeno()
+    {
+        const QByteArray ytDlp = StandIn::ytDlp(QStringLiteral("2025.11.12"));
+        const QByteArray deno = StandIn::deno(QStringLiteral("2.5.6"));
+        m_pages->publishYtDlp({QStringLiteral("2025.11.12"), ytDlp});
+        m_pages->publishDeno(QStringLiteral("2.5.6"), denoArchive(QStringLiteral("2.5.6")));
+
+        const std::optional<ToolCheck> check = QCoro::waitFor(m_flow->checkIfDue());
+        QVERIFY2(check, "an old yt-dlp without a runtime must be checked at the first start");
+        QVERIFY2(check->error.isEmpty(), qPrintable(check->error));
+        QVERIFY(!check->fromService);
+        const ToolStatus *yt = check->tool(QStringLiteral("yt-dlp"));
+        const ToolStatus *runtime = check->tool(QStringLiteral("Deno"));
+        const ToolStatus *ffmpeg = check->tool(QStringLiteral("ffmpeg"));
+        QVERIFY(yt && runtime && ffmpeg);
+        QCOMPARE(yt->version, QStringLiteral("2023.03.04"));
+        QCOMPARE(yt->path, m_system + QStringLiteral("/yt-dlp"));
+        QVERIFY(!yt->lumoraCopy);
+        QCOMPARE(yt->newest, QStringLiteral("2025.11.12"));
+        QVERIFY(yt->updateDue);
+        QVERIFY(runtime->path.isEmpty());
+        QCOMPARE(runtime->newest, QStringLiteral("2.5.6"));
+        QVERIFY(runtime->updateDue);
+        QVERIFY(!ffmpeg->updateDue);
+        // The lists came through the redirects, nothing else was fetched yet.
+        const QStringList checkRequests = m_fixture.server().requestLog();
+        QVERIFY2(checkRequests.contains(QStringLiteral("GET /yt-dlp/yt-dlp/releases/latest/download/SHA2-256SUMS")) &&
+                     checkRequests.contains(QStringLiteral("GET /yt-dlp/yt-dlp/releases/download/2025.11.12/SHA2-256SUMS.sig")),
+                 qPrintable(checkRequests.join(QLatin1Char('\n'))));
+        QVERIFY(!checkRequests.contains(QStringLiteral("GET /yt-dlp/yt-dlp/releases/download/2025.11.12/yt-dlp_linux")));
+
+        QString error = fetch(*check);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(readFile(m_locator->ownYtDlp()), ytDlp);
+        QCOMPARE(readFile(m_locator->ownDeno()), deno);
+        QVERIFY(QFileInfo(m_locator->ownYtDlp()).isExecutable());
+        QVERIFY(QFileInfo(m_locator->ownDeno()).isExecutable());
+        QCOMPARE(toolFolderEntries(), (QStringList{QStringLiteral("deno"), QStringLiteral("yt-dlp_linux")}));
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("2025.11.12"));
+        // Downloads now run Lumora's yt-dlp with Lumora's Deno.
+        const ToolPaths paths = m_locator->toolPaths();
+        QCOMPARE(paths.ytDlp, m_locator->ownYtDlp());
+        QCOMPARE(paths.jsRuntime, QStringLiteral("deno:") + m_locator->ownDeno());
+
+        // Nothing is due any more, and the next automatic check waits a day.
+        const ToolCheck again = QCoro::waitFor(m_flow->check());
+        QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
+        QVERIFY(!again.toolsDue());
+        QVERIFY(again.tool(QStringLiteral("yt-dlp"))->lumoraCopy);
+        QCOMPARE(again.tool(QStringLiteral("Deno"))->version, QStringLiteral("deno 2.5.6"));
+        QVERIFY(!m_flow->isAutomaticCheckDue());
+    }
+
+    void updateKeepsThePreviousCopyAndRollbackRestoresIt()
+    {
+        const QByteArray first = StandIn::ytDlp(QStringLiteral("2025.11.12"));
+        const QByteArray second = StandIn::ytDlp(QStringLiteral("2025.12.01"));
+        m_pages->publishYtDlp({QStringLiteral("2025.11.12"), first});
+        m_pages->publishDeno(QStringLiteral("2.5.6"), denoArchive(QStringLiteral("2.5.6")));
+        QString error = fetch(QCoro::waitFor(m_flow->check()));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(m_locator->ownYtDlp() + QStringLiteral(".previous")));
+
+        m_pages->publishYtDlp({QStringLiteral("2025.12.01"), second});
+        const ToolCheck check = QCoro::waitFor(m_flow->check());
+        QVERIFY2(check.error.isEmpty(), qPrintable(check.error));
+        QVERIFY(check.tool(QStringLiteral("yt-dlp"))->updateDue);
+        QCOMPARE(check.tool(QStringLiteral("yt-dlp"))->version, QStringLiteral("2025.11.12"));
+        QVERIFY(!check.tool(QStringLiteral("Deno"))->updateDue);
+        error = fetch(check);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(readFile(m_locator->ownYtDlp()), second);
+        QCOMPARE(readFile(m_locator->ownYtDlp() + QStringLiteral(".previous")), first);
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("2025.12.01"));
+
+        QString version;
+        error = QCoro::waitFor(errorOf(m_flow->rollback(QStringLiteral("yt-dlp")), &version));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(version, QStringLiteral("2025.11.12"));
+        QCOMPARE(readFile(m_locator->ownYtDlp()), first);
+        // The rolled-back copy is kept, so a second rollback undoes the first.
+        QCOMPARE(readFile(m_locator->ownYtDlp() + QStringLiteral(".previous")), second);
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("2025.11.12"));
+        QCOMPARE(m_locator->ytDlp().version, QStringLiteral("2025.11.12"));
+        QCOMPARE(toolFolderEntries(), (QStringList{QStringLiteral("deno"), QStringLiteral("yt-dlp_linux"),
+                                                   QStringLiteral("yt-dlp_linux.previous")}));
+
+        // Deno was never replaced: there is nothing to go back to.
+        error = QCoro::waitFor(errorOf(m_flow->rollback(QStringLiteral("deno")), &version));
+        QVERIFY2(error.contains(QStringLiteral("no previous copy of deno")), qPrintable(error));
+    }
+
+    void refusedReleaseInstallsNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("list signed by another key") << QStringLiteral("other signer") << QStringLiteral("does not verify");
+        QTest::newRow("list without the program's line") << QStringLiteral("unlisted") << QStringLiteral("no line for yt-dlp_linux");
+        QTest::newRow("digest differs") << QStringLiteral("digest") << QStringLiteral("SHA-256 digest of yt-dlp_linux");
+        QTest::newRow("program does not run") << QStringLiteral("broken") << QStringLiteral("does not run");
+        QTest::newRow("download cut off") << QStringLiteral("cut") << QStringLiteral("closed before the answer was complete");
+        QTest::newRow("download hangs") << QStringLiteral("hang") << QStringLiteral("nothing arrived");
+        QTest::newRow("redirect to plain http") << QStringLiteral("http") << QStringLiteral("plain http");
+        QTest::newRow("Deno digest differs") << QStringLiteral("deno digest") << QStringLiteral("SHA-256 digest of deno-");
+        QTest::newRow("Deno archive leads out of its folder")
+            << QStringLiteral("deno traversal") << QStringLiteral("leads out of its folder");
+    }
+
+    void refusedReleaseInstallsNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, mentions);
+        // Lumora's yt-dlp of an earlier release is in use.
+        const QByteArray installed = StandIn::ytDlp(QStringLiteral("2025.10.22"));
+        QVERIFY(StandIn::install(m_locator->ownYtDlp(), installed));
+        const bool denoFault = fault.startsWith(QLatin1String("deno"));
+        if (!denoFault) // yt-dlp has a runtime: only yt-dlp is due
+            QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(QStringLiteral("22.11.0"))));
+
+        YtDlpReleaseSpec release{denoFault ? QStringLiteral("2025.10.22") : QStringLiteral("2025.11.12"),
+                                 fault == QLatin1String("broken") ? StandIn::broken()
+                                                                  : StandIn::ytDlp(QStringLiteral("2025.11.12"))};
+        if (denoFault)
+            release.program = installed;
+        if (fault == QLatin1String("other signer"))
+            release.signer = &m_otherKey;
+        if (fault == QLatin1String("unlisted"))
+            release.listed = false;
+        if (fault == QLatin1String("digest"))
+            release.listedBytes = QByteArrayLiteral("another build");
+        m_pages->publishYtDlp(release);
+        const QString programRoute = m_pages->ytDlpFilePath(QStringLiteral("yt-dlp_linux"));
+        if (fault == QLatin1String("cut"))
+            m_fixture.server().setCutOffAfter(programRoute, 40);
+        if (fault == QLatin1String("hang")) {
+            m_fixture.http().setTransferTimeout(std::chrono::milliseconds(1500));
+            m_fixture.server().setPausesAt(programRoute, {40}, 30000);
+        }
+        LocalMediaServer plain;
+        if (fault == QLatin1String("http")) {
+            // The newest list sits on a plain server; the https page sends the client there.
+            QVERIFY(plain.start());
+            plain.addBytes(QStringLiteral("/SHA2-256SUMS"), "x", QByteArrayLiteral("text/plain"));
+            m_fixture.server().addRedirect(QStringLiteral("/yt-dlp/yt-dlp/releases/latest/download/SHA2-256SUMS"),
+                                           plain.url(QStringLiteral("/SHA2-256SUMS")));
+        }
+        QByteArray archive = denoArchive(QStringLiteral("2.5.6"));
+        if (fault == QLatin1String("deno traversal"))
+            archive = denoArchive(QStringLiteral("2.5.6"), {{QStringLiteral("../../evil"), "escaped"}});
+        m_pages->publishDeno(QStringLiteral("2.5.6"), archive,
+                             fault == QLatin1String("deno digest") ? std::optional<QByteArray>("other") : std::nullopt);
+
+        const ToolCheck check = QCoro::waitFor(m_flow->check());
+        const QString fetchError = check.toolsDue() ? fetch(check) : QString();
+        const QString said = check.error + QLatin1Char('|') + fetchError;
+        QVERIFY2(said.contains(mentions), qPrintable(said));
+
+        // The tool in use stays; nothing new, nothing half-written is left.
+        QCOMPARE(readFile(m_locator->ownYtDlp()), installed);
+        QCOMPARE(toolFolderEntries(), QStringList{QStringLiteral("yt-dlp_linux")});
+        QVERIFY(!QFileInfo::exists(AppPaths::resourceDirectory() + QStringLiteral("/evil")));
+        QVERIFY(!QFileInfo::exists(QFileInfo(AppPaths::resourceDirectory()).absolutePath() + QStringLiteral("/evil")));
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("0.0.0"));
+        QCOMPARE(m_locator->toolPaths().ytDlp, m_locator->ownYtDlp());
+        QVERIFY(plain.requestLog().isEmpty());
+    }
+
+    void automaticCheckFollowsTheAgeOfYtDlp_data()
+    {
+        QTest::addColumn<int>("ageDays"); // -1: no yt-dlp at all
+        QTest::addColumn<bool>("runtime");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("31 days old, with a runtime") << 31 << true << true << true;
+        QTest::newRow("29 days old, with a runtime") << 29 << true << true << false;
+        QTest::newRow("a day old, no runtime") << 1 << false << true << true;
+        QTest::newRow("no yt-dlp, with a runtime") << -1 << true << true << true;
+        QTest::newRow("31 days old, automatic updates off") << 31 << true << false << false;
+    }
+
+    void automaticCheckFollowsTheAgeOfYtDlp()
+    {
+        QFETCH(int, ageDays);
+        QFETCH(bool, runtime);
+        QFETCH(bool, automatic);
+        QFETCH(bool, due);
+        QFile::remove(m_system + QStringLiteral("/yt-dlp"));
+        if (ageDays >= 0)
+            QVERIFY(StandIn::install(m_system + QStringLiteral("/yt-dlp"),
+                                     StandIn::ytDlp(kNow.date().addDays(-ageDays).toString(QStringLiteral("yyyy.MM.dd")))));
+        if (runtime)
+            QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(QStringLiteral("22.11.0"))));
+        ToolSettings(m_fixture.storage()).setAutoUpdateTools(automatic);
+        m_pages->publishYtDlp({QStringLiteral("2025.11.30"), StandIn::ytDlp(QStringLiteral("2025.11.30"))});
+
+        const std::optional<ToolCheck> check = QCoro::waitFor(m_flow->checkIfDue());
+        QCOMPARE(check.has_value(), due);
+        QCOMPARE(m_fixture.server().requestLog().isEmpty(), !due);
+        QCOMPARE(ToolSettings(m_fixture.storage()).checkedAt().isValid(), due);
+    }
+
+    void automaticChecksComeAtMostOnceADay()
+    {
+        // The first check fails: the release page is down.
+        m_fixture.server().addStatus(QStringLiteral("/yt-dlp/yt-dlp/releases/latest/download/SHA2-256SUMS"), 503);
+        std::optional<ToolCheck> check = QCoro::waitFor(m_flow->checkIfDue());
+        QVERIFY(check);
+        QVERIFY2(check->error.contains(QStringLiteral("503")), qPrintable(check->error));
+        const qsizetype afterFirst = m_fixture.server().requests().size();
+        QVERIFY(afterFirst > 0);
+
+        // Not again the same day, failed or not.
+        for (const int hours : {1, 23}) {
+            m_now = kNow.addSecs(hours * 3600);
+            QVERIFY2(!QCoro::waitFor(m_flow->checkIfDue()), qPrintable(QString::number(hours)));
+        }
+        QCOMPARE(m_fixture.server().requests().size(), afterFirst);
+
+        // The next day it is tried again, and the page is back.
+        m_pages->publishYtDlp({QStringLiteral("2025.11.30"), StandIn::ytDlp(QStringLiteral("2025.11.30"))});
+        m_now = kNow.addSecs(25 * 3600);
+        check = QCoro::waitFor(m_flow->checkIfDue());
+        QVERIFY(check);
+        QVERIFY(check->tool(QStringLiteral("yt-dlp"))->updateDue);
+        QVERIFY(m_fixture.server().requests().size() > afterFirst);
+        QCOMPARE(ToolSettings(m_fixture.storage()).checkedAt(), m_now);
+    }
+
+    void runtimeIsDetected_data()
+    {
+        QTest::addColumn<QString>("node");  // version of a node on PATH, empty: none
+        QTest::addColumn<QString>("deno");  // version of a deno on PATH, empty: none
+        QTest::addColumn<QString>("ytDlp"); // version of the yt-dlp in use
+        QTest::addColumn<QString>("kind");  // runtime found, empty: none
+        QTest::addColumn<bool>("passed");   // reaches yt-dlp as --js-runtimes
+        QTest::addColumn<QString>("note");
+        QTest::newRow("node 18 is too old") << QStringLiteral("18.19.0") << QString() << QStringLiteral("2025.11.12")
+                                            << QString() << false << QStringLiteral("node 18.19.0 at ");
+        QTest::newRow("node 22") << QStringLiteral("22.11.0") << QString() << QStringLiteral("2025.11.12")
+                                 << QStringLiteral("node") << true << QString();
+        QTest::newRow("deno 2 before node 22") << QStringLiteral("22.11.0") << QStringLiteral("2.1.4")
+                                               << QStringLiteral("2025.11.12") << QStringLiteral("deno") << true << QString();
+        QTest::newRow("deno 1 is too old") << QString() << QStringLiteral("1.46.3") << QStringLiteral("2025.11.12")
+                                           << QString() << false << QStringLiteral("deno 1.46.3 at ");
+        QTest::newRow("yt-dlp before 2025.11.12 is given none")
+            << QStringLiteral("22.11.0") << QString() << QStringLiteral("2025.10.22") << QStringLiteral("node") << false
+            << QString();
+    }
+
+    void runtimeIsDetected()
+    {
+        QFETCH(QString, node);
+        QFETCH(QString, deno);
+        QFETCH(QString, ytDlp);
+        QFETCH(QString, kind);
+        QFETCH(bool, passed);
+        QFETCH(QString, note);
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/yt-dlp"), StandIn::ytDlp(ytDlp)));
+        if (!node.isEmpty())
+            QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(node)));
+        if (!deno.isEmpty())
+            QVERIFY(StandIn::install(m_system + QStringLiteral("/deno"), StandIn::deno(deno)));
+        QCoro::waitFor(m_locator->refresh());
+
+        QCOMPARE(m_locator->ytDlp().version, ytDlp);
+        QCOMPARE(m_locator->runtime().has_value(), !kind.isEmpty());
+        const QString expected = kind.isEmpty() ? QString() : kind + QLatin1Char(':') + m_system + QLatin1Char('/') + kind;
+        if (m_locator->runtime())
+            QCOMPARE(m_locator->runtime()->argument(), expected);
+        QCOMPARE(m_locator->toolPaths().jsRuntime, passed ? expected : QString());
+        if (!note.isEmpty())
+            QVERIFY2(m_locator->runtimeNotes().join(QLatin1Char('\n')).contains(note),
+                     qPrintable(m_locator->runtimeNotes().join(QLatin1Char('\n'))));
+    }
+
+    void checksDoNotOverlap()
+    {
+        m_pages->publishYtDlp({QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"))});
+        m_pages->publishDeno(QStringLiteral("2.5.6"), denoArchive(QStringLiteral("2.5.6")));
+        // The window's timer and the About page ask at the same time.
+        auto first = m_flow->check();
+        auto second = m_flow->check();
+        QVERIFY(m_flow->isChecking());
+        const ToolCheck one = QCoro::waitFor(std::move(first));
+        const ToolCheck two = QCoro::waitFor(std::move(second));
+        QVERIFY2(one.error.isEmpty(), qPrintable(one.error));
+        QCOMPARE(two.tools.size(), one.tools.size());
+        QCOMPARE(two.tool(QStringLiteral("yt-dlp"))->newest, one.tool(QStringLiteral("yt-dlp"))->newest);
+        QCOMPARE(m_fixture.server().requestLog().count(
+                     QStringLiteral("GET /yt-dlp/yt-dlp/releases/latest/download/SHA2-256SUMS")),
+                 1);
+    }
+
+    void shippedKeyIsYtDlpsReleaseKey()
+    {
+        QFile shipped(QStringLiteral(":/keys/yt-dlp-release-signing-key.asc"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QCOMPARE(shipped.readAll(), readFile(QStringLiteral(LUMORA_TEST_SOURCE_DIR "/../resources/keys/yt-dlp-release-signing-key.asc")));
+        // A list signed by anyone else is refused under the shipped key.
+        m_fixture.storage().write(ToolSettingsKey::ytdlpSigningKeyFile, "");
+        m_pages->publishYtDlp({QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"))});
+        const ToolCheck check = QCoro::waitFor(m_flow->check());
+        QVERIFY2(check.error.contains(QStringLiteral("does not verify")), qPrintable(check.error));
+        QVERIFY(!check.ytDlpRelease);
+    }
+
+private:
+    // Runs the fetch a check asks for; returns its error.
+    QString fetch(const ToolCheck &check)
+    {
+        std::unique_ptr<ToolBootstrap> bootstrap = m_flow->makeFetch(check);
+        QCoro::waitFor(bootstrap->start());
+        return bootstrap->error();
+    }
+
+    QStringList toolFolderEntries() const
+    {
+        return QDir(m_locator->toolFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    UpdateServiceFixture m_fixture;
+    OpenPgpTestKey m_key;
+    OpenPgpTestKey m_otherKey;
+    std::unique_ptr<ReleasePages> m_pages;
+    std::shared_ptr<ToolLocator> m_locator;
+    std::shared_ptr<ToolUpdateFlow> m_flow;
+    QString m_system;
+    QDateTime m_now;
+};
+
+LUMORA_TEST_MAIN(ReleaseUpdateTest)
+#include "ReleaseUpdateTest.moc"

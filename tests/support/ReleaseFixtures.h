@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class LocalMediaServer;
+class StorageService;
+
+// An OpenPGP key made at test time with the system's gpg in a private GNUPGHOME, signing the
+// way yt-dlp's maintainers sign SHA2-256SUMS (a detached binary signature).
+class OpenPgpTestKey final
+{
+public:
+    OpenPgpTestKey() = default;
+    ~OpenPgpTestKey(); // stops the gpg-agent of its GNUPGHOME
+    Q_DISABLE_COPY_MOVE(OpenPgpTestKey)
+
+    // Makes the key in `folder`; false, with the reason in `error`, when gpg fails.
+    bool create(const QString &folder, QString *error);
+    // The armored public key, as a file (for the setting ytdlpSigningKeyFile).
+    QString publicKeyFile() const { return m_publicKeyFile; }
+    QByteArray sign(const QByteArray &data) const;
+
+private:
+    QString m_home;
+    QString m_publicKeyFile;
+};
+
+// One yt-dlp release as a test publishes it; the defaults make a good one.
+struct YtDlpReleaseSpec
+{
+    QString version;
+    QByteArray program;                      // served under assetName
+    QString assetName = QStringLiteral("yt-dlp_linux");
+    bool listed = true;                      // false: SHA2-256SUMS has no line for assetName
+    std::optional<QByteArray> listedBytes;   // the listed digest is of these bytes instead
+    const OpenPgpTestKey *signer = nullptr;  // who signs the list (default: the pages' key)
+};
+
+// Mimics the makers' release pages on a LocalMediaServer: "<base>/latest/download/<file>"
+// redirects (302) to "<base>/download/<tag>/<file>", where the files of the newest release are.
+class ReleasePages final
+{
+public:
+    ReleasePages(LocalMediaServer &server, const OpenPgpTestKey &key);
+
+    QString ytDlpBase() const; // https://127.0.0.1:<port>/yt-dlp/yt-dlp/releases
+    QString denoBase() const;  // https://127.0.0.1:<port>/denoland/deno/releases
+    // Points the settings at these pages and their key, with automatic updates on.
+    void configure(StorageService &storage) const;
+
+    void publishYtDlp(const YtDlpReleaseSpec &release);
+    // deno-<target>.zip with `archive` and its .sha256sum (of `listedBytes` when given).
+    void publishDeno(const QString &version, const QByteArray &archive,
+                     const std::optional<QByteArray> &listedBytes = std::nullopt,
+                     const QString &target = QStringLiteral("x86_64-unknown-linux-gnu"));
+    // The route of a file in the newest release (to cut it off, slow it down, …).
+    QString ytDlpFilePath(const QString &file) const;
+    QString denoFilePath(const QString &file) const;
+
+private:
+    void publish(const QString &basePath, const QString &tag, const QString &file, const QByteArray &bytes);
+
+    LocalMediaServer &m_server;
+    const OpenPgpTestKey &m_key;
+    QString m_ytDlpTag;
+    QString m_denoTag;
+};
+
+// Stand-in programs for the tools, as shell scripts.
+namespace StandIn {
+// A yt-dlp that answers --version with `version`, appends every other call's arguments (one a
+// line, then "--") to `argumentLog` when given, and otherwise hands the call to the real
+// yt-dlp (without --js-runtimes, which an old one does not know).
+QByteArray ytDlp(const QString &version, const QString &argumentLog = {});
+// A program that fails every call, --version included.
+QByteArray broken();
+// `deno --version` and `node --version` answers of the given version.
+QByteArray deno(const QString &version);
+QByteArray node(const QString &version);
+// Writes an executable script.
+bool install(const QString &path, const QByteArray &script);
+} // namespace StandIn
