@@ -11,6 +11,7 @@
 #include "services/PlaylistFlow.h"
 #include "shell/PlaylistFetcher.h"
 #include "startup/CoreStartup.h"
+#include "update/ToolLocator.h"
 #include "util/LinkUtils.h"
 
 #include <QSet>
@@ -130,7 +131,7 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
         flow.setVideoFormat(*videoFormat);
     if (audioFormat)
         flow.setAudioFormat(*audioFormat);
-    PlaylistFlow playlist(*store, flow, CoreStartup::currentToolPaths(*files));
+    PlaylistFlow playlist(*store, flow, CoreStartup::currentToolPaths(*registry.get<ToolLocator>()));
 
     // Pages of 50 until the playlist ends or what is asked for is at hand.
     const int wanted = chosenNumbers ? *std::max_element(chosenNumbers->cbegin(), chosenNumbers->cend()) : 0;

@@ -17,6 +17,7 @@
 #include "services/FileService.h"
 #include "services/PlaylistFlow.h"
 #include "startup/CoreStartup.h"
+#include "update/ToolLocator.h"
 #include "state/DownloadProvider.h"
 #include "util/Detached.h"
 #include "util/LinkUtils.h"
@@ -168,7 +169,7 @@ QCoro::Task<void> DownloadBar::onDowloadList(QString link)
     // A flow per playlist, on the tools in force now; it keeps the playlist's title for the
     // folder its entries go to.
     auto *playlist = new PlaylistFlow(*m_registry.get<LibraryStore>(), *m_flow,
-                                      CoreStartup::currentToolPaths(*m_registry.get<FileService>()), this);
+                                      CoreStartup::currentToolPaths(*m_registry.get<ToolLocator>()), this);
     m_playlist = playlist;
     Q_EMIT loadingChanged(true);
     std::optional<PlaylistPage> page;
