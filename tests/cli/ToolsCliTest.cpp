@@ -188,7 +188,7 @@ private Q_SLOTS:
         OpenPgpTestKey stranger;
         QString error;
         QVERIFY2(stranger.create(makeTestFolder(QStringLiteral("stranger")), &error), qPrintable(error));
-        YtDlpReleaseSpec release{QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"))};
+        PublishedYtDlp release{QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"))};
         release.signer = &stranger;
         m_pages->publishYtDlp(release);
         m_pages->publishDeno(QStringLiteral("2.5.6"), makeZip({{QStringLiteral("deno"), StandIn::deno(QStringLiteral("2.5.6"))}}),

@@ -123,7 +123,7 @@ void ReleasePages::publish(const QString &basePath, const QString &tag, const QS
     m_server.addRedirect(basePath + QStringLiteral("/latest/download/") + file, m_server.url(release));
 }
 
-void ReleasePages::publishYtDlp(const YtDlpReleaseSpec &release)
+void ReleasePages::publishYtDlp(const PublishedYtDlp &release)
 {
     m_ytDlpTag = release.version;
     const QString base = QStringLiteral("/yt-dlp/yt-dlp/releases");

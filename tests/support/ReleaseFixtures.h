@@ -31,7 +31,7 @@ private:
 };
 
 // One yt-dlp release as a test publishes it; the defaults make a good one.
-struct YtDlpReleaseSpec
+struct PublishedYtDlp
 {
     QString version;
     QByteArray program;                      // served under assetName
@@ -53,7 +53,7 @@ public:
     // Points the settings at these pages and their key, with automatic updates on.
     void configure(StorageService &storage) const;
 
-    void publishYtDlp(const YtDlpReleaseSpec &release);
+    void publishYtDlp(const PublishedYtDlp &release);
     // deno-<target>.zip with `archive` and its .sha256sum (of `listedBytes` when given).
     void publishDeno(const QString &version, const QByteArray &archive,
                      const std::optional<QByteArray> &listedBytes = std::nullopt,

@@ -203,7 +203,7 @@ private Q_SLOTS:
         if (!denoFault) // yt-dlp has a runtime: only yt-dlp is due
             QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(QStringLiteral("22.11.0"))));
 
-        YtDlpReleaseSpec release{denoFault ? QStringLiteral("2025.10.22") : QStringLiteral("2025.11.12"),
+        PublishedYtDlp release{denoFault ? QStringLiteral("2025.10.22") : QStringLiteral("2025.11.12"),
                                  fault == QLatin1String("broken") ? StandIn::broken()
                                                                   : StandIn::ytDlp(QStringLiteral("2025.11.12"))};
         if (denoFault)
