@@ -5,6 +5,7 @@
 #include "data/LibraryStore.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/ListVideoInPlaylist.h"
+#include "explorer/PlaylistEntryModel.h"
 #include "frame/AppTheme.h"
 #include "frame/LumoraApp.h"
 #include "frame/TrayManagerService.h"
@@ -12,6 +13,7 @@
 #include "startup/AppPaths.h"
 #include "frame/AppServices.h"
 #include "widgets/FileMenuActions.h"
+#include "widgets/FolderTreeMenu.h"
 #include "widgets/MenuDialog.h"
 
 #include <QApplication>

@@ -2,13 +2,13 @@
 
 #include "data/YdlFile.h"
 #include "data/YdlFolder.h"
+#include "widgets/DeleteDialog.h"
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
-class DeleteDialog;
 class LibraryStore;
 class LinkSharer;
 class MenuDialog;
