@@ -164,9 +164,10 @@ void ListVideoInPlaylist::showEvent(QShowEvent *event)
 
 void ListVideoInPlaylist::fitToWindow()
 {
-    // Half the window's height, within the dialog's bounds.
+    // Half the window's height, within the dialog's bounds; in a small window tall enough to
+    // show several entries, never taller than the window.
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    const int height = owner ? qBound(320, owner->height() / 2, maxHeight) : 480;
+    const int height = owner ? qMin(qBound(minHeight, owner->height() / 2, maxHeight), owner->height()) : minHeight;
     resize(maxWidth, height);
     setFixedSize(maxWidth, height);
 }

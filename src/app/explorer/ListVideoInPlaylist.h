@@ -23,6 +23,7 @@ class ListVideoInPlaylist final : public ContentDialog
 public:
     static constexpr int maxWidth = 368;
     static constexpr int maxHeight = 756;
+    static constexpr int minHeight = 460;
 
     using OnSelected = std::function<void(QList<VideoInfo>)>;
     // Fetches the page from playlist position `start` on; throws on failure.

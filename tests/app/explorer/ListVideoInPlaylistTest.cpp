@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(name->textFormat(), Qt::PlainText);
         QCOMPARE(name->text(), page.title);
         QVERIFY(dialog->width() <= ListVideoInPlaylist::maxWidth);
-        QCOMPARE(dialog->height(), m_window->height() / 2);
+        QCOMPARE(dialog->height(), qMax(ListVideoInPlaylist::minHeight, m_window->height() / 2));
     }
 
     void loadMoreAppendsPagesUntilTheEnd()
