@@ -3,6 +3,7 @@
 #include "DownloadCommand.h"
 #include "FoldersCommand.h"
 #include "ListCommand.h"
+#include "PlaylistCommand.h"
 #include "RemoveCommand.h"
 #include "ResumeCommand.h"
 #include "ToolsCommand.h"
@@ -19,6 +20,7 @@ QString generalUsage()
         "\n"
         "Commands:\n"
         "  download URL...   download links into the library (three at a time)\n"
+        "  playlist URL      list a playlist's entries, or download chosen ones into a new folder\n"
         "  list              list the records of a library folder\n"
         "  resume ID         resume a paused or failed download\n"
         "  remove ID         remove a record and its files\n"
@@ -35,6 +37,8 @@ std::unique_ptr<CliCommand> commandNamed(const QString &name, CliContext &contex
 {
     if (name == QLatin1String("download"))
         return std::make_unique<DownloadCommand>(context);
+    if (name == QLatin1String("playlist"))
+        return std::make_unique<PlaylistCommand>(context);
     if (name == QLatin1String("list"))
         return std::make_unique<ListCommand>(context);
     if (name == QLatin1String("resume"))

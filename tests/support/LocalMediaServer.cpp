@@ -567,6 +567,22 @@ const LocalMediaServer::Route *LocalMediaServer::route(const QString &path) cons
     return found == m_routes.cend() ? nullptr : &found.value();
 }
 
+void LocalMediaServer::addPlaylistFeed(const QString &path, const QString &title, const QList<FeedItem> &items,
+                                       const QString &channelLink)
+{
+    QByteArray feed = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\"><channel>\n<title>")
+                    + title.toHtmlEscaped().toUtf8() + QByteArrayLiteral("</title>\n<link>")
+                    + (channelLink.isEmpty() ? url(path).toString() : channelLink).toHtmlEscaped().toUtf8()
+                    + QByteArrayLiteral("</link>\n<description>Test playlist served on loopback.</description>\n");
+    for (const FeedItem &item : items) {
+        feed += QByteArrayLiteral("<item><title>") + item.title.toHtmlEscaped().toUtf8()
+              + QByteArrayLiteral("</title><link>") + item.link.toHtmlEscaped().toUtf8()
+              + QByteArrayLiteral("</link><pubDate>Sat, 04 Mar 2023 12:00:00 +0000</pubDate></item>\n");
+    }
+    feed += QByteArrayLiteral("</channel></rss>\n");
+    addBytes(path, feed, QByteArrayLiteral("application/rss+xml; charset=utf-8"));
+}
+
 QByteArray LocalMediaServer::renderPage(const VideoPage &page) const
 {
     const QString description = page.description.isEmpty()

@@ -26,6 +26,14 @@ struct VideoPage
     QString description;                // empty: derived from the title
 };
 
+// One item of an RSS 2.0 feed: yt-dlp's generic extractor reads a feed as a playlist whose
+// entries are the items' links and whose title is the channel's title.
+struct FeedItem
+{
+    QString title;
+    QString link; // absolute
+};
+
 // A tiny HTTP/1.1 server on 127.0.0.1 for end-to-end tests, plain (start) or over TLS
 // (startTls). It runs on the caller's event loop, so anything that talks to it (yt-dlp,
 // QNetworkAccessManager) must be awaited with the loop running. Every answer closes the
@@ -55,6 +63,10 @@ public:
     QUrl url(const QString &path) const;
 
     void addVideoPage(const QString &path, const VideoPage &page);
+    // An RSS 2.0 feed, read by yt-dlp as a playlist titled `title`; `channelLink` goes into the
+    // channel's <link>. Titles and links are escaped as XML text.
+    void addPlaylistFeed(const QString &path, const QString &title, const QList<FeedItem> &items,
+                         const QString &channelLink = {});
     // Serves a file from disk with HEAD and single byte-range support.
     void addFile(const QString &path, const QString &filePath, const QByteArray &contentType);
     // Serves bytes from memory, like addFile (HEAD and ranges too); any status, so a test can

@@ -1,11 +1,14 @@
 // Saves pictures of the application window for review: light and dark, in English, in one
 // CJK language and in Arabic, on the Download folder with a download running, one preparing,
 // one paused, one failed and one finished; in English and Arabic also the explorer with its
-// format and more-settings flyouts open; the players light and dark.
+// format and more-settings flyouts open; in English the playlist dialog and a file's menu with
+// its folder sub-menu; the settings and about pages; the players light and dark.
 // Usage: lumora_screenshots OUTPUT_FOLDER
 #include "PlayerShots.h"
 #include "data/LibraryStore.h"
 #include "explorer/DownloadBar.h"
+#include "explorer/ListVideoInPlaylist.h"
+#include "explorer/PlaylistEntryModel.h"
 #include "frame/AppTheme.h"
 #include "frame/LumoraApp.h"
 #include "frame/Router.h"
@@ -13,6 +16,9 @@
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
 #include "frame/AppServices.h"
+#include "widgets/FileMenuActions.h"
+#include "widgets/FolderTreeMenu.h"
+#include "widgets/MenuDialog.h"
 #include "widgets/ThumbnailCache.h"
 
 #include <QApplication>
@@ -99,6 +105,70 @@ bool saveWithFlyout(QMainWindow &window, const QString &name, bool format)
     std::printf("%s\n", qPrintable(name));
     return true;
 }
+// The whole screen: dialogs and menus are windows of their own.
+bool saveScreen(const QString &name)
+{
+    QTest::qWait(400);
+    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(name)) {
+        std::fprintf(stderr, "cannot save %s\n", qPrintable(name));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(name));
+    return true;
+}
+
+// The playlist dialog over the window, then a file's menu with its folder sub-menu open.
+bool savePlaylistAndMenuShots(ServiceRegistry &registry, QMainWindow &window, const QString &output)
+{
+    PlaylistPage page;
+    page.title = QStringLiteral("Road trip");
+    page.playlistCount = 80;
+    const char *titles[] = {"Sunrise over the bay", "Desert highway at noon", "Night drive with the radio on",
+                            "Mountain pass in the rain", "Coffee stop", "The long way home"};
+    for (int i = 0; i < 50; ++i) {
+        VideoInfo entry;
+        entry.title = QString::fromUtf8(titles[i % 6]);
+        entry.artists = {QStringLiteral("Lumora Films")};
+        if (i != 4)
+            entry.url = QStringLiteral("https://example.invalid/watch?v=%1").arg(i);
+        page.entries.append(entry);
+    }
+    auto *dialog = new ListVideoInPlaylist(page, {}, {}, &window);
+    dialog->open();
+    for (int row : {2, 0, 5})
+        dialog->model()->setSelected(row, true);
+    if (!saveScreen(output + QStringLiteral("/playlist-dialog.png")))
+        return false;
+    delete dialog;
+
+    LibraryStore &store = *registry.get<LibraryStore>();
+    for (const char *name : {"Trips", "Music for the road"}) {
+        YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QString::fromUtf8(name), 6);
+        folder.parentFolderId = RootFolderId::collections;
+        store.addFolder(folder);
+    }
+    YdlFile file(QStringLiteral("mp4"), QString(), 100, 3, QStringLiteral("Sunrise over the bay"),
+                 QStringLiteral("14-6-2025"), QStringLiteral("https://example.invalid/watch?v=1"), QStringLiteral("720"));
+    store.addFile(file, {RootFolderId::all, RootFolderId::video});
+    FileMenuActions actions(registry, &window);
+    const QPoint at = window.mapToGlobal(QPoint(window.width() / 2, window.height() / 3));
+    MenuDialog *menu = actions.handleShowMore(file, at, {});
+    QTest::qWait(300);
+    // Add to Folder ▸ Collections ▸ its folders, as a pointer would open them.
+    QMenu *folders = menu->folderMenu();
+    menu->setActiveAction(folders->menuAction());
+    folders->popup(menu->geometry().topRight());
+    QTest::qWait(300);
+    if (QAction *collections = folders->actions().value(1); collections && collections->menu()) {
+        folders->setActiveAction(collections);
+        collections->menu()->popup(folders->geometry().topRight() +
+                                   QPoint(0, folders->actionGeometry(collections).top()));
+    }
+    QTest::qWait(300);
+    const bool saved = saveScreen(output + QStringLiteral("/item-menu.png"));
+    menu->close();
+    return saved;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -148,6 +218,8 @@ int main(int argc, char **argv)
                     return 1;
                 }
         }
+        if (shots == 0 && !savePlaylistAndMenuShots(registry, window, output))
+            return 1;
         ++shots;
     }
     // The settings page wide (switch groups side by side) and narrow, in English and Japanese;

@@ -4,14 +4,22 @@
 #include "explorer/ButtonFormatDownload.h"
 #include "explorer/DropDownChooseFormat.h"
 #include "explorer/LinkInputField.h"
+#include "explorer/ListVideoInPlaylist.h"
 #include "explorer/MoreSettingButton.h"
 #include "explorer/MoreSettingFlyout.h"
 #include "explorer/PasteButton.h"
 #include "frame/Localization.h"
+#include "data/LibraryStore.h"
+#include "data/StorageService.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
+#include "services/FileService.h"
+#include "services/PlaylistFlow.h"
+#include "startup/CoreStartup.h"
+#include "update/ToolLocator.h"
 #include "state/DownloadProvider.h"
+#include "util/Detached.h"
 #include "util/LinkUtils.h"
 #include "widgets/ContentDialogErrorPath.h"
 #include "widgets/Flyout.h"
@@ -145,11 +153,71 @@ void DownloadBar::onDowload(const QString &link)
     if (!DownloadFlow::checkCanDownloadOnLocal(link))
         return;
     if (DownloadFlow::isPlaylistLink(link)) {
-        InfoBar::display(this, l10n().playlist(), InfoBar::Severity::info, l10n().playlistNotYetSupported());
         Q_EMIT playlistRequested(link);
+        runDetached(onDowloadList(link), QStringLiteral("Playlist"));
         return;
     }
     onDownloadVideo(link);
+}
+
+QCoro::Task<void> DownloadBar::onDowloadList(QString link)
+{
+    qDebug() << "bắt đầu down list";
+    if (m_playlist)
+        co_return; // one playlist at a time: the explorer is blocked while it is listed
+    QPointer<DownloadBar> self(this);
+    // A flow per playlist, on the tools in force now; it keeps the playlist's title for the
+    // folder its entries go to.
+    auto *playlist = new PlaylistFlow(*m_registry.get<LibraryStore>(), *m_flow,
+                                      CoreStartup::currentToolPaths(*m_registry.get<ToolLocator>()), this);
+    m_playlist = playlist;
+    Q_EMIT loadingChanged(true);
+    std::optional<PlaylistPage> page;
+    try {
+        auto fetching = playlist->fetchPlaylist(link);
+        page = co_await fetching;
+    } catch (const std::exception &error) {
+        qDebug() << "Cannot list the playlist:" << error.what();
+    }
+    if (!self)
+        co_return;
+    Q_EMIT loadingChanged(false);
+    if (!page) {
+        playlist->deleteLater();
+        showDialogErrorPath();
+        co_return;
+    }
+    QPointer<PlaylistFlow> flow(playlist);
+    auto *dialog = new ListVideoInPlaylist(
+        *page, [self](QList<VideoInfo> chosen) { if (self) self->onSelectedPlaylist(chosen); },
+        [flow, link](int start) -> QCoro::Task<PlaylistPage> {
+            if (!flow)
+                throw std::runtime_error("the playlist is gone");
+            return flow->fetchMore(link, start);
+        },
+        window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_thumbnails)
+        dialog->setThumbnailSource(m_thumbnails);
+    // The flow goes with the dialog; a query still running is stopped.
+    connect(dialog, &QObject::destroyed, playlist, [playlist] {
+        playlist->cancel();
+        playlist->deleteLater();
+    });
+    m_playlistDialog = dialog;
+    dialog->open();
+}
+
+void DownloadBar::onSelectedPlaylist(const QList<VideoInfo> &selection)
+{
+    if (!m_playlist)
+        return;
+    try {
+        m_playlist->onSelectedPlaylist(selection, m_registry.get<StorageService>()->isCreateSubFolder());
+    } catch (const std::exception &error) {
+        qWarning() << "Cannot store the playlist's downloads:" << error.what();
+        InfoBar::display(this, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));
+    }
 }
 
 void DownloadBar::onDownloadVideo(const QString &link)

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "data/YdlFile.h"
+#include "model/VideoInfo.h"
+#include "services/PlaylistFlow.h"
 #include "widgets/ContentDialogErrorPath.h"
 #include "widgets/Flyout.h"
+#include "explorer/ListVideoInPlaylist.h"
 
+#include <QCoro/QCoroTask>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +16,7 @@ class ButtonConvertVideo;
 class DownloadFlow;
 class DownloadProvider;
 class LinkInputField;
+
 class MoreSettingButton;
 class QLabel;
 class ServiceRegistry;
@@ -40,12 +45,24 @@ public:
     Flyout *formatFlyout() const { return m_formatFlyout; }
     Flyout *moreSettingFlyout() const { return m_moreSettingFlyout; }
     ContentDialogErrorPath *errorDialog() const { return m_errorDialog; }
+    ListVideoInPlaylist *playlistDialog() const { return m_playlistDialog; }
+    PlaylistFlow *playlistFlow() const { return m_playlist; }
+    // Where the playlist dialog gets its pictures (the explorer's thumbnail loader).
+    void setPlaylistThumbnails(PlaylistEntryDelegate::ThumbnailSource source) { m_thumbnails = std::move(source); }
 
     // The download button: with a link in the field, downloads it and empties the field;
     // with an empty field, puts a web link from the clipboard into it (a second press starts it).
     void onConvertPressed();
-    // Starts the single-video download of a web link; other texts are ignored.
+    // Starts the download of a web link (a playlist goes through its dialog first); other
+    // texts are ignored.
     void onDowload(const QString &link);
+    // Lists the playlist's first entries while the explorer is blocked (loadingChanged), then
+    // offers them in the playlist dialog; a playlist that cannot be listed shows the error
+    // dialog. Completes when the dialog is shown or the error is.
+    QCoro::Task<void> onDowloadList(QString link);
+    // The entries chosen in the playlist dialog: one download each, in the order chosen,
+    // gathered in a new Playlist folder unless the setting says otherwise.
+    void onSelectedPlaylist(const QList<VideoInfo> &selection);
     void onDownloadVideo(const QString &link);
     void dowloadVideo(const YdlFile &record);
     void onShowFormatOptionFlyout();
@@ -56,8 +73,10 @@ public:
 Q_SIGNALS:
     // A download was queued: the explorer moves to the Download folder.
     void downloadQueued(qint64 id);
-    // A playlist link was given (its flow comes later; for now the bar says so).
+    // A playlist link was given: its entries are being listed.
     void playlistRequested(const QString &link);
+    // True while a playlist is being listed: the explorer blocks all input meanwhile.
+    void loadingChanged(bool loading);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,5 +96,8 @@ private:
     QPointer<Flyout> m_formatFlyout;
     QPointer<Flyout> m_moreSettingFlyout;
     QPointer<ContentDialogErrorPath> m_errorDialog;
+    QPointer<PlaylistFlow> m_playlist;
+    QPointer<ListVideoInPlaylist> m_playlistDialog;
+    PlaylistEntryDelegate::ThumbnailSource m_thumbnails;
     QPixmap m_banner;
 };

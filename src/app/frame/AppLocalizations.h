@@ -21,7 +21,8 @@
     X(lumoraVideoWillBeHere) X(paste) X(paused) X(placeHolderDownload) X(playingList) X(playlist) X(prepare)     \
     X(processing) X(recentDownloaded) X(search) X(selectAll) X(setting) X(share) X(showFinder) X(showPopup)     \
     X(system) X(textConfirmCloseWindow) X(total) X(update) X(useExternalPlayer) X(video) X(videoFormat)         \
-    X(videoQuality) X(close) X(downloadAction) X(downloadingStatus) X(playlistNotYetSupported)
+    X(videoQuality) X(close) X(downloadAction) X(downloadingStatus) X(loadMore)     \
+    X(playlistIsEmpty) X(sendByEmail)
 
 class UnsupportedLocaleError : public std::invalid_argument
 {

@@ -475,19 +475,24 @@ private Q_SLOTS:
         QVERIFY(!InfoBar::current(m_bar));
     }
 
-    void playlistLinksAreToldNotDropped()
+    void playlistLinksTakeThePlaylistRoad()
     {
         QSignalSpy playlist(m_bar, &DownloadBar::playlistRequested);
-        const QString link = QStringLiteral("https://www.youtube.com/playlist?list=PL123");
+        QSignalSpy loading(m_bar, &DownloadBar::loadingChanged);
+        // The stand-in tool lists no playlist: the error dialog says so, nothing is stored.
+        const QString link = QStringLiteral("http://127.0.0.1:9/playlist?list=PL123");
         edit()->setText(link);
         pressConvert();
-        QVERIFY(store().getAllFiles().isEmpty());
         QCOMPARE(playlist.size(), 1);
         QCOMPARE(playlist.first().first().toString(), link);
-        InfoBar *info = InfoBar::current(m_bar);
-        QVERIFY(info);
-        QCOMPARE(info->title(), QStringLiteral("Playlist"));
-        QCOMPARE(info->content(), l10n().playlistNotYetSupported());
+        QTRY_COMPARE(loading.size(), 2);
+        QCOMPARE(loading.at(0).first().toBool(), true);
+        QCOMPARE(loading.at(1).first().toBool(), false);
+        QVERIFY(m_bar->errorDialog());
+        QVERIFY(!m_bar->playlistDialog());
+        QVERIFY(store().getAllFiles().isEmpty());
+        QCOMPARE(store().foldersWithParent(RootFolderId::playlist).size(), 0);
+        m_bar->errorDialog()->close();
 
         // A video inside a playlist (list and index) is one video.
         waitUntilIdle();

@@ -1,0 +1,143 @@
+#include "widgets/FileMenuActions.h"
+
+#include "data/LibraryStore.h"
+#include "frame/Localization.h"
+#include "platform/LinkSharer.h"
+#include "registry/ServiceRegistry.h"
+#include "services/FileService.h"
+#include "util/Detached.h"
+#include "widgets/DeleteDialog.h"
+#include "widgets/InfoBar.h"
+#include "widgets/MenuDialog.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace {
+QString titleOf(const YdlFile &file)
+{
+    return file.title.isEmpty() ? file.summary().title : file.title;
+}
+} // namespace
+
+FileMenuActions::FileMenuActions(ServiceRegistry &registry, QWidget *host, QObject *parent)
+    : QObject(parent), m_registry(registry), m_store(*registry.get<LibraryStore>()), m_host(host),
+      m_sharer(createLinkSharer())
+{
+}
+
+FileMenuActions::~FileMenuActions() = default;
+
+void FileMenuActions::setLinkSharer(std::unique_ptr<LinkSharer> sharer)
+{
+    m_sharer = std::move(sharer);
+}
+
+MenuDialog *FileMenuActions::handleShowMore(const YdlFile &file, const QPoint &globalPosition,
+                                            std::function<void()> onRemove)
+{
+    const qint64 id = file.id;
+    MenuDialog::Callbacks callbacks;
+    callbacks.addToFolder = [this, id](const YdlFolder &folder) { handleAddFileToFolder(id, folder); };
+    callbacks.copyLink = [this, file] { handleCopyUrl(file); };
+    callbacks.sendByEmail = [this, file] { handleShare(file); };
+    callbacks.showInFileManager = [this, file] { handleShowFinderInDirectory(file); };
+    callbacks.remove = [this, onRemove] { handleDeleteFile(onRemove); };
+    auto *menu = new MenuDialog(m_store, std::move(callbacks), m_host);
+    menu->openAt(globalPosition);
+    return menu;
+}
+
+void FileMenuActions::handleAddFileToFolder(qint64 fileId, const YdlFolder &target)
+{
+    // Linked on a fresh read: the copy the row showed may be behind a running download.
+    std::optional<YdlFile> file = m_store.getFile(fileId);
+    if (!file)
+        return;
+    std::optional<qint64> linkedTo;
+    try {
+        switch (target.folderType()) {
+        case YdlFolderType::defaultFolder:
+        case YdlFolderType::collections:
+            m_store.addFile(*file, {target.id});
+            linkedTo = target.id;
+            break;
+        case YdlFolderType::playlists: {
+            // A new folder each time, named after the record.
+            YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), titleOf(*file),
+                             qint64(YdlFolderType::defaultFolder));
+            folder.parentFolderId = target.id;
+            m_store.addFolder(folder);
+            m_store.addFile(*file, {folder.id});
+            linkedTo = folder.id;
+            break;
+        }
+        default:
+            break;
+        }
+    } catch (const std::exception &error) {
+        qWarning() << "Cannot add the file to the folder:" << error.what();
+        InfoBar::display(m_host, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));
+        return;
+    }
+    if (linkedTo)
+        Q_EMIT addedToFolder(fileId, *linkedTo);
+    InfoBar::display(m_host, l10n().addToFolder());
+}
+
+void FileMenuActions::handleCopyUrl(const YdlFile &file)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(file.url);
+    InfoBar::display(m_host, l10n().copiedToClipboard());
+}
+
+void FileMenuActions::handleShare(const YdlFile &file)
+{
+    if (!m_sharer)
+        return;
+    QPointer<FileMenuActions> self(this);
+    auto send = [](QPointer<FileMenuActions> actions, std::shared_ptr<LinkSharer> sharer, QString title,
+                   QString link) -> QCoro::Task<void> {
+        try {
+            auto sending = sharer->sendByEmail(title, link);
+            co_await sending;
+        } catch (const std::exception &error) {
+            if (actions) {
+                InfoBar::display(actions->m_host, l10n().error(), InfoBar::Severity::error,
+                                 QString::fromUtf8(error.what()));
+                Q_EMIT actions->shareFailed(QString::fromUtf8(error.what()));
+            }
+        }
+    };
+    runDetached(send(self, m_sharer, titleOf(file), file.url), QStringLiteral("Share by e-mail"));
+}
+
+void FileMenuActions::handleShowFinderInDirectory(const YdlFile &file)
+{
+    qDebug() << "check show in folder 1";
+    runDetached(m_registry.get<FileService>()->showFinderInDirectory(file.path), QStringLiteral("Show in folder"));
+}
+
+void FileMenuActions::handleDeleteFile(std::function<void()> onRemove)
+{
+    QTimer::singleShot(deleteDialogDelayMs, this, [this, onRemove] {
+        if (m_deleteDialog || !m_host)
+            return;
+        auto *dialog = new DeleteDialog(
+            QStringLiteral("This file will be delete ?"),
+            [onRemove] {
+                qDebug() << "check 0";
+                // The owner of downloads stops a running one before its record goes.
+                qDebug() << "check 1";
+                if (onRemove)
+                    onRemove();
+            },
+            m_host->window());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        m_deleteDialog = dialog;
+        dialog->open();
+    });
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/YdlFolder.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <functional>
+
+class ContentDialog;
+
+// The menu of a folder row: one entry, "Delete", which asks first ("Delete Folder"). "Yes"
+// runs the deletion; "No", Escape or closing changes nothing.
+class FolderMenuDialog final : public QMenu
+{
+    Q_OBJECT
+public:
+    static QString deleteMessage()
+    {
+        return QStringLiteral("Are you sure you want to delete this folder? All files in this folder will be deleted.");
+    }
+
+    FolderMenuDialog(YdlFolder folder, std::function<void(const YdlFolder &)> onDelete, QWidget *parent = nullptr);
+
+    void openAt(const QPoint &globalPosition);
+    // The question; it stays on screen until it is answered.
+    ContentDialog *openDeleteDialog();
+
+    QAction *deleteAction() const { return m_delete; }
+    ContentDialog *deleteDialog() const { return m_dialog; }
+    const YdlFolder &folder() const { return m_folder; }
+
+Q_SIGNALS:
+    // "Yes" or "No" (also for Escape and any other way of closing the question).
+    void answered(const QString &result);
+
+private:
+    YdlFolder m_folder;
+    std::function<void(const YdlFolder &)> m_onDelete;
+    QAction *m_delete;
+    QPointer<ContentDialog> m_dialog;
+};
