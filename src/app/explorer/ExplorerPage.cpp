@@ -10,7 +10,6 @@
 #include "frame/Localization.h"
 #include "frame/Router.h"
 #include "model/DownloadStatus.h"
-#include "net/HttpClient.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
@@ -42,20 +41,12 @@
 
 namespace {
 constexpr int kRefreshWaitMs = 1000;
-
-std::shared_ptr<ThumbnailCache> sharedThumbnails(ServiceRegistry &registry)
-{
-    if (!registry.contains<ThumbnailCache>())
-        registry.registerService(
-            std::make_shared<ThumbnailCache>(*registry.get<HttpClient>(), ThumbnailCache::defaultDiskFolder()));
-    return registry.get<ThumbnailCache>();
-}
 } // namespace
 
 ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 folderId, QWidget *parent)
     : QWidget(parent), m_registry(registry), m_router(router), m_store(*registry.get<LibraryStore>()),
       m_home(*registry.get<HomeProvider>()), m_downloads(registry.get<DownloadManager>()), m_folderId(folderId),
-      m_thumbnails(sharedThumbnails(registry))
+      m_thumbnails(ThumbnailCache::shared(registry))
 {
     qDebug() << "init explore page";
     setObjectName(QStringLiteral("ExplorerPage"));

@@ -3,6 +3,7 @@
 #include "frame/Localization.h"
 #include "player/MusicPlayerProvider.h"
 #include "player/PlayerColors.h"
+#include "player/PlayerFileList.h"
 #include "player/PlayerIconButton.h"
 
 #include <QEvent>
@@ -50,17 +51,34 @@ int ListTrack::openHeight() const
     return std::max(0, m_host->height() - 235);
 }
 
-void ListTrack::setListWidget(QWidget *list)
+void ListTrack::setList(PlayerFileList *list)
 {
     if (m_list)
         m_list->deleteLater();
+    else
+        // In place of the stretch under the header.
+        delete m_column->takeAt(m_column->count() - 1);
     m_list = list;
     if (!list)
         return;
     list->setParent(this);
-    // In place of the stretch under the header.
-    m_column->removeItem(m_column->itemAt(m_column->count() - 1));
+    list->view()->setAccessibleName(l10n().playingList());
     m_column->addWidget(list, 1);
+    connect(&m_music, &MusicPlayerProvider::playListChanged, list, [this] { showQueue(); });
+    connect(&m_music, &MusicPlayback::currentFileChanged, list, [this] { markPlaying(); });
+    connect(&m_music, &MusicPlayerProvider::playerStateChanged, list, [this] { markPlaying(); });
+    showQueue();
+}
+
+void ListTrack::showQueue()
+{
+    m_list->setFiles(m_music.playList());
+    markPlaying();
+}
+
+void ListTrack::markPlaying()
+{
+    m_list->setPlaying(m_music.currentFileId(), m_music.isPlaying());
 }
 
 void ListTrack::follow()
@@ -101,6 +119,8 @@ void ListTrack::retranslate()
 {
     m_header->setText(l10n().nowPlaying().toUpper());
     setAccessibleName(l10n().playingList());
+    if (m_list)
+        m_list->view()->setAccessibleName(l10n().playingList());
 }
 
 void ListTrack::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class MusicPlayerProvider;
+class PlayerFileList;
 class PlayerIconButton;
 class QLabel;
 class QPropertyAnimation;
@@ -28,9 +29,9 @@ public:
     void setPanelHeight(int height);
     // Height when open: the host's height less 235.
     int openHeight() const;
-    // Where the queue's rows go.
-    void setListWidget(QWidget *list);
-    QWidget *listWidget() const { return m_list; }
+    // The queue's rows; they follow the queue and mark the track that plays.
+    void setList(PlayerFileList *list);
+    PlayerFileList *list() const { return m_list; }
     PlayerIconButton *collapseButton() const { return m_collapse; }
     QLabel *headerLabel() const { return m_header; }
     // The language changed.
@@ -43,13 +44,15 @@ protected:
 private:
     void follow();
     void place();
+    void showQueue();
+    void markPlaying();
 
     MusicPlayerProvider &m_music;
     QWidget *m_host;
     QVBoxLayout *m_column;
     QLabel *m_header;
     PlayerIconButton *m_collapse;
-    QWidget *m_list = nullptr;
+    PlayerFileList *m_list = nullptr;
     QPropertyAnimation *m_animation;
     int m_panelHeight = 0;
 };

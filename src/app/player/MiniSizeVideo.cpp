@@ -4,6 +4,7 @@
 #include "frame/Router.h"
 #include "player/AdaptiveVideoControls.h"
 #include "player/PlayerColors.h"
+#include "player/PlayerFileList.h"
 #include "player/PlayerIconButton.h"
 #include "player/VideoFrame.h"
 #include "player/VideoPlayerProvider.h"
@@ -136,20 +137,40 @@ void MiniSizeVideo::showTitle()
 void MiniSizeVideo::retranslate()
 {
     m_subtitle->setText(l10n().playingList());
+    if (m_list)
+        m_list->view()->setAccessibleName(l10n().playingList());
     m_listButton->setAccessibleName(m_expanded ? QStringLiteral("Collapse the list") : QStringLiteral("Expand the list"));
     m_listButton->setToolTip(m_listButton->accessibleName());
 }
 
-void MiniSizeVideo::setListWidget(QWidget *list)
+void MiniSizeVideo::setList(PlayerFileList *list)
 {
     if (m_list)
         m_list->deleteLater();
+    else
+        // In place of the stretch under the title bar.
+        delete m_column->takeAt(m_column->count() - 1);
     m_list = list;
     if (!list)
         return;
     list->setParent(this);
-    m_column->removeItem(m_column->itemAt(m_column->count() - 1));
+    list->view()->setAccessibleName(l10n().playingList());
     m_column->addWidget(list, 1);
+    connect(&m_video, &VideoPlayerProvider::videoFilesChanged, list, [this] { showPlaylist(); });
+    connect(&m_video, &VideoPlayback::playingFileChanged, list, [this] { markPlaying(); });
+    connect(&m_video, &VideoPlayerProvider::isPlayingChanged, list, [this] { markPlaying(); });
+    showPlaylist();
+}
+
+void MiniSizeVideo::showPlaylist()
+{
+    m_list->setFiles(m_video.videoFiles());
+    markPlaying();
+}
+
+void MiniSizeVideo::markPlaying()
+{
+    m_list->setPlaying(m_video.playingFileId(), m_video.isPlaying());
 }
 
 void MiniSizeVideo::setPointerOver(bool over)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class PlayerFileList;
 class PlayerIconButton;
 class QLabel;
 class QPropertyAnimation;
@@ -41,8 +42,9 @@ public:
     PlayerIconButton *listButton() const { return m_listButton; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
-    void setListWidget(QWidget *list);
-    QWidget *listWidget() const { return m_list; }
+    // The folder's videos; they follow the playlist and mark the video that plays.
+    void setList(PlayerFileList *list);
+    PlayerFileList *list() const { return m_list; }
     // The language changed.
     void retranslate();
 
@@ -55,6 +57,8 @@ private:
     void follow();
     void place();
     void showTitle();
+    void showPlaylist();
+    void markPlaying();
     void setPointerOver(bool over);
 
     VideoPlayerProvider &m_video;
@@ -67,7 +71,7 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle;
     PlayerIconButton *m_listButton;
-    QWidget *m_list = nullptr;
+    PlayerFileList *m_list = nullptr;
     QPropertyAnimation *m_animation;
     int m_boxHeight = collapsedHeight;
     bool m_expanded = false;

@@ -6,15 +6,18 @@
 #include "player/ListTrack.h"
 #include "player/MiniSizeVideo.h"
 #include "player/MusicPlayerProvider.h"
+#include "player/PlayerFileList.h"
 #include "player/VideoPlayerProvider.h"
 #include "player/VideoPlayerScreen.h"
 #include "registry/ServiceRegistry.h"
+#include "widgets/FileRowActions.h"
 
 #include <QVBoxLayout>
 
 PlayerOverlays::PlayerOverlays(ServiceRegistry &registry, Router &router, AppTheme &theme, QWidget *host,
                                QWidget *playerBarSlot)
-    : QObject(host), m_registry(registry), m_router(router), m_slot(playerBarSlot)
+    : QObject(host), m_registry(registry), m_router(router), m_slot(playerBarSlot),
+      m_rowActions(new FileRowActions(registry, &router, host, this))
 {
     if (registry.contains<MusicPlayerProvider>()) {
         m_music = registry.get<MusicPlayerProvider>().get();
@@ -23,12 +26,24 @@ PlayerOverlays::PlayerOverlays(ServiceRegistry &registry, Router &router, AppThe
         m_bar = new CurrentTrack(*m_music, m_slot);
         slotLayout->addWidget(m_bar);
         m_list = new ListTrack(*m_music, host);
+        auto *queue = new PlayerFileList(registry, 0.8);
+        m_list->setList(queue);
+        connect(queue, &PlayerFileList::actionRequested, this, [this, queue](int row, FolderListView::Action action) {
+            if (action == FolderListView::Action::open)
+                openRow(*queue, row, m_music->playListFolder() ? m_music->playListFolder()->id : 0);
+        });
         connect(m_music, &MusicPlayback::currentFileChanged, this, &PlayerOverlays::showPlayerBar);
         showPlayerBar();
     }
     if (registry.contains<VideoPlayerProvider>()) {
         m_video = registry.get<VideoPlayerProvider>().get();
         m_mini = new MiniSizeVideo(*m_video, router, host);
+        auto *playlist = new PlayerFileList(registry, 0.8);
+        m_mini->setList(playlist);
+        connect(playlist, &PlayerFileList::actionRequested, this, [this, playlist](int row, FolderListView::Action action) {
+            if (action == FolderListView::Action::open)
+                openRow(*playlist, row, m_video->videoFolder() ? m_video->videoFolder()->id : 0);
+        });
     }
     // After the new texts are in place.
     connect(&theme, &AppTheme::changed, this, &PlayerOverlays::retranslate, Qt::QueuedConnection);
@@ -47,6 +62,12 @@ ListTrack *PlayerOverlays::playingList() const
 MiniSizeVideo *PlayerOverlays::miniPlayer() const
 {
     return m_mini;
+}
+
+void PlayerOverlays::openRow(const PlayerFileList &list, int row, qint64 folderId)
+{
+    if (const std::optional<YdlFile> file = list.fileAt(row))
+        m_rowActions->onTap(*file, folderId);
 }
 
 void PlayerOverlays::showPlayerBar()

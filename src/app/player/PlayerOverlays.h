@@ -5,9 +5,11 @@
 
 class AppTheme;
 class CurrentTrack;
+class FileRowActions;
 class ListTrack;
 class MiniSizeVideo;
 class MusicPlayerProvider;
+class PlayerFileList;
 class QWidget;
 class Router;
 class ServiceRegistry;
@@ -42,6 +44,9 @@ public:
 private:
     void retranslate();
     void showPlayerBar();
+    // A row of the playing list or of the mini player's list was tapped: it plays as a row
+    // of the explorer would (audio in the music player, video in the mini player).
+    void openRow(const PlayerFileList &list, int row, qint64 folderId);
 
     ServiceRegistry &m_registry;
     Router &m_router;
@@ -51,4 +56,5 @@ private:
     QPointer<CurrentTrack> m_bar;
     QPointer<ListTrack> m_list;
     QPointer<MiniSizeVideo> m_mini;
+    FileRowActions *m_rowActions;
 };

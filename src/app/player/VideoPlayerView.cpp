@@ -2,20 +2,24 @@
 
 #include "data/LibraryStore.h"
 #include "frame/Router.h"
+#include "player/PlayerFileList.h"
 #include "player/PlayerIconButton.h"
 #include "player/VideoFrame.h"
 #include "player/VideoPlayerProvider.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
+#include "widgets/FileMenuActions.h"
 #include "widgets/SvgIcon.h"
 
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // The shortest the video gets before it scrolls away with the column.
@@ -74,9 +78,13 @@ VideoPlayerView::VideoPlayerView(ServiceRegistry &registry, Router &router, qint
     captionFont.setBold(true);
     captionFont.setPixelSize(16);
     m_caption->setFont(captionFont);
+    m_list = new PlayerFileList(registry, 1.0, content);
+    m_list->setFitsAllRows(true);
+    m_menuActions = new FileMenuActions(registry, this, this);
     m_column->addWidget(m_spacer);
     m_column->addWidget(m_frame);
     m_column->addWidget(m_caption);
+    m_column->addWidget(m_list);
     m_column->addStretch(1);
     m_scroll->setWidget(content);
     column->addWidget(m_scroll, 1);
@@ -85,6 +93,10 @@ VideoPlayerView::VideoPlayerView(ServiceRegistry &registry, Router &router, qint
     connect(m_close, &QToolButton::clicked, this, &VideoPlayerView::close);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &VideoPlayerView::collapse);
     connect(&m_video, &VideoPlayerProvider::videoFilesChanged, this, &VideoPlayerView::showCaption);
+    connect(&m_video, &VideoPlayerProvider::videoFilesChanged, this, &VideoPlayerView::showPlaylist);
+    connect(&m_video, &VideoPlayback::playingFileChanged, this, &VideoPlayerView::markPlaying);
+    connect(&m_video, &VideoPlayerProvider::isPlayingChanged, this, &VideoPlayerView::markPlaying);
+    connect(m_list, &PlayerFileList::actionRequested, this, &VideoPlayerView::onRowAction);
 
     // A screen rebuilt in place (theme, language) shows the playback that runs; otherwise
     // the route's record starts (ids 0: the mini player's playback goes on here).
@@ -95,6 +107,7 @@ VideoPlayerView::VideoPlayerView(ServiceRegistry &registry, Router &router, qint
     else
         m_video.playingVideo(fileId, folderId);
     showCaption();
+    showPlaylist();
 }
 
 VideoPlayerView::~VideoPlayerView()
@@ -103,18 +116,51 @@ VideoPlayerView::~VideoPlayerView()
     m_video.detachFullView(this);
 }
 
-void VideoPlayerView::setListWidget(QWidget *list)
+void VideoPlayerView::showPlaylist()
 {
-    if (m_list)
-        m_list->deleteLater();
-    m_list = list;
-    if (!list)
-        return;
-    list->setParent(m_scroll->widget());
-    // In place of the stretch under the caption.
-    m_column->removeItem(m_column->itemAt(m_column->count() - 1));
-    m_column->addWidget(list);
-    m_column->addStretch(1);
+    m_list->setFiles(m_video.videoFiles());
+    markPlaying();
+}
+
+void VideoPlayerView::markPlaying()
+{
+    m_list->setPlaying(m_video.playingFileId(), m_video.isPlaying());
+}
+
+void VideoPlayerView::onRowAction(int row, FolderListView::Action action, const QPoint &globalPosition)
+{
+    const std::optional<YdlFile> file = m_list->fileAt(row);
+    switch (action) {
+    case FolderListView::Action::open:
+        onTapItem(row);
+        break;
+    case FolderListView::Action::more:
+    case FolderListView::Action::contextMenu:
+        if (file)
+            m_menuActions->handleShowMore(*file, globalPosition, removal(file->id));
+        break;
+    case FolderListView::Action::remove:
+        if (file)
+            m_menuActions->handleDeleteFile(removal(file->id));
+        break;
+    case FolderListView::Action::pause:
+    case FolderListView::Action::resume:
+    case FolderListView::Action::retry:
+        // The list holds finished records only.
+        break;
+    }
+}
+
+std::function<void()> VideoPlayerView::removal(qint64 fileId)
+{
+    return [view = QPointer<VideoPlayerView>(this), fileId] {
+        if (!view)
+            return;
+        const QList<YdlFile> &files = view->m_video.videoFiles();
+        const auto found = std::find_if(files.cbegin(), files.cend(), [fileId](const YdlFile &file) { return file.id == fileId; });
+        if (found != files.cend())
+            view->handleRemove(int(found - files.cbegin()));
+    };
 }
 
 void VideoPlayerView::back()

@@ -1,7 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/FolderListView.h"
 
+#include <QWidget>
+#include <functional>
+
+class FileMenuActions;
+class PlayerFileList;
 class PlayerIconButton;
 class QLabel;
 class QScrollArea;
@@ -34,9 +39,9 @@ public:
     PlayerIconButton *closeButton() const { return m_close; }
     QLabel *caption() const { return m_caption; }
     QScrollArea *scrollArea() const { return m_scroll; }
-    // Where the folder's rows go.
-    void setListWidget(QWidget *list);
-    QWidget *listWidget() const { return m_list; }
+    // The folder's videos.
+    PlayerFileList *list() const { return m_list; }
+    FileMenuActions *menuActions() const { return m_menuActions; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -47,6 +52,11 @@ private:
     void close();
     void showCaption();
     void collapse();
+    void showPlaylist();
+    void markPlaying();
+    void onRowAction(int row, FolderListView::Action action, const QPoint &globalPosition);
+    // Removes the record once the user agreed, wherever its row is by then.
+    std::function<void()> removal(qint64 fileId);
 
     ServiceRegistry &m_registry;
     Router &m_router;
@@ -59,5 +69,6 @@ private:
     QWidget *m_spacer;
     VideoFrame *m_frame;
     QLabel *m_caption;
-    QWidget *m_list = nullptr;
+    PlayerFileList *m_list;
+    FileMenuActions *m_menuActions;
 };

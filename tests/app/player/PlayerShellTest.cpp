@@ -2,6 +2,7 @@
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
+#include "explorer/ExplorerPage.h"
 #include "frame/AppServices.h"
 #include "frame/HomeProvider.h"
 #include "frame/AppTheme.h"
@@ -16,6 +17,7 @@
 #include "player/MiniSizeVideo.h"
 #include "player/MusicPlayerProvider.h"
 #include "player/PlaybackStartup.h"
+#include "player/PlayerFileList.h"
 #include "player/PlayerIconButton.h"
 #include "player/PlayerOverlays.h"
 #include "player/VideoEngine.h"
@@ -24,9 +26,16 @@
 #include "player/VideoPlayerScreen.h"
 #include "player/VideoPlayerView.h"
 #include "registry/ServiceRegistry.h"
+#include "widgets/CustomTextButton.h"
+#include "widgets/DeleteDialog.h"
+#include "widgets/FolderListDelegate.h"
+#include "widgets/FileMenuActions.h"
+#include "widgets/FolderListModel.h"
+#include "widgets/FolderListView.h"
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QFile>
 #include <QSignalSpy>
 
 namespace {
@@ -73,6 +82,34 @@ class PlayerShellTest : public QObject
         m_registry->get<LibraryStore>()->addFile(record, {RootFolderId::all, m_folder});
         return record.id;
     }
+
+    // A click on a row where no button is, as the user taps it.
+    static void clickRow(FolderListView *view, int row)
+    {
+        view->scrollTo(view->model()->index(row, 0));
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        QVERIFY(view->viewport()->rect().contains(rect.center()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
+    }
+
+    static QList<qint64> idsShown(const PlayerFileList &list)
+    {
+        QList<qint64> ids;
+        for (int row = 0; row < list.rowCount(); ++row)
+            ids.append(list.model()->index(row).data(FolderListRole::id).toLongLong());
+        return ids;
+    }
+
+    static QList<qint64> rowsMarkedPlaying(const PlayerFileList &list)
+    {
+        QList<qint64> ids;
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (list.model()->index(row).data(FolderListRole::playing).toBool())
+                ids.append(list.model()->index(row).data(FolderListRole::id).toLongLong());
+        return ids;
+    }
+
+    ExplorerPage *explorer() const { return qobject_cast<ExplorerPage *>(m_app->home().currentPage()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -183,6 +220,138 @@ private Q_SLOTS:
         QVERIFY(!video().isPlayingVideo());
         QTest::qWait(50);
         QVERIFY(!players().miniPlayer()->isVisible());
+    }
+
+    // The whole road as a user takes it: a video row of the folder opens the video screen with
+    // the folder as its playlist, Back leaves it to the mini player over the pages, a row of
+    // the mini player's list plays there, expand and close; an audio row opens the player bar
+    // with its playing list.
+    void explorerRowsOpenThePlayers()
+    {
+        router().push(QStringLiteral("/ydl/list/%1").arg(m_folder));
+        QTRY_VERIFY(explorer());
+        QTRY_COMPARE(explorer()->model()->fileCount(), 3);
+        clickRow(explorer()->listView(), explorer()->model()->rowOfFile(m_clips.at(0)));
+        QTRY_VERIFY(screen());
+        QCOMPARE(router().location(), QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(m_clips.at(0)));
+        QTRY_COMPARE(video().playingFileId(), m_clips.at(0));
+        // The folder's videos, newest first, the playing one marked; the song is not among them.
+        PlayerFileList *screenList = screen()->list();
+        QCOMPARE(idsShown(*screenList), (QList<qint64>{m_clips.at(1), m_clips.at(0)}));
+        QTRY_COMPARE(rowsMarkedPlaying(*screenList), QList<qint64>{m_clips.at(0)});
+        QCOMPARE(screenList->rowDelegate()->form(), FolderListStyle::Form::compact);
+        QCOMPARE(screenList->rowDelegate()->scale(), 1.0);
+        QCOMPARE(screenList->model()->index(0).data(FolderListRole::number).toInt(), 1);
+        // Every row is there to scroll to: the column scrolls, not the list.
+        QCOMPARE(screenList->view()->height(), 2 * screenList->view()->sizeHintForRow(0));
+
+        // A row of the screen's list jumps to that video.
+        clickRow(screenList->view(), 0);
+        QTRY_COMPARE(video().playingFileId(), m_clips.at(1));
+        QTRY_COMPARE(rowsMarkedPlaying(*screenList), QList<qint64>{m_clips.at(1)});
+
+        // Back: the mini player over the folder, with the same list.
+        screen()->backButton()->click();
+        QTRY_VERIFY(players().miniPlayer()->isVisible());
+        QVERIFY(explorer());
+        PlayerFileList *miniList = players().miniPlayer()->list();
+        QCOMPARE(miniList->rowDelegate()->scale(), 0.8);
+        QCOMPARE(idsShown(*miniList), (QList<qint64>{m_clips.at(1), m_clips.at(0)}));
+        QCOMPARE(rowsMarkedPlaying(*miniList), QList<qint64>{m_clips.at(1)});
+        // Another page: the mini player stays over it.
+        m_app->home().pane()->itemFor(QStringLiteral("/ydl/settings"))->click();
+        QTRY_COMPARE(router().location(), QStringLiteral("/ydl/settings"));
+        QVERIFY(players().miniPlayer()->isVisible());
+        // A row of its list plays that video in the mini player.
+        players().miniPlayer()->setListExpanded(true);
+        QTRY_COMPARE(players().miniPlayer()->height(), m_app->home().height() - 205);
+        clickRow(miniList->view(), 1);
+        QTRY_COMPARE(video().playingFileId(), m_clips.at(0));
+        QVERIFY(video().isMiniSizePlayingVideo());
+        QVERIFY(players().miniPlayer()->isVisible());
+        QTRY_COMPARE(rowsMarkedPlaying(*miniList), QList<qint64>{m_clips.at(0)});
+
+        // Expand, then close.
+        players().miniPlayer()->expandButton()->click();
+        QVERIFY(screen());
+        QCOMPARE(video().playingFileId(), m_clips.at(0));
+        screen()->closeButton()->click();
+        QVERIFY(!video().isPlayingVideo());
+        QTRY_VERIFY(!players().miniPlayer()->isVisible());
+
+        // An audio row: the player bar, its playing list with the song marked.
+        router().push(QStringLiteral("/ydl/list/%1").arg(m_folder));
+        QTRY_VERIFY(explorer());
+        QTRY_COMPARE(explorer()->model()->fileCount(), 3);
+        clickRow(explorer()->listView(), explorer()->model()->rowOfFile(m_song));
+        QTRY_COMPARE(music().currentFileId(), m_song);
+        QVERIFY(players().playerBar()->isVisible());
+        QVERIFY(!screen());
+        players().playerBar()->playingListButton()->click();
+        QTRY_COMPARE(players().playingList()->height(), players().playingList()->openHeight());
+        PlayerFileList *queue = players().playingList()->list();
+        QCOMPARE(idsShown(*queue), QList<qint64>{m_song});
+        QTRY_COMPARE(rowsMarkedPlaying(*queue), QList<qint64>{m_song});
+        QTRY_VERIFY(queue->model()->index(0).data(FolderListRole::playingAnimated).toBool());
+        players().playerBar()->playPauseButton()->click();
+        QTRY_VERIFY(!queue->model()->index(0).data(FolderListRole::playingAnimated).toBool());
+    }
+
+    // The playing list follows the queue: newest first, the current track marked; a tap on a
+    // row plays that track, as the explorer's row would.
+    void thePlayingListPlaysItsRows()
+    {
+        const qint64 second = add(QStringLiteral("Second song"), QStringLiteral("mp3"), QStringLiteral("song.mp3"));
+        music().play(m_song, m_folder);
+        music().toggleShowTrackList();
+        ListTrack *panel = players().playingList();
+        QTRY_COMPARE(panel->height(), panel->openHeight());
+        PlayerFileList *queue = panel->list();
+        QCOMPARE(idsShown(*queue), (QList<qint64>{second, m_song}));
+        QCOMPARE(rowsMarkedPlaying(*queue), QList<qint64>{m_song});
+        QCOMPARE(queue->rowDelegate()->scale(), 0.8);
+        QCOMPARE(queue->view()->accessibleName(), QStringLiteral("Playing list"));
+        clickRow(queue->view(), 0);
+        QTRY_COMPARE(music().currentFileId(), second);
+        QTRY_COMPARE(rowsMarkedPlaying(*queue), QList<qint64>{second});
+        // A title changed in the library shows at once.
+        YdlFile renamed = *m_registry->get<LibraryStore>()->getFile(second);
+        renamed.setMetaData(QStringLiteral(R"({"title": "Renamed song"})"));
+        m_registry->get<LibraryStore>()->updateFile(renamed);
+        QTRY_COMPARE(queue->model()->index(0).data(FolderListRole::title).toString(), QStringLiteral("Renamed song"));
+    }
+
+    // Deleting a video from the screen's list (its menu, then "Yes") removes the record and
+    // its file, and the playlist plays on without it.
+    void theVideoScreenDeletesARow()
+    {
+        const QString copy = m_media + QStringLiteral("/doomed.mp4");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_media + QStringLiteral("/one.mp4"), copy));
+        const qint64 doomed = add(QStringLiteral("Doomed"), QStringLiteral("mp4"), QStringLiteral("doomed.mp4"));
+        router().push(QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(doomed));
+        QTRY_COMPARE(video().playingFileId(), doomed);
+        PlayerFileList *list = screen()->list();
+        QCOMPARE(idsShown(*list), (QList<qint64>{doomed, m_clips.at(1), m_clips.at(0)}));
+
+        // The Delete key asks first; "No" keeps everything.
+        list->view()->setCurrentIndex(list->model()->index(0));
+        QTest::keyClick(list->view(), Qt::Key_Delete);
+        QTRY_VERIFY(screen()->menuActions()->deleteDialog());
+        screen()->menuActions()->deleteDialog()->noButton()->click();
+        QTest::qWait(50);
+        QVERIFY(m_registry->get<LibraryStore>()->getFile(doomed));
+        QVERIFY(QFile::exists(copy));
+
+        QTest::keyClick(list->view(), Qt::Key_Delete);
+        QTRY_VERIFY(screen()->menuActions()->deleteDialog());
+        screen()->menuActions()->deleteDialog()->yesButton()->click();
+        QTRY_VERIFY(!m_registry->get<LibraryStore>()->getFile(doomed));
+        QVERIFY(!QFile::exists(copy));
+        QTRY_COMPARE(idsShown(*list), (QList<qint64>{m_clips.at(1), m_clips.at(0)}));
+        // The playing video was the one deleted: the first left plays.
+        QTRY_COMPARE(video().playingFileId(), m_clips.at(1));
+        QVERIFY(video().isPlayingVideo());
     }
 
     void aPageChangeLeavesTheVideoToTheMiniPlayer()
