@@ -6,8 +6,10 @@
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
 #include "frame/Router.h"
+#include "player/MiniSizeVideo.h"
 #include "player/MusicPlayerProvider.h"
 #include "player/PlaybackStartup.h"
+#include "player/PlayerOverlays.h"
 #include "player/VideoPlayerProvider.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
@@ -103,7 +105,9 @@ int takePlayerShots(const QString &output, const QString &workFolder)
             return -1;
 
         lumora.router().replace(Router::sidebar(RootFolderId::download));
-        QTest::qWait(2000);
+        QTest::qWait(500);
+        lumora.home().players()->miniPlayer()->setListExpanded(true);
+        QTest::qWait(1500);
         if (!save(window, QStringLiteral("%1/mini-player-%2.png").arg(output, theme), shots))
             return -1;
         registry.get<VideoPlayerProvider>()->stopPlayingVideo();

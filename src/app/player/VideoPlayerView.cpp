@@ -78,6 +78,8 @@ VideoPlayerView::VideoPlayerView(ServiceRegistry &registry, Router &router, qint
     captionFont.setBold(true);
     captionFont.setPixelSize(16);
     m_caption->setFont(captionFont);
+    // The caption is cut to its own width, known once the column is laid out.
+    m_caption->installEventFilter(this);
     m_list = new PlayerFileList(registry, 1.0, content);
     m_list->setFitsAllRows(true);
     m_menuActions = new FileMenuActions(registry, this, this);
@@ -225,6 +227,13 @@ void VideoPlayerView::collapse()
     const int height = std::max(kCollapsedHeight, full - offset);
     m_spacer->setFixedHeight(full - height);
     m_frame->setFixedHeight(height);
+}
+
+bool VideoPlayerView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_caption && event->type() == QEvent::Resize)
+        showCaption();
+    return QWidget::eventFilter(watched, event);
 }
 
 void VideoPlayerView::resizeEvent(QResizeEvent *event)

@@ -44,6 +44,7 @@ public:
     FileMenuActions *menuActions() const { return m_menuActions; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -173,6 +173,8 @@ private Q_SLOTS:
         QTRY_COMPARE(video().playingFileId(), m_clips.at(0));
         QVERIFY(screen()->videoFrame()->holdsSurface());
         QCOMPARE(screen()->caption()->toolTip(), QStringLiteral("Video List in folder Trip"));
+        // Wide enough to be read whole.
+        QTRY_COMPARE(screen()->caption()->text(), QStringLiteral("Video List in folder Trip"));
         QVERIFY(!players().miniPlayer()->isVisible());
 
         // Back: the same playback goes on in the mini player.
