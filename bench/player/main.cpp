@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <mpv/client.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -212,10 +213,14 @@ int main(int argc, char **argv)
     lumora.router().pop();
     wait(3000);
     const double closedRss = residentMegabytes();
+    // How much of that is free memory the allocator keeps rather than memory still in use.
+    malloc_trim(0);
+    const double trimmedRss = residentMegabytes();
 
     // 4. Debian's mpv on the same file, in the same display, drawing the same size.
     QProcess mpv;
     mpv.start(QStringLiteral("mpv"), {QStringLiteral("--no-config"), QStringLiteral("--ao=null"), QStringLiteral("--vo=gpu"),
+                                      QStringLiteral("--gpu-context=x11egl"), // under Xvfb its probing stops at DRM
                                       QStringLiteral("--hwdec=no"), QStringLiteral("--really-quiet"),
                                       QStringLiteral("--geometry=%1x%2").arg(frameSize.width()).arg(frameSize.height()),
                                       QStringLiteral("--length=24"), clipPath});
@@ -241,7 +246,7 @@ int main(int argc, char **argv)
     else
         std::printf("CPU time over those seconds: Lumora %.2f s; mpv could not run\n", ourCpu);
     std::printf("resident memory: idle %.1f MB, playing the clip %.1f MB, after closing %.1f MB (%+.1f MB against idle;"
-                " target within 20 MB)\n",
-                idleRss, playingRss, closedRss, closedRss - idleRss);
+                " target within 20 MB); %.1f MB once the allocator has returned its free memory\n",
+                idleRss, playingRss, closedRss, closedRss - idleRss, trimmedRss);
     return 0;
 }
