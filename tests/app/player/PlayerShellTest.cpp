@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "QuietMediaControls.h"
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
@@ -10,7 +11,6 @@
 #include "frame/MyHomePage.h"
 #include "frame/NavigationPane.h"
 #include "frame/Router.h"
-#include "platform/MediaControls.h"
 #include "player/AudioPlayer.h"
 #include "player/CurrentTrack.h"
 #include "player/ListTrack.h"
@@ -37,18 +37,6 @@
 #include <QMainWindow>
 #include <QFile>
 #include <QSignalSpy>
-
-namespace {
-// No desktop to publish to.
-class QuietMediaControls final : public MediaControls
-{
-public:
-    bool publish() override { return false; }
-    void setSession(const MediaSession &) override {}
-    void setPosition(qint64) override {}
-    void announceSeek(qint64) override {}
-};
-} // namespace
 
 // The players in the home window: the bar in its slot, the video screen on its route, the
 // mini player over the pages, and what the home window asks of them. Offscreen, with libmpv

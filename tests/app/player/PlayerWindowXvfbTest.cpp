@@ -1,4 +1,6 @@
 #include "MediaFixtures.h"
+#include "PictureChecks.h"
+#include "QuietMediaControls.h"
 #include "TestEnvironment.h"
 #include "XvfbDisplay.h"
 #include "data/LibraryStore.h"
@@ -6,7 +8,6 @@
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
 #include "frame/Router.h"
-#include "platform/MediaControls.h"
 #include "player/MiniSizeVideo.h"
 #include "player/PlaybackStartup.h"
 #include "player/PlayerIconButton.h"
@@ -21,29 +22,6 @@
 
 #include <QMainWindow>
 #include <QSignalSpy>
-
-namespace {
-class QuietMediaControls final : public MediaControls
-{
-public:
-    bool publish() override { return false; }
-    void setSession(const MediaSession &) override {}
-    void setPosition(qint64) override {}
-    void announceSeek(qint64) override {}
-};
-
-// How much of the picture is not black.
-double coloured(const QImage &image)
-{
-    int lit = 0;
-    int total = 0;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4, ++total)
-            if (qGray(image.pixel(x, y)) > 40)
-                ++lit;
-    return total ? double(lit) / total : 0.0;
-}
-} // namespace
 
 // The home window with the players as the program starts them, under a private Xvfb with
 // Mesa: the video screen draws the video, Back hands the same picture to the mini player
@@ -115,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(screen()->videoFrame()->holdsSurface());
         QTRY_VERIFY(surface() && surface()->isReady());
         QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > 20, 20000);
-        QTRY_VERIFY(coloured(screen()->videoFrame()->grab().toImage()) > 0.3);
+        QTRY_VERIFY(litShare(screen()->videoFrame()->grab().toImage()) > 0.3);
         // The video takes 65 % of the window's height at first.
         QCOMPARE(screen()->videoFrame()->height(), int(m_window->height() * 0.65));
         QSignalSpy contexts(surface(), &MpvVideoSurface::ready);
@@ -129,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(mini->holdsSurface());
         const quint64 drawn = surface()->framesDrawn();
         QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > drawn + 20, 20000);
-        QTRY_VERIFY(coloured(mini->grab().toImage()) > 0.3);
+        QTRY_VERIFY(litShare(mini->grab().toImage()) > 0.3);
         QVERIFY(video().engine().position().value_or(0) > position);
         QCOMPARE(contexts.count(), 0);
 
@@ -139,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(screen()->videoFrame()->holdsSurface());
         const quint64 drawnAgain = surface()->framesDrawn();
         QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > drawnAgain + 20, 20000);
-        QTRY_VERIFY(coloured(screen()->videoFrame()->grab().toImage()) > 0.3);
+        QTRY_VERIFY(litShare(screen()->videoFrame()->grab().toImage()) > 0.3);
         QCOMPARE(contexts.count(), 0);
 
         screen()->closeButton()->click();

@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "PictureChecks.h"
 #include "TestEnvironment.h"
 #include "XvfbDisplay.h"
 #include "data/LibraryStore.h"
@@ -15,20 +16,6 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <mpv/client.h>
-
-namespace {
-// How much of the picture is not black.
-double coloured(const QImage &image)
-{
-    int lit = 0;
-    int total = 0;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4, ++total)
-            if (qGray(image.pixel(x, y)) > 40)
-                ++lit;
-    return total ? double(lit) / total : 0.0;
-}
-} // namespace
 
 // The video drawn through libmpv's render API into one surface that moves between views of
 // one window, under a private Xvfb with Mesa.
@@ -111,7 +98,7 @@ private Q_SLOTS:
         m_video->playingVideo(m_clip, m_folder);
         QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > 20, 20000);
         QCOMPARE(mpvProperty("vo-configured"), QStringLiteral("yes"));
-        QTRY_VERIFY(coloured(first->grab().toImage()) > 0.3);
+        QTRY_VERIFY(litShare(first->grab().toImage()) > 0.3);
         const int contexts = ready.count();
 
         // Into the other view: the same playback goes on, drawn there.
@@ -125,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(engine().position().value_or(0) > before);
         QCOMPARE(ready.count(), contexts); // the render context was kept
         QCOMPARE(mpvProperty("vo-configured"), QStringLiteral("yes"));
-        QTRY_VERIFY(coloured(second->grab().toImage()) > 0.3);
+        QTRY_VERIFY(litShare(second->grab().toImage()) > 0.3);
 
         // Full screen over the whole window, and back where it was.
         second->setFullScreen(true);
