@@ -156,7 +156,8 @@ void MpvAudioPlayer::onProperty(const QString &name, const QVariant &value)
     if (m_pendingCommand != 0 || m_state == PlayerState::stopped)
         return;
     if (name == QLatin1String("time-pos")) {
-        if (!value.isValid())
+        // Until the new source has started, the position is still the old one's.
+        if (!value.isValid() || m_entry < 0)
             return;
         m_position = std::max<qint64>(0, toMs(value));
         Q_EMIT positionChanged(*m_position);
