@@ -4,6 +4,7 @@
 #include "explorer/CreateFolderFlyout.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/ListTabBar.h"
+#include "explorer/ListVideoInPlaylist.h"
 #include "explorer/LoadingOverlay.h"
 #include "explorer/SearchBar.h"
 #include "frame/HomeProvider.h"
@@ -33,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -117,6 +119,18 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     });
     connect(m_list, &FolderListView::actionRequested, this, &ExplorerPage::onRowAction);
     connect(m_bar, &DownloadBar::downloadQueued, this, &ExplorerPage::moveDownloadPane);
+    // Nothing on the screen can be used while a playlist is listed.
+    connect(m_bar, &DownloadBar::loadingChanged, this, &ExplorerPage::setLoading);
+    // The playlist dialog's pictures come from the rows' loader and repaint as they arrive.
+    m_bar->setPlaylistThumbnails([thumbnails = std::weak_ptr<ThumbnailCache>(m_thumbnails)](
+                                     const QString &url, const QSize &pixels) {
+        const auto cache = thumbnails.lock();
+        return cache ? cache->thumbnail(url, pixels) : QPixmap();
+    });
+    connect(m_thumbnails.get(), &ThumbnailCache::ready, this, [this] {
+        if (ListVideoInPlaylist *dialog = m_bar->playlistDialog())
+            dialog->view()->viewport()->update();
+    });
     connect(m_header, &ListTabBar::backPressed, this, [this] { m_router.pop(); });
     connect(m_createFolder, &QToolButton::clicked, this, &ExplorerPage::onShowCreateFolderFlyout);
     connect(m_refresher, &BaseSmartRefresher::pullStarted, m_list, &FolderListView::cancelPendingClick);

@@ -2,6 +2,7 @@
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
 #include "explorer/CreateFolderFlyout.h"
+#include "explorer/DownloadBar.h"
 #include "explorer/ExplorerPage.h"
 #include "explorer/ListTabBar.h"
 #include "explorer/LoadingOverlay.h"
@@ -468,6 +469,21 @@ private Q_SLOTS:
         page.setLoading(false);
         QVERIFY(!page.loadingOverlay()->isVisible());
         QCOMPARE(page.childAt(onRow)->parentWidget(), list().viewport()->parentWidget());
+    }
+
+    // A playlist link blocks the whole screen until its entries are listed (here: until
+    // listing them has failed).
+    void playlistListingBlocksTheScreen()
+    {
+        ExplorerPage &page = open(RootFolderId::download);
+        QList<bool> blocked;
+        connect(page.downloadBar(), &DownloadBar::loadingChanged, this,
+                [&page, &blocked] { blocked.append(page.isLoading() && page.loadingOverlay()->isVisible()); });
+        page.downloadBar()->onDowload(QStringLiteral("http://127.0.0.1:9/playlist?list=PL1"));
+        QTRY_COMPARE_WITH_TIMEOUT(blocked, (QList<bool>{true, false}), 30000);
+        QVERIFY(!page.isLoading());
+        QTRY_VERIFY(page.downloadBar()->errorDialog());
+        page.downloadBar()->errorDialog()->close();
     }
 
     void pullToRefreshShowsTheHeaderAndLeavesClicksAlone()
