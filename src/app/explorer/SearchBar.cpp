@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 SearchBar::SearchBar(QWidget *parent) : QWidget(parent)
 {
@@ -22,7 +21,10 @@ SearchBar::SearchBar(QWidget *parent) : QWidget(parent)
                                      palette().color(QPalette::PlaceholderText), 18),
                        QLineEdit::LeadingPosition);
     row->addWidget(m_field);
-    connect(m_field, &QLineEdit::textChanged, this, &SearchBar::textChanged);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_quiet)
+            Q_EMIT textChanged(text);
+    });
     retranslate();
 }
 
@@ -33,8 +35,10 @@ QString SearchBar::text() const
 
 void SearchBar::clearQuietly()
 {
-    const QSignalBlocker blocker(m_field);
+    // Not by blocking the field's signals: the field itself hides its clear button on them.
+    m_quiet = true;
     m_field->clear();
+    m_quiet = false;
 }
 
 void SearchBar::retranslate()

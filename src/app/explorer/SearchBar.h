@@ -22,4 +22,5 @@ Q_SIGNALS:
 
 private:
     QLineEdit *m_field;
+    bool m_quiet = false;
 };

@@ -23,6 +23,7 @@
 #include "widgets/FolderListModel.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -293,9 +294,16 @@ private Q_SLOTS:
         ExplorerPage &page = open(RootFolderId::all);
         QTest::keyClicks(page.searchBar()->field(), QStringLiteral("alp"));
         QCOMPARE(page.model()->rowCount(), 1);
+        QAction *clear = page.searchBar()->field()->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction"));
+        QVERIFY(clear);
+        QWidget *clearButton = qobject_cast<QWidget *>(clear->associatedObjects().value(0));
+        QVERIFY(clearButton);
+        QTRY_VERIFY(clearButton->isVisible());
         page.setFolderId(RootFolderId::video);
         QCOMPARE(page.searchBar()->text(), QString());
         QCOMPARE(page.model()->rowCount(), 2);
+        // An empty field offers nothing to clear.
+        QTRY_VERIFY(!clearButton->isVisible());
         page.setFolderId(RootFolderId::download);
         QVERIFY(!page.searchBar()->isVisible());
         QCOMPARE(page.listHeader()->countText(), QStringLiteral("Recent downloaded"));
