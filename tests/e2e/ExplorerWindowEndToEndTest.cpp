@@ -6,6 +6,8 @@
 #include "explorer/DownloadBar.h"
 #include "explorer/ExplorerPage.h"
 #include "explorer/LinkInputField.h"
+#include "explorer/ListVideoInPlaylist.h"
+#include "explorer/PlaylistEntryModel.h"
 #include "frame/AppServices.h"
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
@@ -21,11 +23,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
+#include <QSignalSpy>
 
 // The window as a user has it, with the real yt-dlp and ffmpeg against a local site: a link
 // typed into the download bar becomes a row that runs to Done; a slow download is paused and
-// resumed from its row.
+// resumed from its row; a playlist of 80 is offered 50 at a time and three chosen entries
+// download into a new folder in the order chosen.
 namespace {
 constexpr int kDownloadTimeoutMs = 120000;
 
@@ -181,6 +186,80 @@ private Q_SLOTS:
                                  kDownloadTimeoutMs);
         QCOMPARE(rowOf(id).data(FolderListRole::title).toString(), QStringLiteral("Slow river"));
         QCOMPARE(rowOf(id).data(FolderListRole::duration).toLongLong(), 3);
+    }
+
+    // yt-dlp reads an RSS feed on loopback as a playlist: the channel's title is the
+    // playlist's, each item's link an entry; "list" in the link takes the playlist road.
+    void playlistOfEightyThreeChosen()
+    {
+        auto store = m_registry->get<LibraryStore>();
+        QList<FeedItem> items;
+        for (int i = 1; i <= 80; ++i) {
+            const QString slug = QStringLiteral("clip%1").arg(i);
+            items.append({QStringLiteral("Clip %1").arg(i), servePage(slug, QStringLiteral("Clip %1").arg(i), 3)});
+        }
+        m_server->addPlaylistFeed(QStringLiteral("/playlist.rss"), QStringLiteral("Road trip"), items);
+        QSignalSpy loading(page()->downloadBar(), &DownloadBar::loadingChanged);
+        QSignalSpy queued(page()->downloadBar(), &DownloadBar::downloadQueued);
+        download(m_server->url(QStringLiteral("/playlist.rss")).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(page()->downloadBar()->playlistDialog() &&
+                                     page()->downloadBar()->playlistDialog()->isVisible(),
+                                 60000);
+        // The overlay came and went; nothing is stored yet.
+        QCOMPARE(loading.size(), 2);
+        QVERIFY(!page()->isLoading());
+        QVERIFY(store->getAllFiles().isEmpty());
+
+        ListVideoInPlaylist *dialog = page()->downloadBar()->playlistDialog();
+        QCOMPARE(dialog->model()->rowCount(), 50);
+        QCOMPARE(dialog->model()->entries().first().title, QStringLiteral("Clip 1"));
+        QCOMPARE(dialog->model()->entries().last().title, QStringLiteral("Clip 50"));
+        QVERIFY(dialog->loadMoreButton()->isVisible());
+        QSignalSpy loaded(dialog, &ListVideoInPlaylist::moreLoaded);
+        QTest::mouseClick(dialog->loadMoreButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
+        QCOMPARE(dialog->model()->rowCount(), 80);
+        QCOMPARE(dialog->model()->entries().last().title, QStringLiteral("Clip 80"));
+        QVERIFY(!dialog->loadMoreButton()->isVisible());
+
+        // Chosen: 62, then 3, then 17.
+        QListView *view = dialog->view();
+        for (int row : {61, 2, 16}) {
+            const QModelIndex index = dialog->model()->index(row);
+            view->scrollTo(index);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        }
+        QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
+
+        // Three records in a new folder under Playlist, queued in the order chosen; the first
+        // chosen is the newest, at the top of the Download folder.
+        const QList<YdlFolder> playlists = store->foldersWithParent(RootFolderId::playlist);
+        QCOMPARE(playlists.size(), 1);
+        QCOMPARE(playlists.first().name, QStringLiteral("Road trip"));
+        const QList<qint64> inFolder = playlists.first().files();
+        QCOMPARE(inFolder.size(), 3);
+        QCOMPARE(queued.size(), 3);
+        QStringList queuedLinks;
+        for (const QList<QVariant> &signal : std::as_const(queued))
+            queuedLinks.append(store->getFile(signal.first().toLongLong())->url);
+        QCOMPARE(queuedLinks, (QStringList{items[61].link, items[2].link, items[16].link}));
+        QVERIFY(queued.at(0).first().toLongLong() > queued.at(1).first().toLongLong());
+        QVERIFY(queued.at(1).first().toLongLong() > queued.at(2).first().toLongLong());
+        QTRY_VERIFY(page()->isDownLoadFolder());
+        QTRY_COMPARE(page()->model()->rowCount(), 3);
+        QCOMPARE(page()->model()->index(0).data(FolderListRole::id).toLongLong(), queued.at(0).first().toLongLong());
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (qint64 id : inFolder) {
+                    const auto record = store->getFile(id);
+                    if (!record || record->status != valueOf(DownloadStatus::successful))
+                        return false;
+                }
+                return true;
+            }(),
+            kDownloadTimeoutMs);
+        QCOMPARE(store->getFile(queued.at(0).first().toLongLong())->title, QStringLiteral("Clip 62"));
     }
 };
 

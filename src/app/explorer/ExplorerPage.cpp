@@ -16,15 +16,19 @@
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "services/FolderEntries.h"
+#include "services/FolderRemoval.h"
 #include "util/Detached.h"
 #include "util/TextUtils.h"
 #include "widgets/BaseSmartRefresher.h"
 #include "widgets/DeleteDialog.h"
+#include "widgets/FileMenuActions.h"
 #include "widgets/FileRowActions.h"
 #include "widgets/FolderListDelegate.h"
 #include "widgets/FolderListModel.h"
+#include "widgets/FolderMenuDialog.h"
 #include "widgets/Flyout.h"
 #include "widgets/InfoBar.h"
+#include "widgets/MenuDialog.h"
 #include "widgets/SvgIcon.h"
 #include "widgets/ThumbnailCache.h"
 
@@ -89,6 +93,7 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
                                       .arg(QColor(0x85, 0x22, 0xFB).name(), QColor(0x85, 0x22, 0xFB).lighter(115).name()));
     m_overlay = new LoadingOverlay(this);
     m_rowActions = new FileRowActions(registry, &router, this, this);
+    m_menuActions = new FileMenuActions(registry, this, this);
 
     connect(m_search, &SearchBar::textChanged, this, [this] {
         qDebug() << "0";
@@ -311,16 +316,20 @@ void ExplorerPage::onFoldersChanged()
 
 // ---- rows ----
 
-void ExplorerPage::onRowAction(const QModelIndex &index, FolderListView::Action action, const QPoint &)
+void ExplorerPage::onRowAction(const QModelIndex &index, FolderListView::Action action,
+                               const QPoint &globalPosition)
 {
     if (!index.isValid())
         return;
     const int row = index.row();
     if (!m_model->isFileRow(row)) {
         const auto sub = m_model->folderAt(row);
-        if (sub && action == FolderListView::Action::open)
+        if (!sub)
+            return;
+        if (action == FolderListView::Action::open)
             m_router.push(QStringLiteral("/ydl/list/") + QString::number(sub->id));
-        // The folder menu comes with its own work.
+        else if (action == FolderListView::Action::more || action == FolderListView::Action::contextMenu)
+            showFolderMenu(row, globalPosition);
         return;
     }
     const std::optional<YdlFile> file = m_model->fileAt(row);
@@ -346,9 +355,56 @@ void ExplorerPage::onRowAction(const QModelIndex &index, FolderListView::Action 
         break;
     case FolderListView::Action::more:
     case FolderListView::Action::contextMenu:
-        // The item menu comes with its own work.
+        showFileMenu(row, elsewhere, globalPosition);
         break;
     }
+}
+
+void ExplorerPage::showFileMenu(int row, bool runningElsewhere, const QPoint &globalPosition)
+{
+    const std::optional<YdlFile> file = m_model->fileAt(row);
+    if (!file)
+        return;
+    const qint64 id = file->id;
+    QPointer<ExplorerPage> self(this);
+    MenuDialog *menu = m_menuActions->handleShowMore(*file, globalPosition, [self, id] {
+        if (self)
+            runDetached(self->removeRecord(id), QStringLiteral("remove file"));
+    });
+    // Another window runs it: deleting it here would take its download over.
+    menu->deleteAction()->setEnabled(!runningElsewhere);
+}
+
+FolderMenuDialog *ExplorerPage::showFolderMenu(int index, const QPoint &globalPosition)
+{
+    const std::optional<YdlFolder> sub = m_model->folderAt(index);
+    if (!sub)
+        return nullptr;
+    QPointer<ExplorerPage> self(this);
+    auto *menu = new FolderMenuDialog(
+        *sub,
+        [self](const YdlFolder &folder) {
+            if (self)
+                runDetached(self->removeFolder(folder.id), QStringLiteral("delete folder"));
+        },
+        this);
+    menu->openAt(globalPosition);
+    return menu;
+}
+
+QCoro::Task<void> ExplorerPage::removeFolder(qint64 id)
+{
+    QPointer<ExplorerPage> self(this);
+    // Held here: the deletion may outlive this screen.
+    const std::shared_ptr<LibraryStore> store = m_registry.get<LibraryStore>();
+    const std::shared_ptr<DownloadManager> downloads = m_downloads;
+    const std::shared_ptr<FileService> files = m_registry.get<FileService>();
+    FolderRemoval removal(*store, *downloads, *files);
+    auto removing = removal.deleteFolder(id);
+    const QList<qint64> keptElsewhere = co_await removing;
+    if (self && !keptElsewhere.isEmpty())
+        InfoBar::display(self, l10n().error(), InfoBar::Severity::error,
+                         QStringLiteral("Downloads that run in another window were kept."));
 }
 
 void ExplorerPage::pause(qint64 id)

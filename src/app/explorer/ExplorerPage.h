@@ -16,7 +16,9 @@
 class BaseSmartRefresher;
 class DownloadManager;
 class DownloadBar;
+class FileMenuActions;
 class FileRowActions;
+class FolderMenuDialog;
 class FolderListDelegate;
 class FolderListModel;
 class HomeProvider;
@@ -74,6 +76,9 @@ public:
     BaseSmartRefresher *refresher() const { return m_refresher; }
     LoadingOverlay *loadingOverlay() const { return m_overlay; }
     FileRowActions *rowActions() const { return m_rowActions; }
+    FileMenuActions *menuActions() const { return m_menuActions; }
+    // The menu of the sub-folder in row `index`, opened at a point of the screen.
+    FolderMenuDialog *showFolderMenu(int index, const QPoint &globalPosition);
     QWidget *createFolderFlyout() const { return m_createFolderFlyout; }
     DownloadBar *downloadBar() const { return m_bar; }
 
@@ -87,6 +92,8 @@ private:
     void onFoldersChanged();
     void onDownloadEnded(qint64 id);
     QCoro::Task<void> removeRecord(qint64 id);
+    QCoro::Task<void> removeFolder(qint64 id);
+    void showFileMenu(int row, bool runningElsewhere, const QPoint &globalPosition);
     void pause(qint64 id);
     void resume(const YdlFile &file);
     void confirmRemove(int row);
@@ -113,6 +120,7 @@ private:
     QToolButton *m_createFolder;
     LoadingOverlay *m_overlay;
     FileRowActions *m_rowActions;
+    FileMenuActions *m_menuActions;
     QPointer<QWidget> m_createFolderFlyout;
     QFileSystemWatcher m_downloadFolderWatcher;
     std::shared_ptr<ThumbnailCache> m_thumbnails;

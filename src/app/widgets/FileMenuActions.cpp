@@ -46,6 +46,7 @@ MenuDialog *FileMenuActions::handleShowMore(const YdlFile &file, const QPoint &g
     callbacks.showInFileManager = [this, file] { handleShowFinderInDirectory(file); };
     callbacks.remove = [this, onRemove] { handleDeleteFile(onRemove); };
     auto *menu = new MenuDialog(m_store, std::move(callbacks), m_host);
+    menu->setAccessibleName(titleOf(file));
     menu->openAt(globalPosition);
     return menu;
 }

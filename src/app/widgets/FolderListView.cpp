@@ -225,6 +225,13 @@ void FolderListView::keyPressEvent(QKeyEvent *event)
             return;
         }
         break;
+    case Qt::Key_F10:
+        // The menu key reaches contextMenuEvent by itself; Shift+F10 is its usual stand-in.
+        if (event->modifiers() == Qt::ShiftModifier) {
+            Q_EMIT actionRequested(index, Action::contextMenu, anchor);
+            return;
+        }
+        break;
     default:
         break;
     }

@@ -26,7 +26,8 @@ FolderMenuDialog::FolderMenuDialog(YdlFolder folder, std::function<void(const Yd
 
 void FolderMenuDialog::openAt(const QPoint &globalPosition)
 {
-    popup(globalPosition);
+    // As the item menu: below the point, centred on it, kept on screen by QMenu.
+    popup(globalPosition - QPoint(sizeHint().width() / 2, 0));
 }
 
 ContentDialog *FolderMenuDialog::openDeleteDialog()

@@ -21,6 +21,7 @@ public:
 
     FolderMenuDialog(YdlFolder folder, std::function<void(const YdlFolder &)> onDelete, QWidget *parent = nullptr);
 
+    // Opens below `globalPosition`, centred on it, moved where needed to stay on screen.
     void openAt(const QPoint &globalPosition);
     // The question; it stays on screen until it is answered.
     ContentDialog *openDeleteDialog();

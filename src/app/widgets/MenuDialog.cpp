@@ -4,15 +4,20 @@
 #include "frame/Localization.h"
 #include "widgets/FolderTreeMenu.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QTimer>
 
 MenuDialog::MenuDialog(LibraryStore &store, Callbacks callbacks, QWidget *parent)
     : QMenu(parent), m_store(store), m_callbacks(std::move(callbacks))
 {
     setObjectName(QStringLiteral("MenuDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setAccessibleName(l10n().share());
+    // Escape and a click outside only hide a menu: it lives as long as it shows.
+    connect(this, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible())
+                deleteLater();
+        });
+    });
 
     m_folders = new FolderTreeMenu(store, topFolders(store), this);
     m_folders->setTitle(l10n().addToFolder());
@@ -52,6 +57,7 @@ QList<qint64> MenuDialog::topFolders(LibraryStore &store)
 
 void MenuDialog::openAt(const QPoint &globalPosition)
 {
-    // QMenu keeps a popup inside the screen it opens on.
-    popup(globalPosition);
+    // Below the point and centred on it; QMenu moves a popup that would leave its screen back
+    // onto it.
+    popup(globalPosition - QPoint(sizeHint().width() / 2, 0));
 }

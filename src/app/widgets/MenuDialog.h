@@ -30,7 +30,7 @@ public:
     // Collections kind, in id order.
     static QList<qint64> topFolders(LibraryStore &store);
 
-    // Opens with its top-left corner at `globalPosition`, moved where needed to stay on screen.
+    // Opens below `globalPosition`, centred on it, moved where needed to stay on screen.
     void openAt(const QPoint &globalPosition);
 
     FolderTreeMenu *folderMenu() const { return m_folders; }

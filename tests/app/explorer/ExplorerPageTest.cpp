@@ -19,8 +19,11 @@
 #include "widgets/BaseSmartRefresher.h"
 #include "widgets/CustomTextButton.h"
 #include "widgets/DeleteDialog.h"
+#include "widgets/FileMenuActions.h"
 #include "widgets/FileRowActions.h"
 #include "widgets/FolderListModel.h"
+#include "widgets/FolderMenuDialog.h"
+#include "widgets/MenuDialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -29,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -135,6 +139,15 @@ class ExplorerPageTest : public QObject
     }
 
     FolderListView &list() { return *m_page->listView(); }
+
+    int rowOfFolder(qint64 id) const
+    {
+        const QList<YdlFolder> &folders = m_page->model()->folders();
+        for (int i = 0; i < folders.size(); ++i)
+            if (folders.at(i).id == id)
+                return m_page->model()->fileCount() + i;
+        return -1;
+    }
 
     void click(qint64 fileId, FolderListRowPart part)
     {
@@ -538,6 +551,122 @@ private Q_SLOTS:
         QApplication::sendEvent(list().viewport(), &up);
         QCOMPARE(bar->value(), 0);
         QCOMPARE(page.refresher()->status(), BaseSmartRefresher::Status::idle);
+    }
+
+    // A row's menu: the item menu for a record, the folder menu for a sub-folder; at the
+    // pointer for a right click, beside the more button, at the row for the menu key.
+    void rowMenus_data()
+    {
+        QTest::addColumn<bool>("folderRow");
+        QTest::addColumn<QString>("how");
+        for (const bool folderRow : {false, true})
+            for (const char *how : {"right click", "more button", "menu key", "Shift+F10"})
+                QTest::addRow("%s, %s", folderRow ? "folder" : "file", how) << folderRow << QString::fromLatin1(how);
+    }
+
+    void rowMenus()
+    {
+        QFETCH(bool, folderRow);
+        QFETCH(QString, how);
+        const qint64 summer = addFolder(QStringLiteral("Summer"), RootFolderId::collections);
+        const qint64 trips = addFolder(QStringLiteral("Trips"), summer);
+        const qint64 file = add(3, QStringLiteral("Song"), QStringLiteral("mp3"),
+                                {RootFolderId::all, RootFolderId::audio, summer});
+        ExplorerPage &page = open(summer);
+        QTRY_COMPARE(page.model()->rowCount(), 2);
+        const int row = folderRow ? rowOfFolder(trips) : page.model()->rowOfFile(file);
+        const QModelIndex index = page.model()->index(row);
+        QPoint at;
+        if (how == QLatin1String("right click")) {
+            const QPoint inside = list().partRect(index, FolderListRowPart::row).center();
+            at = list().viewport()->mapToGlobal(inside);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, inside, at);
+            QApplication::sendEvent(list().viewport(), &click);
+        } else if (how == QLatin1String("more button")) {
+            const QRect more = list().partRect(index, FolderListRowPart::more);
+            QVERIFY(!more.isEmpty());
+            at = list().viewport()->mapToGlobal(more.topLeft() + QPoint(100, 0));
+            QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, more.center());
+        } else {
+            list().setFocus();
+            list().setCurrentIndex(index);
+            at = list().viewport()->mapToGlobal(list().visualRect(index).topLeft() + QPoint(100, 0));
+            if (how == QLatin1String("Shift+F10")) {
+                QTest::keyClick(&list(), Qt::Key_F10, Qt::ShiftModifier);
+            } else {
+                // What the desktop makes of the menu key.
+                QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+                QApplication::sendEvent(list().viewport(), &key);
+            }
+        }
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QPointer<QWidget> menu = QApplication::activePopupWidget();
+        if (folderRow) {
+            auto *folderMenu = qobject_cast<FolderMenuDialog *>(menu);
+            QVERIFY(folderMenu);
+            QCOMPARE(folderMenu->folder().id, trips);
+        } else {
+            auto *itemMenu = qobject_cast<MenuDialog *>(menu);
+            QVERIFY(itemMenu);
+            QVERIFY(itemMenu->deleteAction()->isEnabled());
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        // Under the point; one beyond the screen's right edge (the more button of a wide
+        // window) puts the menu against that edge.
+        const QRect shown = menu->geometry();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.contains(shown));
+        QCOMPARE(shown.top(), at.y());
+        if (at.x() <= screen.right())
+            QVERIFY2(shown.left() <= at.x() && at.x() <= shown.right(),
+                     qPrintable(QStringLiteral("%1 not in %2..%3").arg(at.x()).arg(shown.left()).arg(shown.right())));
+        else
+            QCOMPARE(shown.right(), screen.right());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu);
+        QVERIFY(m_store->getFolderById(trips));
+        QVERIFY(m_store->getFile(file));
+    }
+
+    void deletingFromTheRowMenus()
+    {
+        const qint64 summer = addFolder(QStringLiteral("Summer"), RootFolderId::collections);
+        const qint64 trips = addFolder(QStringLiteral("Trips"), summer);
+        const qint64 inner = addFolder(QStringLiteral("Inner"), trips);
+        const qint64 listed = add(3, QStringLiteral("Beach"), QStringLiteral("mp4"),
+                                  {RootFolderId::all, RootFolderId::video, trips});
+        const qint64 outside = add(3, QStringLiteral("Song"), QStringLiteral("mp3"),
+                                   {RootFolderId::all, RootFolderId::audio, summer});
+        ExplorerPage &page = open(summer);
+        QTRY_COMPARE(page.model()->rowCount(), 2);
+
+        // The folder's "Delete", answered "Yes": the folder and its record go, the list follows.
+        const QModelIndex folderRow = page.model()->index(rowOfFolder(trips));
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {},
+                          list().partRect(folderRow, FolderListRowPart::more).center());
+        QTRY_VERIFY(qobject_cast<FolderMenuDialog *>(QApplication::activePopupWidget()));
+        auto *folderMenu = qobject_cast<FolderMenuDialog *>(QApplication::activePopupWidget());
+        folderMenu->deleteAction()->trigger();
+        QTRY_VERIFY(folderMenu->deleteDialog());
+        QTest::mouseClick(folderMenu->deleteDialog()->findChild<CustomTextButton *>(QStringLiteral("DeleteFolderYes")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!m_store->getFolderById(trips));
+        QTRY_VERIFY(!m_store->getFile(listed));
+        QVERIFY(m_store->getFolderById(inner));
+        QTRY_COMPARE(page.model()->rowCount(), 1);
+        QCOMPARE(page.model()->rowOfFile(outside), 0);
+
+        // The item menu's "Delete" asks first, then deletes the record.
+        const QPoint inside = list().partRect(page.model()->index(0), FolderListRowPart::row).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, inside, list().viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(list().viewport(), &click);
+        auto *itemMenu = qobject_cast<MenuDialog *>(QApplication::activePopupWidget());
+        QVERIFY(itemMenu);
+        itemMenu->deleteAction()->trigger();
+        QTRY_VERIFY(page.menuActions()->deleteDialog());
+        QTest::mouseClick(page.menuActions()->deleteDialog()->yesButton(), Qt::LeftButton);
+        QTRY_VERIFY(!m_store->getFile(outside));
+        QTRY_COMPARE(page.model()->rowCount(), 0);
     }
 
     void moveDownloadPaneOnlyLeavesOtherFolders()

@@ -1,28 +1,15 @@
-#include "LocalMediaServer.h"
-#include "MediaFixtures.h"
 #include "WidgetTestMain.h"
-#include "data/LibraryStore.h"
-#include "data/StorageService.h"
-#include "explorer/DownloadBar.h"
-#include "explorer/LinkInputField.h"
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/PlaylistEntryModel.h"
-#include "explorer/ButtonConvertVideo.h"
 #include "frame/AppLocalizations.h"
 #include "frame/Localization.h"
-#include "model/DownloadStatus.h"
-#include "registry/ServiceRegistry.h"
-#include "services/DownloadFlow.h"
-#include "startup/CoreStartup.h"
 #include "widgets/CustomTextButton.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
-#include <QVBoxLayout>
 
 namespace {
 PlaylistPage makePage(int count, int start = 1, std::optional<qint64> total = std::nullopt,
@@ -55,8 +42,8 @@ QList<int> numbersOf(const QList<VideoInfo> &entries)
 } // namespace
 
 // The playlist dialog offscreen: choosing entries in any order, select all, entries that
-// cannot be chosen, "Load more", an empty playlist; and the whole road with the real yt-dlp
-// against a feed served on loopback.
+// cannot be chosen, "Load more", an empty playlist. (The whole road with the real yt-dlp is
+// in the window's end-to-end test.)
 class ListVideoInPlaylistTest : public QObject
 {
     Q_OBJECT
@@ -236,82 +223,6 @@ private Q_SLOTS:
         clickRow(dialog, 110);
         QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
         QCOMPARE(numbersOf(m_chosen.value(0)), (QList<int>{5, 111}));
-    }
-
-    // With the real yt-dlp: a feed of 80 entries served on loopback is a playlist.
-    void eightyEntriesFromAFeedThreeChosen()
-    {
-        if (ytDlpProgram().isEmpty() || ffmpegProgram().isEmpty())
-            QSKIP("yt-dlp or ffmpeg is not installed");
-        useFreshAppPaths();
-        ServiceRegistry registry;
-        CoreStartup::start(registry);
-        auto store = registry.get<LibraryStore>();
-        LocalMediaServer server;
-        QVERIFY(server.start());
-        const QString clip = makeTestFolder(QStringLiteral("clip")) + QStringLiteral("/clip.mp4");
-        QString error;
-        QVERIFY2(makeVideoClip(clip, 1, &error), qPrintable(error));
-        server.addFile(QStringLiteral("/clip.mp4"), clip, "video/mp4");
-        QList<FeedItem> items;
-        for (int i = 1; i <= 80; ++i) {
-            const QString path = QStringLiteral("/video/%1").arg(i);
-            server.addVideoPage(path, {QStringLiteral("Clip %1").arg(i), 1, QStringLiteral("/clip.mp4"), {}, {}});
-            items.append({QStringLiteral("Clip %1").arg(i), server.url(path).toString()});
-        }
-        server.addPlaylistFeed(QStringLiteral("/playlist.rss"), QStringLiteral("Road trip"), items);
-        const QString link = server.url(QStringLiteral("/playlist.rss")).toString();
-        QVERIFY(DownloadFlow::isPlaylistLink(link));
-
-        auto *bar = new DownloadBar(registry, m_window.get());
-        m_window->setLayout(new QVBoxLayout);
-        m_window->layout()->addWidget(bar);
-        QSignalSpy loading(bar, &DownloadBar::loadingChanged);
-        QSignalSpy queued(bar, &DownloadBar::downloadQueued);
-        bar->linkInputField()->lineEdit()->setText(link);
-        QTest::mouseClick(bar->convertButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->playlistDialog() && bar->playlistDialog()->isVisible(), 60000);
-        QCOMPARE(loading.size(), 2);
-        ListVideoInPlaylist *dialog = bar->playlistDialog();
-        QCOMPARE(dialog->model()->rowCount(), 50);
-        QCOMPARE(dialog->model()->entries().first().title, QStringLiteral("Clip 1"));
-        QVERIFY(dialog->loadMoreButton()->isVisible());
-        QSignalSpy loaded(dialog, &ListVideoInPlaylist::moreLoaded);
-        QTest::mouseClick(dialog->loadMoreButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
-        QCOMPARE(dialog->model()->rowCount(), 80);
-        QCOMPARE(dialog->model()->entries().last().title, QStringLiteral("Clip 80"));
-        QVERIFY(!dialog->loadMoreButton()->isVisible());
-
-        // Chosen: 62, then 3, then 17.
-        for (int row : {61, 2, 16})
-            clickRow(dialog, row);
-        QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
-
-        const QList<YdlFolder> playlists = store->foldersWithParent(RootFolderId::playlist);
-        QCOMPARE(playlists.size(), 1);
-        QCOMPARE(playlists.first().name, QStringLiteral("Road trip"));
-        const QList<qint64> inFolder = playlists.first().files();
-        QCOMPARE(inFolder.size(), 3);
-        QCOMPARE(queued.size(), 3);
-        QStringList queuedLinks;
-        for (const QList<QVariant> &signal : std::as_const(queued))
-            queuedLinks.append(store->getFile(signal.first().toLongLong())->url);
-        QCOMPARE(queuedLinks, (QStringList{items[61].link, items[2].link, items[16].link}));
-        // The first chosen is the newest record.
-        QVERIFY(queued.at(0).first().toLongLong() > queued.at(2).first().toLongLong());
-
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (qint64 id : inFolder) {
-                    const auto record = store->getFile(id);
-                    if (!record || record->status != valueOf(DownloadStatus::successful))
-                        return false;
-                }
-                return true;
-            }(),
-            120000);
-        delete bar;
     }
 };
 

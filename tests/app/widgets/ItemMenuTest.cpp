@@ -9,6 +9,7 @@
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "services/FolderRemoval.h"
+#include "shell/WorkFolder.h"
 #include "startup/AppPaths.h"
 #include "startup/CoreStartup.h"
 #include "widgets/ContentDialog.h"
@@ -58,6 +59,14 @@ QAction *actionLabelled(const QMenu *menu, const QString &label)
         if (action->text() == label)
             return action;
     return nullptr;
+}
+
+bool hasWorkFolder(const QString &downloadDir, qint64 id)
+{
+    const QStringList names = QDir(downloadDir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+        return WorkFolder::isWorkFolderOf(downloadDir + QLatin1Char('/') + name, id);
+    });
 }
 
 void writeFile(const QString &path, const QByteArray &content = "media")
@@ -254,54 +263,98 @@ private Q_SLOTS:
         QCOMPARE(removed, 1);
     }
 
-    void menusNearTheScreenEdgesStayOnScreen_data()
+    // Where a menu opens: under the point and centred on it, unless that would leave the
+    // screen; Escape closes it and the menu goes.
+    void menusOpenUnderThePointAndStayOnScreen_data()
     {
         QTest::addColumn<bool>("folderMenu");
-        QTest::newRow("item menu") << false;
-        QTest::newRow("folder menu") << true;
+        QTest::addColumn<QPoint>("fromTopLeft");     // used when not empty: from the screen's top-left
+        QTest::addColumn<QPoint>("fromBottomRight"); // otherwise: back from its bottom-right
+        QTest::addColumn<bool>("underThePoint");
+        const QPoint none(-1, -1);
+        for (const bool folderMenu : {false, true}) {
+            const char *kind = folderMenu ? "folder menu" : "item menu";
+            QTest::addRow("%s at (300, 200)", kind) << folderMenu << QPoint(300, 200) << none << true;
+            QTest::addRow("%s at the top-left corner", kind) << folderMenu << QPoint(0, 0) << none << false;
+            QTest::addRow("%s at the bottom-right corner", kind) << folderMenu << none << QPoint(2, 2) << false;
+            QTest::addRow("%s at the right edge", kind) << folderMenu << none << QPoint(1, 300) << false;
+            QTest::addRow("%s at the bottom edge", kind) << folderMenu << none << QPoint(400, 1) << false;
+        }
     }
 
-    void menusNearTheScreenEdgesStayOnScreen()
+    void menusOpenUnderThePointAndStayOnScreen()
     {
         QFETCH(bool, folderMenu);
+        QFETCH(QPoint, fromTopLeft);
+        QFETCH(QPoint, fromBottomRight);
+        QFETCH(bool, underThePoint);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint at = fromTopLeft.x() >= 0 ? screen.topLeft() + fromTopLeft : screen.bottomRight() - fromBottomRight;
         const YdlFile file = addFinished(QStringLiteral("Edge"), QStringLiteral("edge.mp4"));
-        QMenu *menu = nullptr;
-        if (folderMenu)
-            menu = new FolderMenuDialog(*store().getFolderById(RootFolderId::collections), {}, m_window.get());
-        else
-            menu = m_actions->handleShowMore(file, screen.bottomRight() - QPoint(2, 2), {});
-        if (folderMenu)
-            menu->popup(screen.bottomRight() - QPoint(2, 2));
+        QPointer<QMenu> menu;
+        if (folderMenu) {
+            auto *folders = new FolderMenuDialog(*store().getFolderById(RootFolderId::collections), {}, m_window.get());
+            folders->openAt(at);
+            menu = folders;
+        } else {
+            menu = m_actions->handleShowMore(file, at, {});
+        }
         QVERIFY(QTest::qWaitForWindowExposed(menu));
-        QVERIFY2(screen.contains(menu->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                   .arg(menu->x())
-                                                                   .arg(menu->y())
-                                                                   .arg(menu->width())
-                                                                   .arg(menu->height())));
-        menu->close();
+        const QRect shown = menu->geometry();
+        QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4 at %5,%6")
+                                                        .arg(shown.x())
+                                                        .arg(shown.y())
+                                                        .arg(shown.width())
+                                                        .arg(shown.height())
+                                                        .arg(at.x())
+                                                        .arg(at.y())));
+        if (underThePoint) {
+            QCOMPARE(shown.top(), at.y());
+            QVERIFY(qAbs(shown.center().x() - at.x()) <= 1);
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
     }
 
-    void deletingAFolderRemovesItsRecordsEverywhereAndOnlyTheirFiles()
+    // The question before a folder goes, answered each way: only "Yes" deletes, and then the
+    // folder's records go from the whole library, a running one stopped first, and on disk
+    // only what belongs to them alone.
+    void deletingAFolder_data()
     {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("No") << QStringLiteral("No") << false;
+        QTest::newRow("Escape") << QStringLiteral("Escape") << false;
+        QTest::newRow("closed") << QStringLiteral("closed") << false;
+        QTest::newRow("Yes") << QStringLiteral("Yes") << true;
+    }
+
+    void deletingAFolder()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, deletes);
         const YdlFile first = addFinished(QStringLiteral("One"), QStringLiteral("One.mp4"));
         const YdlFile second = addFinished(QStringLiteral("Two"), QStringLiteral("Two.mp3"));
-        // Another record's file whose name ends like the first one's id.
+        // Outside the folder: a record with a file named like the first one's id, and one that
+        // shares the second one's file.
         const YdlFile other = addFinished(QStringLiteral("Other"), QStringLiteral("Other_%1.mp4").arg(first.id));
+        YdlFile twin(QStringLiteral("mp3"), second.path, 100, valueOf(DownloadStatus::successful),
+                     QStringLiteral("Twin"), QStringLiteral("1-1-2024"), QStringLiteral("https://media.example/twin"),
+                     QStringLiteral("128"));
+        store().addFile(twin, {RootFolderId::all, RootFolderId::audio});
         const YdlFolder trips = addFolder(QStringLiteral("Trips"), RootFolderId::collections);
         const YdlFolder inner = addFolder(QStringLiteral("Inner"), trips.id);
-        YdlFile copy = first;
-        store().addFile(copy, {trips.id});
-        copy = second;
-        store().addFile(copy, {trips.id});
+        for (YdlFile listed : {first, second})
+            store().addFile(listed, {trips.id});
         // A file of the user's named like the first one's id, and a media file left behind
-        // under the second one's id (no record points to it).
+        // under the first one's id that no record points to.
         const QString baseDir = m_registry->get<FileService>()->baseDir();
         const QString usersFile = baseDir + QStringLiteral("/notes_%1.txt").arg(first.id);
         writeFile(usersFile);
-        const QString leftover = baseDir + QStringLiteral("/Two_%1.mp3").arg(second.id);
+        const QString leftover = baseDir + QStringLiteral("/One_%1.mp4").arg(first.id);
         writeFile(leftover);
-        // A download of the folder still running: it is stopped before its record goes.
+        // A download of the folder, running.
         m_tools->useGate();
         DownloadFlow flow(*m_registry);
         YdlFile running = flow.intialVideoDetail(QStringLiteral("https://media.example/watch?v=running"));
@@ -310,9 +363,11 @@ private Q_SLOTS:
         downloads->start(running, flow.config());
         QTRY_VERIFY(m_tools->isWaiting(running.id));
 
-        // "No" changes nothing.
+        int asked = 0;
         QPointer<FolderMenuDialog> menu = new FolderMenuDialog(
-            trips, [this](const YdlFolder &folder) {
+            trips,
+            [this, &asked](const YdlFolder &folder) {
+                ++asked;
                 FolderRemoval removal(store(), *m_registry->get<DownloadManager>(), *m_registry->get<FileService>());
                 auto removing = removal.deleteFolder(folder.id);
                 QCoro::waitFor(removing);
@@ -320,46 +375,51 @@ private Q_SLOTS:
             m_window.get());
         QSignalSpy answered(menu.data(), &FolderMenuDialog::answered);
         QCOMPARE(labelsOf(menu), QStringList{QStringLiteral("Delete")});
-        menu->deleteAction()->trigger();
+        menu->openAt(QPoint(200, 200));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->deleteAction()).center());
+        QTRY_VERIFY(menu->deleteDialog() && menu->deleteDialog()->isVisible());
         QPointer<ContentDialog> dialog = menu->deleteDialog();
-        QVERIFY(dialog);
         QCOMPARE(dialog->title(), QStringLiteral("Delete Folder"));
-        QVERIFY(dialog->accessibleDescription() == FolderMenuDialog::deleteMessage());
-        QTest::mouseClick(dialog->findChild<CustomTextButton *>(QStringLiteral("DeleteFolderNo")), Qt::LeftButton);
+        QCOMPARE(dialog->accessibleDescription(), FolderMenuDialog::deleteMessage());
+        // The menu stays until the question is answered.
+        QVERIFY(menu);
+        if (answer == QLatin1String("Escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (answer == QLatin1String("closed"))
+            dialog->close();
+        else
+            QTest::mouseClick(dialog->findChild<CustomTextButton *>(QStringLiteral("DeleteFolder") + answer),
+                              Qt::LeftButton);
         QTRY_COMPARE(answered.size(), 1);
-        QCOMPARE(answered.first().first().toString(), QStringLiteral("No"));
+        QCOMPARE(answered.first().first().toString(), deletes ? QStringLiteral("Yes") : QStringLiteral("No"));
         QTRY_VERIFY(!menu);
-        QVERIFY(store().getFolderById(trips.id));
-        QCOMPARE(store().getAllFileInParentFolder(trips.id).size(), 3);
+        QCOMPARE(asked, deletes ? 1 : 0);
 
-        menu = new FolderMenuDialog(
-            trips, [this](const YdlFolder &folder) {
-                FolderRemoval removal(store(), *m_registry->get<DownloadManager>(), *m_registry->get<FileService>());
-                auto removing = removal.deleteFolder(folder.id);
-                QCoro::waitFor(removing);
-            },
-            m_window.get());
-        QSignalSpy answeredYes(menu.data(), &FolderMenuDialog::answered);
-        menu->deleteAction()->trigger();
-        QTest::mouseClick(menu->deleteDialog()->findChild<CustomTextButton *>(QStringLiteral("DeleteFolderYes")),
-                          Qt::LeftButton);
-        QTRY_COMPARE(answeredYes.size(), 1);
-        QCOMPARE(answeredYes.first().first().toString(), QStringLiteral("Yes"));
-
-        // The folder and its records are gone from the whole library; its sub-folder stays.
-        QVERIFY(!store().getFolderById(trips.id));
+        QCOMPARE(bool(store().getFolderById(trips.id)), !deletes);
         QVERIFY(store().getFolderById(inner.id));
         for (qint64 id : {first.id, second.id, running.id})
-            QVERIFY(!store().getFile(id));
-        const QList<YdlFile> left = store().getAllFileInParentFolder(RootFolderId::all);
-        QCOMPARE(left.size(), 1);
-        QCOMPARE(left.first().id, other.id);
-        QVERIFY(!downloads->isRunning(running.id));
-        QVERIFY(!QFile::exists(first.path));
-        QVERIFY(!QFile::exists(second.path));
-        QVERIFY(!QFile::exists(leftover));
-        QVERIFY(QFile::exists(other.path));
-        QVERIFY(QFile::exists(usersFile));
+            QCOMPARE(bool(store().getFile(id)), !deletes);
+        QCOMPARE(downloads->isRunning(running.id), !deletes);
+        QCOMPARE(hasWorkFolder(baseDir, running.id), !deletes);
+        QCOMPARE(QFile::exists(first.path), !deletes);
+        QCOMPARE(QFile::exists(leftover), !deletes);
+        for (const QString &kept : {second.path, other.path, usersFile})
+            QVERIFY2(QFile::exists(kept), qPrintable(kept));
+        QVERIFY(store().getFile(other.id));
+        QVERIFY(store().getFile(twin.id));
+        if (!deletes)
+            return;
+        // Gone from every folder that listed them.
+        for (qint64 folder : {RootFolderId::all, RootFolderId::download, RootFolderId::video, RootFolderId::audio})
+            for (const YdlFile &left : store().getAllFileInParentFolder(folder))
+                QVERIFY(left.id == other.id || left.id == twin.id);
+        // The stopped download never writes its record back, nor leaves a work folder.
+        m_tools->openAllGates();
+        QTRY_COMPARE(downloads->runningCount(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!store().getFile(running.id));
+        QVERIFY(!hasWorkFolder(baseDir, running.id));
     }
 };
 
