@@ -14,6 +14,7 @@
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
+#include "widgets/CustomTextButton.h"
 #include "widgets/DownloadStatusButton.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/InfoBar.h"
