@@ -48,6 +48,8 @@ QString MediaCheck::durationArguments(const QString &path)
 
 std::optional<double> MediaCheck::readDuration(const QString &output)
 {
+    if (output.trimmed() == QLatin1String("N/A"))
+        return 0.0;
     bool ok = false;
     const double seconds = output.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(seconds))

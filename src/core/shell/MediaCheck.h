@@ -20,6 +20,7 @@ std::optional<QString> problem(bool exists, qint64 size, bool ffprobeAvailable, 
 QString ffprobeFor(const QString &ffmpegPath);
 // The arguments (after the quoted program) that make ffprobe print the file's length alone.
 QString durationArguments(const QString &path);
-// The length ffprobe printed; none for anything but a number.
+// The length ffprobe printed; none for anything but a number. "N/A" (ffprobe read the file and
+// found no length in it: no frames at all, as a part past the end of the media gives) is 0 s.
 std::optional<double> readDuration(const QString &output);
 } // namespace MediaCheck

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("output");
         QTest::addColumn<double>("seconds"); // -1: none
         QTest::newRow("number") << QStringLiteral("3.023000\n") << 3.023;
-        QTest::newRow("not available") << QStringLiteral("N/A") << -1.0;
+        QTest::newRow("no length: nothing in it") << QStringLiteral("N/A\n") << 0.0;
         QTest::newRow("nothing") << QString() << -1.0;
         QTest::newRow("not finite") << QStringLiteral("nan") << -1.0;
     }
