@@ -52,11 +52,14 @@ int DownloadWatcher::report(QTextStream &out, QTextStream &err)
             continue;
         }
         ++failures;
+        if (record && record->status == valueOf(DownloadStatus::paused)) {
+            err << CliContext::program() << ": download " << id << " paused; 'lumora resume " << id
+                << "' finishes it" << Qt::endl;
+            continue;
+        }
         QString error;
         if (!record)
             error = m_unresolved.value(id, QStringLiteral("the record was removed"));
-        else if (record->status == valueOf(DownloadStatus::paused))
-            error = QStringLiteral("paused");
         else
             error = record->error.isEmpty() ? RecordText::statusName(record->status) : record->error;
         err << CliContext::program() << ": download " << id << " failed: " << error << Qt::endl;

@@ -128,10 +128,17 @@ private Q_SLOTS:
         QCOMPARE(record->duration, qint64(std::llround(*probed)));
     }
 
+    void windowPastTheEndOfUnknownMediaFails_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::newRow("mp4") << QStringLiteral("mp4");
+        QTest::newRow("webm") << QStringLiteral("webm");
+    }
     void windowPastTheEndOfUnknownMediaFails()
     {
+        QFETCH(QString, container);
         const QString url = servePage(QStringLiteral("untimed"), QStringLiteral("Untimed"), std::nullopt, m_shortClip);
-        m_flow->setVideoFormat(VideoFormat::mp4);
+        m_flow->setVideoFormat(*optionFromValue<VideoFormat>(container));
         m_flow->setUseStartTime(false);
         m_flow->setStartTime(QStringLiteral("00:00:30"));
         const qint64 id = download(url);

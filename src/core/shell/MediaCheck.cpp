@@ -13,8 +13,10 @@ double MediaCheck::tolerance(qint64 expectedSeconds)
 }
 
 std::optional<QString> MediaCheck::problem(bool exists, qint64 size, bool ffprobeAvailable,
-                                           std::optional<double> probedSeconds, std::optional<qint64> expectedSeconds)
+                                           std::optional<double> probedSeconds, std::optional<qint64> expectedSeconds,
+                                           bool startsLater)
 {
+    const QString pastTheEnd = QStringLiteral("the chosen part may lie past the end of the media");
     if (!exists)
         return QStringLiteral("The download produced no file");
     if (size <= 0)
@@ -22,9 +24,10 @@ std::optional<QString> MediaCheck::problem(bool exists, qint64 size, bool ffprob
     if (!ffprobeAvailable)
         return std::nullopt;
     if (!probedSeconds)
-        return QStringLiteral("The downloaded file cannot be read as media");
+        return startsLater ? QStringLiteral("The downloaded file cannot be read as media: ") + pastTheEnd
+                           : QStringLiteral("The downloaded file cannot be read as media");
     if (*probedSeconds < 0.5)
-        return QStringLiteral("The downloaded media is empty: the chosen part may lie past the end of the media");
+        return QStringLiteral("The downloaded media is empty: ") + pastTheEnd;
     if (expectedSeconds && std::abs(*probedSeconds - double(*expectedSeconds)) > tolerance(*expectedSeconds))
         return QStringLiteral("The downloaded media lasts %1 s instead of the %2 s asked for")
             .arg(*probedSeconds, 0, 'f', 1)
@@ -48,6 +51,8 @@ QString MediaCheck::durationArguments(const QString &path)
 
 std::optional<double> MediaCheck::readDuration(const QString &output)
 {
+    if (output.trimmed() == QLatin1String("N/A"))
+        return 0.0;
     bool ok = false;
     const double seconds = output.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(seconds))

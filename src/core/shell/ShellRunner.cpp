@@ -331,7 +331,8 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     }
     const QFileInfo product(output);
     if (const std::optional<QString> problem =
-            MediaCheck::problem(product.isFile(), product.size(), !ffprobe.isEmpty(), probed, m_window.length())) {
+            MediaCheck::problem(product.isFile(), product.size(), !ffprobe.isEmpty(), probed, m_window.length(),
+                                m_window.start > 0)) {
         // Fetched again on the next try, not cut again from the same media.
         WorkFolder::removeMedia(m_job.workFolder);
         auto failed = endFailed(QStringLiteral("Error checking the result: ") + *problem, *problem);

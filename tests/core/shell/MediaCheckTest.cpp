@@ -17,20 +17,23 @@ private Q_SLOTS:
         QTest::addColumn<double>("probed"); // -1: ffprobe cannot read it
         QTest::addColumn<qint64>("expected"); // -1: not known in advance
         QTest::addColumn<QString>("problem"); // empty: sound
-        QTest::newRow("sound") << true << qint64(5000) << true << 60.02 << qint64(60) << QString();
-        QTest::newRow("a key frame longer") << true << qint64(5000) << true << 61.9 << qint64(60) << QString();
-        QTest::newRow("long media, a few seconds off") << true << qint64(5000) << true << 3595.0 << qint64(3600) << QString();
-        QTest::newRow("no file") << false << qint64(0) << true << -1.0 << qint64(60) << QStringLiteral("produced no file");
-        QTest::newRow("empty file") << true << qint64(0) << true << -1.0 << qint64(60) << QStringLiteral("empty file");
-        QTest::newRow("not media") << true << qint64(5000) << true << -1.0 << qint64(60) << QStringLiteral("cannot be read");
+        QTest::addColumn<bool>("startsLater");
+        QTest::newRow("sound") << true << qint64(5000) << true << 60.02 << qint64(60) << QString() << false;
+        QTest::newRow("a key frame longer") << true << qint64(5000) << true << 61.9 << qint64(60) << QString() << false;
+        QTest::newRow("long media, a few seconds off") << true << qint64(5000) << true << 3595.0 << qint64(3600) << QString() << false;
+        QTest::newRow("no file") << false << qint64(0) << true << -1.0 << qint64(60) << QStringLiteral("produced no file") << false;
+        QTest::newRow("empty file") << true << qint64(0) << true << -1.0 << qint64(60) << QStringLiteral("empty file") << false;
+        QTest::newRow("not media") << true << qint64(5000) << true << -1.0 << qint64(60) << QStringLiteral("cannot be read") << false;
         QTest::newRow("cut off") << true << qint64(5000) << true << 1.5 << qint64(60)
-                                 << QStringLiteral("lasts 1.5 s instead of the 60 s asked for");
-        QTest::newRow("twice as long") << true << qint64(5000) << true << 20.0 << qint64(10) << QStringLiteral("lasts 20.0 s");
+                                 << QStringLiteral("lasts 1.5 s instead of the 60 s asked for") << false;
+        QTest::newRow("twice as long") << true << qint64(5000) << true << 20.0 << qint64(10) << QStringLiteral("lasts 20.0 s") << false;
         QTest::newRow("nothing of unknown media") << true << qint64(300) << true << 0.0 << qint64(-1)
-                                                  << QStringLiteral("past the end");
-        QTest::newRow("some of unknown media") << true << qint64(300) << true << 3.0 << qint64(-1) << QString();
-        QTest::newRow("no ffprobe: the file alone") << true << qint64(300) << false << -1.0 << qint64(60) << QString();
-        QTest::newRow("no ffprobe, empty") << true << qint64(0) << false << -1.0 << qint64(60) << QStringLiteral("empty");
+                                                  << QStringLiteral("past the end") << false;
+        QTest::newRow("some of unknown media") << true << qint64(300) << true << 3.0 << qint64(-1) << QString() << false;
+        QTest::newRow("no ffprobe: the file alone") << true << qint64(300) << false << -1.0 << qint64(60) << QString() << false;
+        QTest::newRow("no ffprobe, empty") << true << qint64(0) << false << -1.0 << qint64(60) << QStringLiteral("empty") << false;
+        QTest::newRow("unreadable after a later start") << true << qint64(900) << true << -1.0 << qint64(-1)
+                                                        << QStringLiteral("cannot be read as media: the chosen part may lie past the end") << true;
     }
     void problem()
     {
@@ -40,9 +43,10 @@ private Q_SLOTS:
         QFETCH(double, probed);
         QFETCH(qint64, expected);
         QFETCH(QString, problem);
+        QFETCH(bool, startsLater);
         const std::optional<QString> found =
             MediaCheck::problem(exists, size, probe, probed < 0 ? std::nullopt : std::optional<double>(probed),
-                                expected < 0 ? std::nullopt : std::optional<qint64>(expected));
+                                expected < 0 ? std::nullopt : std::optional<qint64>(expected), startsLater);
         QCOMPARE(found.has_value(), !problem.isEmpty());
         if (found)
             QVERIFY2(found->contains(problem), qPrintable(*found));
@@ -53,7 +57,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("output");
         QTest::addColumn<double>("seconds"); // -1: none
         QTest::newRow("number") << QStringLiteral("3.023000\n") << 3.023;
-        QTest::newRow("not available") << QStringLiteral("N/A") << -1.0;
+        QTest::newRow("no length: nothing in it") << QStringLiteral("N/A\n") << 0.0;
         QTest::newRow("nothing") << QString() << -1.0;
         QTest::newRow("not finite") << QStringLiteral("nan") << -1.0;
     }
