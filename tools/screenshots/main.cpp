@@ -2,7 +2,7 @@
 // CJK language and in Arabic, on the Download folder with a download running, one preparing,
 // one paused, one failed and one finished; in English and Arabic also the explorer with its
 // format and more-settings flyouts open; in English the playlist dialog and a file's menu with
-// its folder sub-menu; the settings and about pages; the players light and dark.
+// its folder sub-menu; the settings and about pages, light and dark; the players light and dark.
 // Usage: lumora_screenshots OUTPUT_FOLDER
 #include "PlayerShots.h"
 #include "data/LibraryStore.h"
@@ -222,17 +222,24 @@ int main(int argc, char **argv)
             return 1;
         ++shots;
     }
-    // The settings page wide (switch groups side by side) and narrow, in English and Japanese;
-    // the about page.
+    // The settings page wide (switch groups side by side) and narrow, in English and Japanese,
+    // dark, and in Arabic; the about page light, dark and in Arabic.
     const struct
     {
         const char *name;
         const char *location;
         const char *locale;
         int width;
-    } pages[] = {{"settings-en-wide", "/ydl/settings", "en", 1200}, {"settings-en-narrow", "/ydl/settings", "en", 1000},
-                 {"settings-ja-wide", "/ydl/settings", "ja", 1200}, {"settings-ja-narrow", "/ydl/settings", "ja", 1000},
-                 {"about-en", "/ydl/about", "en", 1000}};
+        ThemeMode mode;
+    } pages[] = {{"settings-en-wide", "/ydl/settings", "en", 1200, ThemeMode::light},
+                 {"settings-en-narrow", "/ydl/settings", "en", 1000, ThemeMode::light},
+                 {"settings-ja-wide", "/ydl/settings", "ja", 1200, ThemeMode::light},
+                 {"settings-ja-narrow", "/ydl/settings", "ja", 1000, ThemeMode::light},
+                 {"settings-en-wide-dark", "/ydl/settings", "en", 1200, ThemeMode::dark},
+                 {"settings-ar-narrow", "/ydl/settings", "ar", 1000, ThemeMode::light},
+                 {"about-en", "/ydl/about", "en", 1000, ThemeMode::light},
+                 {"about-en-dark", "/ydl/about", "en", 1000, ThemeMode::dark},
+                 {"about-ar-dark", "/ydl/about", "ar", 1000, ThemeMode::dark}};
     for (const auto &shot : pages) {
         const QString folder = home.path() + QStringLiteral("/%1").arg(shots++);
         AppPaths::set(folder + QStringLiteral("/resources"), folder + QStringLiteral("/documents"));
@@ -240,6 +247,7 @@ int main(int argc, char **argv)
         AppServices::start(registry);
         QMainWindow window;
         LumoraApp lumora(registry, &window);
+        lumora.theme().setMode(shot.mode);
         lumora.theme().setLocale(LocaleCode::fromString(QString::fromLatin1(shot.locale)));
         setUpMainWindow(&window);
         window.resize(shot.width, 700);

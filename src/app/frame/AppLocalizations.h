@@ -11,7 +11,8 @@
 // Every key of the text table, in table order. `delete` is a C++ keyword: its accessor is delete_().
 // `download` names the Download folder; the download button (and the playlist dialog's) says
 // `downloadAction`, the status chip of a running download `downloadingStatus`: several
-// languages need a different word in each place.
+// languages need a different word in each place. `cannotUseFolder` takes the folder (%1) and
+// the reason (%2), `downloadsCannotGoHere` the reason (%1).
 #define LUMORA_TEXT_KEYS(X)                                                                                    \
     X(about) X(addToFolder) X(allFiles) X(anErrorHasOccurred) X(audio) X(audioFormat) X(audioQuality) X(cancel) \
     X(cantResloveMediaSource) X(collections) X(confirm) X(convertFrom) X(convertTo) X(copiedToClipboard)        \
@@ -22,7 +23,7 @@
     X(processing) X(recentDownloaded) X(search) X(selectAll) X(setting) X(share) X(showFinder) X(showPopup)     \
     X(system) X(textConfirmCloseWindow) X(total) X(update) X(useExternalPlayer) X(video) X(videoFormat)         \
     X(videoQuality) X(close) X(downloadAction) X(downloadingStatus) X(loadMore)     \
-    X(playlistIsEmpty) X(sendByEmail)
+    X(playlistIsEmpty) X(sendByEmail) X(autoUpdateTools) X(cannotUseFolder) X(downloadsCannotGoHere)
 
 class UnsupportedLocaleError : public std::invalid_argument
 {

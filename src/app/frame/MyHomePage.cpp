@@ -184,7 +184,7 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
     case RouteMatch::Page::settings:
         return new SettingsPage(m_registry, m_theme);
     case RouteMatch::Page::about:
-        return new AboutPage(m_registry, m_theme, [this](const UpdateInfo &info) { offerApplicationUpdate(info); });
+        return new AboutPage(m_registry, m_theme);
     case RouteMatch::Page::video:
         if (m_players->hasVideoPlayer())
             return m_players->makeVideoScreen(route);

@@ -3,20 +3,17 @@
 #include "data/StorageService.h"
 #include "frame/AppTheme.h"
 #include "frame/HostServices.h"
-#include "net/HttpClient.h"
 #include "pages/PageLayout.h"
 #include "registry/ServiceRegistry.h"
-#include "services/FileService.h"
-#include "frame/HomeProvider.h"
-#include "update/UpdateService.h"
+#include "update/ToolCheck.h"
+#include "update/ToolUpdateFlow.h"
+#include "util/Detached.h"
 #include "widgets/InfoBar.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 
@@ -29,9 +26,8 @@ const QList<AboutPage::WebsiteLink> &AboutPage::websiteLinks()
     return links;
 }
 
-AboutPage::AboutPage(ServiceRegistry &registry, AppTheme &theme,
-                     std::function<void(const UpdateInfo &)> offerApplicationUpdate, QWidget *parent)
-    : QWidget(parent), m_registry(registry), m_theme(theme), m_offerApplicationUpdate(std::move(offerApplicationUpdate))
+AboutPage::AboutPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent)
+    : QWidget(parent), m_registry(registry), m_theme(theme)
 {
     qDebug() << "init about page";
     setObjectName(QStringLiteral("AboutPage"));
@@ -50,7 +46,8 @@ AboutPage::AboutPage(ServiceRegistry &registry, AppTheme &theme,
     m_checkUpdate->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px;"
                                                 " padding: 8px 18px; } QPushButton:disabled { background: %2; }")
                                      .arg(AppTheme::accentColor().name(), AppTheme::accentColor().lighter(140).name()));
-    connect(m_checkUpdate, &QPushButton::clicked, this, [this] { checkUpdate(); });
+    connect(m_checkUpdate, &QPushButton::clicked, this,
+            [this] { runDetached(checkUpdate(), QStringLiteral("Check update")); });
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(40, 0, 0, 0);
     buttonRow->addWidget(m_checkUpdate);
@@ -140,48 +137,32 @@ void AboutPage::showProblem(const QString &message)
 QCoro::Task<void> AboutPage::checkUpdate()
 {
     QPointer<AboutPage> self(this);
-    // One check at a time.
+    // One check at a time; a check already running (the window's own) answers this one too.
     m_checkUpdate->setEnabled(false);
-    UpdateService service(*m_registry.get<HttpClient>(), *m_registry.get<StorageService>());
-    std::optional<UpdateInfo> answer;
-    QString failure;
-    if (!service.isConfigured())
-        failure = QStringLiteral("No update service is set (setting updateServiceUrl).");
-    try {
-        if (failure.isEmpty()) {
-            auto checking = service.checkVersion();
-            answer = co_await checking;
-            if (!answer)
-                failure = QStringLiteral("The update service gave no usable answer.");
-        }
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
+    ToolUpdateFlow *flow = m_registry.get<ToolUpdateFlow>().get();
+    auto checking = flow->check();
+    const ToolCheck check = co_await checking;
     if (!self)
         co_return;
     m_checkUpdate->setEnabled(true);
-    auto home = m_registry.get<HomeProvider>();
-    home->setUpdateInfo(answer);
-    if (!answer) {
-        showProblem(failure);
-        Q_EMIT checkFinished();
-        co_return;
-    }
-    auto files = m_registry.get<FileService>();
-    const UpdateDecision decision =
-        decideUpdate(answer, QFile::exists(files->ytDlpMacos()), QFile::exists(files->ffmpegPathMacos()));
-    if (decision.applicationUpdate) {
-        // At the end of this frame: the home shell's new-version dialog.
-        QTimer::singleShot(0, this, [this, info = *answer] {
-            if (m_offerApplicationUpdate)
-                m_offerApplicationUpdate(info);
-        });
-    } else if (!decision.toolsNeeded) {
-        InfoBar::display(this, QStringLiteral("Last version installed"), InfoBar::Severity::success);
-    } else {
-        // Only what is missing or outdated is marked; the home shell shows the download screen.
-        home->setUpdateInfo(decision.info);
-        home->setNeedUpdate(true);
+    // The home shell has acted on the answer already, as on every check: it keeps the answer,
+    // offers a new application or shows the download screen for what is marked. What is left
+    // here is to say when there is nothing to do, or why the check did not work.
+    if (!check.applicationUpdate && !check.toolsDue()) {
+        if (!check.error.isEmpty()) {
+            showProblem(check.error);
+        } else {
+            // Without an update service nothing fetches ffmpeg: a missing one is not "the last version".
+            QStringList missing;
+            for (const ToolStatus &tool : check.tools)
+                if (!check.fromService && tool.path.isEmpty() && tool.name != QLatin1String("Deno"))
+                    missing.append(tool.note.isEmpty() ? tool.name : tool.name + QStringLiteral(": ") + tool.note);
+            if (missing.isEmpty())
+                InfoBar::display(this, QStringLiteral("Last version installed"), InfoBar::Severity::success);
+            else
+                InfoBar::display(this, QStringLiteral("Tool not found"), InfoBar::Severity::warning,
+                                 missing.join(QLatin1Char('\n')));
+        }
     }
     Q_EMIT checkFinished();
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "data/UpdateInfo.h"
-
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QUrl>
 #include <QWidget>
-#include <functional>
 
 class AppTheme;
 class QPushButton;
@@ -27,12 +25,11 @@ public:
     static const QList<WebsiteLink> &websiteLinks();
     static QString applicationVersion() { return QStringLiteral(LUMORA_VERSION); }
 
-    // `offerApplicationUpdate` shows the new-version dialog of the home shell.
-    AboutPage(ServiceRegistry &registry, AppTheme &theme, std::function<void(const UpdateInfo &)> offerApplicationUpdate,
-              QWidget *parent = nullptr);
+    AboutPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent = nullptr);
 
-    // One check: the answer goes to the home state; then the new-version dialog, or "Last
-    // version installed", or the tool download screen for what is missing or outdated.
+    // One check through the shared tool update flow. The home shell acts on its answer (the
+    // new-version dialog, the tool download screen for what is missing or outdated); the page
+    // says "Last version installed" when nothing is to be done, or why the check failed.
     QCoro::Task<void> checkUpdate();
 
     QPushButton *checkUpdateButton() const { return m_checkUpdate; }
@@ -51,7 +48,6 @@ private:
 
     ServiceRegistry &m_registry;
     AppTheme &m_theme;
-    std::function<void(const UpdateInfo &)> m_offerApplicationUpdate;
     QPushButton *m_checkUpdate = nullptr;
     QList<QPushButton *> m_links;
 };

@@ -28,7 +28,8 @@ PageHeader::PageHeader(const QString &title, QWidget *parent) : QWidget(parent)
 
 void PageHeader::paintEvent(QPaintEvent *)
 {
-    // The banner fills the width; what is too high for 65 pixels is cut, top and bottom alike.
+    // The scenery fills the strip; the mark and the word are drawn whole at its left, in line
+    // with the page's content (the whole artwork cut to 65 pixels would cut the word too).
     static QSvgRenderer banner(QStringLiteral(":/assets/images/banner.svg"));
     const QSizeF natural = banner.defaultSize();
     if (natural.isEmpty())
@@ -38,6 +39,17 @@ void PageHeader::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(QRect(0, 0, width(), bannerHeight));
-    banner.render(&painter, QRectF((width() - drawn.width()) / 2, (bannerHeight - drawn.height()) / 2, drawn.width(),
-                                   drawn.height()));
+    const QRectF scenery((width() - drawn.width()) / 2, (bannerHeight - drawn.height()) / 2, drawn.width(), drawn.height());
+    if (!banner.elementExists(QStringLiteral("bnMark"))) {
+        banner.render(&painter, scenery);
+        return;
+    }
+    banner.render(&painter, QStringLiteral("bnScenery"), scenery);
+    const QRectF mark = banner.boundsOnElement(QStringLiteral("bnMark"));
+    if (mark.isEmpty())
+        return;
+    constexpr qreal padding = 8;
+    const qreal markHeight = bannerHeight - 2 * padding;
+    const qreal markWidth = mark.width() * markHeight / mark.height();
+    banner.render(&painter, QStringLiteral("bnMark"), QRectF(24, padding, markWidth, markHeight));
 }

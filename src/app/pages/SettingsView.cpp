@@ -8,6 +8,7 @@
 #include "frame/TrayManagerService.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
+#include "update/ToolSettings.h"
 #include "widgets/CustomDropDownButton.h"
 #include "widgets/SvgIcon.h"
 
@@ -54,7 +55,7 @@ SettingsView::SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *
     column->addStretch();
     // The folder in force may have gone since it was chosen (removed, unplugged, read-only).
     const QString problem = FileService::folderProblem(m_files->baseDir());
-    showFolder(problem.isEmpty() ? QString() : QStringLiteral("Downloads cannot go to this folder: %1.").arg(problem));
+    showFolder(problem.isEmpty() ? QString() : l10n().downloadsCannotGoHere().arg(problem));
 }
 
 QWidget *SettingsView::makePathCard()
@@ -106,8 +107,11 @@ QWidget *SettingsView::makeSettingsCard()
     groupOne->addWidget(m_showPopup);
     groupOne->addWidget(m_useExternalPlayer);
     auto *groupTwo = new QVBoxLayout;
+    groupTwo->setSpacing(20);
     m_minimizeToTray = settingBox(l10n().minimizeToTrayOnClose(), m_storage->isMinimizeToTray(), frame);
+    m_autoUpdateTools = settingBox(l10n().autoUpdateTools(), ToolSettings(*m_storage).autoUpdateTools(), frame);
     groupTwo->addWidget(m_minimizeToTray);
+    groupTwo->addWidget(m_autoUpdateTools);
     m_groups = new QBoxLayout(QBoxLayout::TopToBottom);
     m_groups->setSpacing(24);
     m_groups->addLayout(groupOne);
@@ -119,6 +123,9 @@ QWidget *SettingsView::makeSettingsCard()
 
     connect(m_showPopup, &QCheckBox::toggled, this, [this](bool on) { m_storage->setIsShowPopup(on); });
     connect(m_useExternalPlayer, &QCheckBox::toggled, this, [this](bool on) { m_storage->setIsUseExternalPlayer(on); });
+    // Off: the window no longer looks for newer tools by itself; "Check update" still does.
+    connect(m_autoUpdateTools, &QCheckBox::toggled, this,
+            [this](bool on) { ToolSettings(*m_storage).setAutoUpdateTools(on); });
     connect(m_minimizeToTray, &QCheckBox::toggled, this, [this](bool on) {
         m_storage->setIsMinimizeToTray(on);
         // The tray icon comes and goes with the setting, at once.
@@ -210,7 +217,7 @@ void SettingsView::applyFolder(const QString &path)
         problem = QString::fromUtf8(error.what());
     }
     if (!problem.isEmpty()) {
-        showFolder(QStringLiteral("Cannot use %1: %2. Downloads still go to the folder above.").arg(folder, problem));
+        showFolder(l10n().cannotUseFolder().arg(folder, problem));
         return;
     }
     m_storage->setPathDonwload(folder);

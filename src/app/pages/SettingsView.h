@@ -18,8 +18,9 @@ class ServiceRegistry;
 class StorageService;
 class TrayManagerService;
 
-// The settings: the download folder, the three switches and the language. Every change is
-// written at once and takes effect at once; there is no save or cancel.
+// The settings: the download folder, the switches (tools updated automatically among them) and
+// the language. Every change is written at once and takes effect at once; there is no save or
+// cancel.
 class SettingsView final : public QWidget
 {
     Q_OBJECT
@@ -43,6 +44,7 @@ public:
     QCheckBox *showPopupBox() const { return m_showPopup; }
     QCheckBox *useExternalPlayerBox() const { return m_useExternalPlayer; }
     QCheckBox *minimizeToTrayBox() const { return m_minimizeToTray; }
+    QCheckBox *autoUpdateToolsBox() const { return m_autoUpdateTools; }
     CustomDropDownButton *languageButton() const { return m_languageButton; }
     QFileDialog *folderDialog() const { return m_folderDialog; }
     QString shownFolder() const { return m_folder; }
@@ -76,6 +78,7 @@ private:
     QCheckBox *m_showPopup = nullptr;
     QCheckBox *m_useExternalPlayer = nullptr;
     QCheckBox *m_minimizeToTray = nullptr;
+    QCheckBox *m_autoUpdateTools = nullptr;
     QBoxLayout *m_groups = nullptr;
     CustomDropDownButton *m_languageButton = nullptr;
     QPointer<QFileDialog> m_folderDialog;

@@ -14,6 +14,8 @@
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
 #include "frame/HomeProvider.h"
+#include "update/ToolSettings.h"
+#include "update/ToolUpdateFlow.h"
 #include "update/UpdateService.h"
 #include "widgets/InfoBar.h"
 
@@ -183,6 +185,29 @@ private Q_SLOTS:
         QVERIFY(registry().get<HomeProvider>()->updateInfo().has_value());
     }
 
+    void aCheckUnderWayAnswersThePage()
+    {
+        m_fixture.server().addBytes(QStringLiteral("/api/version.php"), answer(false, false, false),
+                                    QByteArrayLiteral("application/json"));
+        installTools(true, true);
+        // Automatic updates off (no check of the window's own comes between): asking by hand
+        // still works, and the check under way below is the only other asker.
+        ToolSettings(m_fixture.storage()).setAutoUpdateTools(false);
+        startApp();
+        AboutPage *page = openAbout();
+        auto flow = registry().get<ToolUpdateFlow>();
+        auto underWay = flow->check();
+        QVERIFY(flow->isChecking());
+        QVERIFY(checkUpdate(page));
+        InfoBar *bar = InfoBar::current(page);
+        QVERIFY(bar);
+        QCOMPARE(bar->title(), QStringLiteral("Last version installed"));
+        int asked = 0;
+        for (const auto &request : m_fixture.server().requests())
+            asked += request.path == QLatin1String("/api/version.php") ? 1 : 0;
+        QCOMPARE(asked, 1);
+    }
+
     void onlyTheMissingToolIsFetched()
     {
         m_fixture.server().addBytes(QStringLiteral("/api/version.php"), answer(false, false, false),
@@ -229,7 +254,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::newRow("server error") << 500;
-        QTest::newRow("no service set") << 0;
+        // Then the release pages are asked, and this machine has none.
+        QTest::newRow("no service set, release pages unreachable") << 0;
     }
     void failedCheckSaysSo()
     {

@@ -13,6 +13,9 @@
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
 #include "frame/AppServices.h"
+#include "update/ToolSettings.h"
+#include "update/ToolUpdateFlow.h"
+#include "update/UpdateService.h"
 #include "widgets/CustomDropDownButton.h"
 
 #include <QCheckBox>
@@ -87,6 +90,7 @@ private Q_SLOTS:
     {
         storage().setIsShowPopup(false);
         storage().setIsUseExternalPlayer(true);
+        ToolSettings(storage()).setAutoUpdateTools(false);
         startApp();
         // The pane's footer item opens the page.
         m_app->home().pane()->itemFor(QStringLiteral("/ydl/settings"))->click();
@@ -95,12 +99,15 @@ private Q_SLOTS:
         QVERIFY(!view->showPopupBox()->isChecked());
         QVERIFY(view->useExternalPlayerBox()->isChecked());
         QVERIFY(view->minimizeToTrayBox()->isChecked());
+        QVERIFY(!view->autoUpdateToolsBox()->isChecked());
         QCOMPARE(view->languageButton()->title(), QStringLiteral("English"));
         QCOMPARE(view->shownFolder(), files().baseDir());
         QVERIFY(view->folderProblemLabel()->isHidden());
         QCOMPARE(view->showPopupBox()->text(), QStringLiteral("Show popup"));
         QCOMPARE(view->useExternalPlayerBox()->text(), QStringLiteral("Use External Player"));
         QCOMPARE(view->minimizeToTrayBox()->text(), QStringLiteral("Minimize To Tray On Close"));
+        QCOMPARE(view->autoUpdateToolsBox()->text(), QStringLiteral("Update download tools automatically"));
+        QCOMPARE(view->autoUpdateToolsBox()->accessibleName(), view->autoUpdateToolsBox()->text());
         const auto captions = view->findChildren<QLabel *>(QStringLiteral("CardCaption"));
         QCOMPARE(captions.size(), 2);
         QCOMPARE(captions.at(0)->text(), QStringLiteral("DOWNLOAD PATH"));
@@ -111,17 +118,31 @@ private Q_SLOTS:
 
     void switchesWriteAtOnce()
     {
+        // With an update service set, automatic checks are due exactly while the switch is on
+        // (the address is a closed local port: the window's own check fails quietly).
+        storage().write(UpdateSettingsKey::serviceUrl, std::string("https://127.0.0.1:9/api/"));
+        ToolSettings(storage()).setAutoUpdateTools(true);
         startApp();
+        auto flow = m_registry->get<ToolUpdateFlow>();
+        QVERIFY(flow->isAutomaticCheckDue());
         SettingsView *view = openSettings();
+        QVERIFY(view->autoUpdateToolsBox()->isChecked());
         view->showPopupBox()->click();
         QVERIFY(!storage().isShowPopup());
         view->useExternalPlayerBox()->click();
         QVERIFY(storage().isUseExternalPlayer());
+        view->autoUpdateToolsBox()->click();
+        QVERIFY(!ToolSettings(storage()).autoUpdateTools());
+        QVERIFY(!flow->isAutomaticCheckDue());
         // Leaving and coming back reads the store again.
         m_app->router().replace(QStringLiteral("/ydl/about"));
         view = openSettings();
         QVERIFY(!view->showPopupBox()->isChecked());
         QVERIFY(view->useExternalPlayerBox()->isChecked());
+        QVERIFY(!view->autoUpdateToolsBox()->isChecked());
+        view->autoUpdateToolsBox()->click();
+        QVERIFY(ToolSettings(storage()).autoUpdateTools());
+        QVERIFY(flow->isAutomaticCheckDue());
     }
 
     void trayFollowsTheSwitch()
@@ -163,6 +184,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_window->width(), width);
         QTRY_COMPARE(view->groupsSideBySide(), sideBySide);
         const auto at = [view](QWidget *box) { return box->mapTo(view, QPoint()); };
+        // The tools switch stands below the tray switch in the second group.
+        QTRY_COMPARE(at(view->autoUpdateToolsBox()).x(), at(view->minimizeToTrayBox()).x());
+        QVERIFY(at(view->autoUpdateToolsBox()).y() >= at(view->minimizeToTrayBox()).y() + view->minimizeToTrayBox()->height());
         if (sideBySide) {
             QTRY_COMPARE(at(view->minimizeToTrayBox()).y(), at(view->showPopupBox()).y());
             const int groupOneRight = qMax(at(view->showPopupBox()).x() + view->showPopupBox()->width(),
@@ -289,8 +313,16 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(bad));
     }
 
+    void folderRemovedAfterwards_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("English") << QStringLiteral("en");
+        QTest::newRow("Japanese") << QStringLiteral("ja");
+    }
     void folderRemovedAfterwards()
     {
+        QFETCH(QString, locale);
+        storage().write(SettingsKey::locale, locale.toStdString());
         const QString chosen = makeTestFolder(QStringLiteral("removed")) + QStringLiteral("/Lumora");
         startApp();
         openSettings()->applyFolder(chosen);
@@ -301,8 +333,11 @@ private Q_SLOTS:
         SettingsView *view = openSettings();
         QCOMPARE(view->shownFolder(), chosen);
         QVERIFY(view->folderProblemLabel()->isVisible());
-        QVERIFY(view->folderProblemLabel()->text().contains(QLatin1String("does not exist")));
         QCOMPARE(FileService::folderProblem(chosen), QStringLiteral("the folder does not exist"));
+        // Said in the page's language, with the reason.
+        const auto table = AppLocalizations::lookup(LocaleCode::fromString(locale));
+        QCOMPARE(view->folderProblemLabel()->text(), table->downloadsCannotGoHere().arg(FileService::folderProblem(chosen)));
+        QVERIFY(view->folderProblemLabel()->text() != FileService::folderProblem(chosen));
     }
 };
 
