@@ -1,4 +1,5 @@
 #include "PlayerShots.h"
+#include "ShotHome.h"
 
 #include "data/LibraryStore.h"
 #include "frame/AppServices.h"
@@ -63,7 +64,7 @@ int takePlayerShots(const QString &output, const QString &workFolder)
     for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
         const QString theme = mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
         const QString folder = workFolder + QStringLiteral("/player-") + theme;
-        AppPaths::set(folder + QStringLiteral("/resources"), folder + QStringLiteral("/documents"));
+        useShotHome(folder);
         ServiceRegistry registry;
         AppServices::start(registry);
         PlaybackStartup::start(registry);

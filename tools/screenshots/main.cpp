@@ -5,6 +5,7 @@
 // its folder sub-menu; the settings and about pages, light and dark; the players light and dark.
 // Usage: lumora_screenshots OUTPUT_FOLDER
 #include "PlayerShots.h"
+#include "ShotHome.h"
 #include "data/LibraryStore.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/ListVideoInPlaylist.h"
@@ -188,7 +189,7 @@ int main(int argc, char **argv)
                  {"zh_TW", ThemeMode::dark}, {"ar", ThemeMode::light}, {"ar", ThemeMode::dark}};
     for (const auto &shot : cases) {
         const QString folder = home.path() + QStringLiteral("/%1").arg(shots);
-        AppPaths::set(folder + QStringLiteral("/resources"), folder + QStringLiteral("/documents"));
+        useShotHome(folder);
         ServiceRegistry registry;
         AppServices::start(registry);
         seedDownloads(*registry.get<LibraryStore>(), folder + QStringLiteral("/documents/Lumora"));
@@ -242,7 +243,7 @@ int main(int argc, char **argv)
                  {"about-ar-dark", "/ydl/about", "ar", 1000, ThemeMode::dark}};
     for (const auto &shot : pages) {
         const QString folder = home.path() + QStringLiteral("/%1").arg(shots++);
-        AppPaths::set(folder + QStringLiteral("/resources"), folder + QStringLiteral("/documents"));
+        useShotHome(folder);
         ServiceRegistry registry;
         AppServices::start(registry);
         QMainWindow window;

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Points the application at a private home under `folder` whose settings keep the tool update
+// check off, so taking pictures never reaches the network.
+void useShotHome(const QString &folder);
