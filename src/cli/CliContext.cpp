@@ -1,6 +1,7 @@
 #include "CliContext.h"
 
 #include "registry/ServiceRegistry.h"
+#include "services/FileService.h"
 #include "update/ToolLocator.h"
 #include "startup/AppPaths.h"
 #include "startup/CoreStartup.h"
@@ -59,4 +60,15 @@ QCoro::Task<void> CliContext::lookAtTools()
     ToolLocator *locator = m_registry->get<ToolLocator>().get();
     auto looking = locator->refresh();
     co_await looking;
+}
+
+bool CliContext::checkDownloadFolder()
+{
+    try {
+        m_registry->get<FileService>()->usableBaseDir();
+        return true;
+    } catch (const std::exception &error) {
+        failure(QString::fromUtf8(error.what()));
+        return false;
+    }
 }

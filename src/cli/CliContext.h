@@ -41,6 +41,9 @@ public:
     // Before downloads start: which yt-dlp is in use and which JavaScript runtime it gets
     // (a tool that changed since the last run is asked once for its version).
     QCoro::Task<void> lookAtTools();
+    // Only downloading needs the download folder: false (with the reason printed) when it
+    // cannot be used, before anything starts.
+    bool checkDownloadFolder();
     ServiceRegistry &registry() { return *m_registry; }
 
 private:

@@ -2,12 +2,12 @@
 
 #include "CliContext.h"
 #include "DownloadWatcher.h"
+#include "FormatOptions.h"
 #include "ProgressDisplay.h"
 #include "data/LibraryStore.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
-#include "services/FileService.h"
 #include "util/LinkUtils.h"
 #include "util/TimeUtils.h"
 
@@ -23,12 +23,7 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
         "Without --video or --audio the last used format is kept; the options are saved as the last used."));
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("http or https links"), QStringLiteral("URL..."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("video"),
-                      QStringLiteral("Video container: ") + optionValues<VideoFormat>().join(QLatin1Char('|')),
-                      QStringLiteral("format")});
-    parser.addOption({QStringLiteral("audio"),
-                      QStringLiteral("Audio format: ") + optionValues<AudioFormat>().join(QLatin1Char('|')),
-                      QStringLiteral("format")});
+    FormatOptions::addTo(parser);
     parser.addOption({QStringLiteral("size"),
                       QStringLiteral("Video height: ") + optionValues<VideoSize>().join(QLatin1Char('|')),
                       QStringLiteral("height")});
@@ -49,19 +44,11 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     for (const QString &link : links)
         if (!validateUrl(link))
             co_return cli.usageError(QStringLiteral("'%1' is not an http or https link").arg(link), command);
-    if (parser.isSet(QStringLiteral("video")) && parser.isSet(QStringLiteral("audio")))
-        co_return cli.usageError(QStringLiteral("--video and --audio exclude each other"), command);
-
-    const auto videoFormat = optionFromValue<VideoFormat>(parser.value(QStringLiteral("video")));
-    const auto audioFormat = optionFromValue<AudioFormat>(parser.value(QStringLiteral("audio")));
+    FormatOptions formats;
+    if (const QString error = formats.read(parser); !error.isEmpty())
+        co_return cli.usageError(error, command);
     const auto size = optionFromValue<VideoSize>(parser.value(QStringLiteral("size")).remove(QLatin1Char('p')));
     const auto bitrate = optionFromValue<AudioBitrate>(parser.value(QStringLiteral("bitrate")));
-    if (parser.isSet(QStringLiteral("video")) && !videoFormat)
-        co_return cli.usageError(QStringLiteral("unknown video format '%1'").arg(parser.value(QStringLiteral("video"))),
-                                 command);
-    if (parser.isSet(QStringLiteral("audio")) && !audioFormat)
-        co_return cli.usageError(QStringLiteral("unknown audio format '%1'").arg(parser.value(QStringLiteral("audio"))),
-                                 command);
     if (parser.isSet(QStringLiteral("size")) && !size)
         co_return cli.usageError(QStringLiteral("unknown video size '%1'").arg(parser.value(QStringLiteral("size"))),
                                  command);
@@ -85,18 +72,14 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     if (!cli.startEngine(true))
         co_return 1;
     co_await cli.lookAtTools();
+    if (!cli.checkDownloadFolder())
+        co_return 1;
     ServiceRegistry &registry = cli.registry();
-    // Only downloading needs the download folder: say why it cannot be used before anything starts.
-    try {
-        registry.get<FileService>()->usableBaseDir();
-    } catch (const std::exception &error) {
-        co_return cli.failure(QString::fromUtf8(error.what()));
-    }
     DownloadFlow flow(registry);
-    if (videoFormat)
-        flow.setVideoFormat(*videoFormat);
-    if (audioFormat)
-        flow.setAudioFormat(*audioFormat);
+    if (formats.video)
+        flow.setVideoFormat(*formats.video);
+    if (formats.audio)
+        flow.setAudioFormat(*formats.audio);
     if (size)
         flow.setVideoSize(*size);
     if (bitrate)

@@ -2,12 +2,12 @@
 
 #include "CliContext.h"
 #include "DownloadWatcher.h"
+#include "FormatOptions.h"
 #include "ProgressDisplay.h"
 #include "data/LibraryStore.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
-#include "services/FileService.h"
 #include "services/PlaylistFlow.h"
 #include "shell/PlaylistFetcher.h"
 #include "startup/CoreStartup.h"
@@ -71,12 +71,7 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
     parser.addOption({QStringLiteral("select"), QStringLiteral("Entries to download, e.g. 1,3,5-9 (in this order)"),
                       QStringLiteral("numbers")});
     parser.addOption({QStringLiteral("all"), QStringLiteral("Download every entry")});
-    parser.addOption({QStringLiteral("video"),
-                      QStringLiteral("Video container: ") + optionValues<VideoFormat>().join(QLatin1Char('|')),
-                      QStringLiteral("format")});
-    parser.addOption({QStringLiteral("audio"),
-                      QStringLiteral("Audio format: ") + optionValues<AudioFormat>().join(QLatin1Char('|')),
-                      QStringLiteral("format")});
+    FormatOptions::addTo(parser);
     parser.addOption({QStringLiteral("no-folder"), QStringLiteral("Do not gather the downloads in a new folder")});
     if (!cli.parse(parser, command, arguments))
         co_return cli.usageError(parser.errorText(), command);
@@ -96,16 +91,9 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
     const bool select = parser.isSet(QStringLiteral("select"));
     if (all && select)
         co_return cli.usageError(QStringLiteral("--select and --all exclude each other"), command);
-    if (parser.isSet(QStringLiteral("video")) && parser.isSet(QStringLiteral("audio")))
-        co_return cli.usageError(QStringLiteral("--video and --audio exclude each other"), command);
-    const auto videoFormat = optionFromValue<VideoFormat>(parser.value(QStringLiteral("video")));
-    const auto audioFormat = optionFromValue<AudioFormat>(parser.value(QStringLiteral("audio")));
-    if (parser.isSet(QStringLiteral("video")) && !videoFormat)
-        co_return cli.usageError(QStringLiteral("unknown video format '%1'").arg(parser.value(QStringLiteral("video"))),
-                                 command);
-    if (parser.isSet(QStringLiteral("audio")) && !audioFormat)
-        co_return cli.usageError(QStringLiteral("unknown audio format '%1'").arg(parser.value(QStringLiteral("audio"))),
-                                 command);
+    FormatOptions formats;
+    if (const QString error = formats.read(parser); !error.isEmpty())
+        co_return cli.usageError(error, command);
     std::optional<QList<int>> chosenNumbers;
     if (select) {
         chosenNumbers = parseSelection(parser.value(QStringLiteral("select")));
@@ -116,21 +104,15 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
 
     if (!cli.startEngine(downloading))
         co_return 1;
+    if (downloading && !cli.checkDownloadFolder())
+        co_return 1;
     ServiceRegistry &registry = cli.registry();
     auto store = registry.get<LibraryStore>();
-    auto files = registry.get<FileService>();
-    if (downloading) {
-        try {
-            files->usableBaseDir();
-        } catch (const std::exception &error) {
-            co_return cli.failure(QString::fromUtf8(error.what()));
-        }
-    }
     DownloadFlow flow(registry);
-    if (videoFormat)
-        flow.setVideoFormat(*videoFormat);
-    if (audioFormat)
-        flow.setAudioFormat(*audioFormat);
+    if (formats.video)
+        flow.setVideoFormat(*formats.video);
+    if (formats.audio)
+        flow.setAudioFormat(*formats.audio);
     PlaylistFlow playlist(*store, flow, CoreStartup::currentToolPaths(*registry.get<ToolLocator>()));
 
     // Pages of 50 until the playlist ends or what is asked for is at hand.

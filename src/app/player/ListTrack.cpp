@@ -53,14 +53,10 @@ int ListTrack::openHeight() const
 
 void ListTrack::setList(PlayerFileList *list)
 {
-    if (m_list)
-        m_list->deleteLater();
-    else
-        // In place of the stretch under the header.
-        delete m_column->takeAt(m_column->count() - 1);
+    // Given once, in place of the stretch under the header.
+    Q_ASSERT(list && !m_list);
+    delete m_column->takeAt(m_column->count() - 1);
     m_list = list;
-    if (!list)
-        return;
     list->setParent(this);
     list->view()->setAccessibleName(l10n().playingList());
     m_column->addWidget(list, 1);

@@ -30,6 +30,7 @@ public:
     // Height when open: the host's height less 235.
     int openHeight() const;
     // The queue's rows; they follow the queue and mark the track that plays.
+    // Given once, after construction.
     void setList(PlayerFileList *list);
     PlayerFileList *list() const { return m_list; }
     PlayerIconButton *collapseButton() const { return m_collapse; }

@@ -145,14 +145,10 @@ void MiniSizeVideo::retranslate()
 
 void MiniSizeVideo::setList(PlayerFileList *list)
 {
-    if (m_list)
-        m_list->deleteLater();
-    else
-        // In place of the stretch under the title bar.
-        delete m_column->takeAt(m_column->count() - 1);
+    // Given once, in place of the stretch under the title bar.
+    Q_ASSERT(list && !m_list);
+    delete m_column->takeAt(m_column->count() - 1);
     m_list = list;
-    if (!list)
-        return;
     list->setParent(this);
     list->view()->setAccessibleName(l10n().playingList());
     m_column->addWidget(list, 1);

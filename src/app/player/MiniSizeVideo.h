@@ -43,6 +43,7 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
     // The folder's videos; they follow the playlist and mark the video that plays.
+    // Given once, after construction.
     void setList(PlayerFileList *list);
     PlayerFileList *list() const { return m_list; }
     // The language changed.
