@@ -106,6 +106,8 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
         co_return 1;
     if (downloading && !cli.checkDownloadFolder())
         co_return 1;
+    // Listing runs yt-dlp too: it needs the JavaScript runtime as much as a download does.
+    co_await cli.lookAtTools();
     ServiceRegistry &registry = cli.registry();
     auto store = registry.get<LibraryStore>();
     DownloadFlow flow(registry);

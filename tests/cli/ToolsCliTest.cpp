@@ -146,17 +146,29 @@ private Q_SLOTS:
 
     void runtimeReachesOnlyAYtDlpThatKnowsTheOption_data()
     {
-        QTest::addColumn<bool>("installed"); // Lumora's yt-dlp 2025.11.12 and Deno, else the system's 2025.10.22 and a Node 22
-        QTest::newRow("Lumora's yt-dlp and Deno") << true;
-        QTest::newRow("an older yt-dlp with a Node 22") << false;
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("ytDlp");   // "lumora": Lumora's 2025.11.12 and Deno, fetched first; else the system's version beside a Node 22
+        QTest::addColumn<QString>("runtime"); // what yt-dlp is given: "deno", "node" or nothing
+        for (const QString &command : {QStringLiteral("download"), QStringLiteral("playlist")}) {
+            const auto row = [&command](const char *setting) -> QTestData & {
+                return QTest::newRow(qPrintable(command + QStringLiteral(", ") + QString::fromLatin1(setting)));
+            };
+            row("Lumora's yt-dlp and Deno") << command << QStringLiteral("lumora") << QStringLiteral("deno");
+            row("an older yt-dlp with a Node 22") << command << QStringLiteral("2025.10.22") << QString();
+            // On a first run nothing remembers the versions yet: they must be asked before yt-dlp runs.
+            row("the system's new yt-dlp with a Node 22")
+                << command << QStringLiteral("2025.11.12") << QStringLiteral("node");
+        }
     }
 
     void runtimeReachesOnlyAYtDlpThatKnowsTheOption()
     {
-        QFETCH(bool, installed);
+        QFETCH(QString, command);
+        QFETCH(QString, ytDlp);
+        QFETCH(QString, runtime);
         usePrivateMachine();
         const QString calls = m_lumora.home() + QStringLiteral("/yt-dlp-arguments.txt");
-        if (installed) {
+        if (ytDlp == QLatin1String("lumora")) {
             m_pages->publishYtDlp({QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"), calls)});
             m_pages->publishDeno(QStringLiteral("2.5.6"),
                                  makeZip({{QStringLiteral("deno"), StandIn::deno(QStringLiteral("2.5.6"))}}));
@@ -164,21 +176,23 @@ private Q_SLOTS:
             const LumoraOutcome update = runReleaseUpdate();
             QVERIFY2(update.exitedWith(0), qPrintable(update.describe()));
         } else {
-            QVERIFY(StandIn::install(m_bin + QStringLiteral("/yt-dlp"), StandIn::ytDlp(QStringLiteral("2025.10.22"), calls)));
+            QVERIFY(StandIn::install(m_bin + QStringLiteral("/yt-dlp"), StandIn::ytDlp(ytDlp, calls)));
             QVERIFY(StandIn::install(m_bin + QStringLiteral("/node"), StandIn::node(QStringLiteral("22.11.0"))));
         }
-        // Nothing listens there: the metadata step fails, after yt-dlp saw its arguments.
+        // Nothing listens there: yt-dlp fails after it saw its arguments.
         const QString link = QStringLiteral("http://127.0.0.1:%1/watch").arg(closedPort());
-        const LumoraOutcome download = m_lumora.run({QStringLiteral("download"), link});
-        QVERIFY2(download.failed(), qPrintable(download.describe()));
+        const LumoraOutcome outcome = m_lumora.run({command, link});
+        QVERIFY2(outcome.failed(), qPrintable(outcome.describe()));
         const QStringList arguments = QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'));
         QVERIFY2(arguments.contains(link), qPrintable(arguments.join(QLatin1Char(' '))));
-        if (installed) {
-            const qsizetype option = arguments.indexOf(QStringLiteral("--js-runtimes"));
-            QVERIFY2(option >= 0, qPrintable(arguments.join(QLatin1Char(' '))));
-            QCOMPARE(arguments.value(option + 1), QStringLiteral("deno:") + toolFolder() + QStringLiteral("/deno"));
+        const qsizetype option = arguments.indexOf(QStringLiteral("--js-runtimes"));
+        if (runtime.isEmpty()) {
+            QVERIFY2(option < 0, qPrintable(arguments.join(QLatin1Char(' '))));
         } else {
-            QVERIFY2(!arguments.contains(QStringLiteral("--js-runtimes")), qPrintable(arguments.join(QLatin1Char(' '))));
+            QVERIFY2(option >= 0, qPrintable(arguments.join(QLatin1Char(' '))));
+            const QString path = runtime == QLatin1String("deno") ? toolFolder() + QStringLiteral("/deno")
+                                                                  : m_bin + QStringLiteral("/node");
+            QCOMPARE(arguments.value(option + 1), runtime + QLatin1Char(':') + path);
         }
     }
 
