@@ -2,8 +2,11 @@
 // with small metadata and three downloads reporting progress. For each size it prints
 // - the time from creating the explorer on the Download folder to its first painted rows;
 // - the GUI-thread time of one progress update: a stored step (the store write and everything
-//   it sets off, repaint included) and a live percentage between steps;
-// - frame times while scrolling through the whole list, thumbnails served from the cache;
+//   it sets off, repaint included), a live percentage between steps, and a step written by
+//   another process;
+// - frame times while scrolling through the whole list, thumbnails served from the cache, and
+//   the GUI thread's own CPU time in them (a frame much longer than its CPU time was waiting
+//   for the machine, not painting);
 // - resident memory with the folder open.
 // It asserts no timing; a failed correctness check makes it exit non-zero.
 //
@@ -35,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,10 +50,18 @@ namespace {
 constexpr int kThumbnails = 200;
 constexpr int kRunning = 3;
 constexpr int kProgressSteps = 60;
+constexpr int kElsewhereSteps = 20;
 
 double msSince(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 struct Stats
@@ -184,6 +196,8 @@ int runFor(int count, const QString &base)
     seeding.start();
     seed(store->databasePath(), folder + QStringLiteral("/documents/Lumora"), count);
     const double seedMs = msSince(seeding);
+    // The seeding was another connection's write: taken in now, not in the middle of a figure.
+    store->checkOtherProcesses();
 
     auto thumbnails =
         registry.registerService(std::make_shared<ThumbnailCache>(*registry.get<HttpClient>(),
@@ -251,32 +265,58 @@ int runFor(int count, const QString &base)
         return 1;
     }
 
+    // A progress step written by another process (the command line downloading meanwhile):
+    // noticed by the store's check, it re-reads the folder and what is shown.
+    std::vector<double> elsewhere;
+    {
+        SqliteConnection other(store->databasePath());
+        auto write = other.prepare("UPDATE YdlFile SET percentDownloaded = ?1 WHERE id = ?2");
+        for (int step = 0; step < kElsewhereSteps; ++step) {
+            write.reset();
+            write.bind(1, 30.0 + step).bind(2, running.at(step % kRunning)).run();
+            QElapsedTimer clock;
+            clock.start();
+            store->checkOtherProcesses();
+            settle();
+            elsewhere.push_back(msSince(clock));
+        }
+    }
+
     // Scrolling through the whole list, one screen per frame.
     QScrollBar *bar = page->listView()->verticalScrollBar();
     QWidget *viewport = page->listView()->viewport();
-    std::vector<double> frames;
+    std::vector<double> frames, frameCpu;
     const int stepPx = viewport->height();
     for (int value = 0; value <= bar->maximum(); value += stepPx) {
         QElapsedTimer clock;
+        const double cpuBefore = threadCpuMs();
         clock.start();
         bar->setValue(value);
         viewport->repaint();
         frames.push_back(msSince(clock));
+        frameCpu.push_back(threadCpuMs() - cpuBefore);
     }
     settle();
     const double openMb = residentMb();
 
     const Stats storedStats = statsOf(stored);
     const Stats liveStats = statsOf(live);
+    const Stats elsewhereStats = statsOf(elsewhere);
     const Stats frameStats = statsOf(frames);
+    const Stats frameCpuStats = statsOf(frameCpu);
+    const auto overBudget = std::count_if(frames.cbegin(), frames.cend(), [](double ms) { return ms > 16.0; });
     std::printf("records %d (library seeded in %.0f ms)\n", count, seedMs);
     std::printf("  first rows of Download:        %8.1f ms\n", firstRowsMs);
     std::printf("  stored progress step (GUI):    median %6.3f  p95 %6.3f  max %6.3f ms  (%d steps)\n",
                 storedStats.median, storedStats.p95, storedStats.max, kProgressSteps);
     std::printf("  live percentage (GUI):         median %6.3f  p95 %6.3f  max %6.3f ms\n", liveStats.median,
                 liveStats.p95, liveStats.max);
+    std::printf("  another process's step (GUI):  median %6.3f  p95 %6.3f  max %6.3f ms  (%d steps)\n",
+                elsewhereStats.median, elsewhereStats.p95, elsewhereStats.max, kElsewhereSteps);
     std::printf("  scrolling frames:              median %6.3f  p95 %6.3f  max %6.3f ms  (%zu frames)\n",
                 frameStats.median, frameStats.p95, frameStats.max, frames.size());
+    std::printf("    GUI-thread CPU in a frame:   median %6.3f  p95 %6.3f  max %6.3f ms  (frames over 16 ms: %td)\n",
+                frameCpuStats.median, frameCpuStats.p95, frameCpuStats.max, overBudget);
     std::printf("  resident memory, folder open:  %8.1f MB (%.1f MB before opening; records read and kept: %d)\n",
                 openMb, baseMb, model->cachedRecordCount());
     std::fflush(stdout);

@@ -41,6 +41,30 @@ FolderListView::FolderListView(QWidget *parent) : QListView(parent)
     verticalScrollBar()->setSingleStep(24);
 }
 
+void FolderListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // QListView lays out every row again after any change of data, in case a row's size
+    // changed, and the base view measures every changed row to find what to repaint: with
+    // 100,000 rows either is milliseconds a progress tick. Rows here all have one size whatever
+    // they show, so only the changed rows on screen are repainted; the others are painted
+    // afresh when they scroll in.
+    if (!model() || !topLeft.isValid() || !bottomRight.isValid())
+        return QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    const QRect area = viewport()->rect();
+    const QModelIndex firstShown = indexAt(area.topLeft());
+    if (!firstShown.isValid())
+        return;
+    QModelIndex lastShown = indexAt(QPoint(area.left(), area.bottom()));
+    if (!lastShown.isValid())
+        lastShown = model()->index(model()->rowCount(rootIndex()) - 1, 0, rootIndex());
+    const int first = qMax(topLeft.row(), firstShown.row());
+    const int last = qMin(bottomRight.row(), lastShown.row());
+    if (first > last)
+        return;
+    QAbstractItemView::dataChanged(model()->index(first, 0, rootIndex()), model()->index(last, 0, rootIndex()),
+                                   roles);
+}
+
 void FolderListView::setRowDelegate(FolderListDelegate *delegate)
 {
     m_delegate = delegate;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -41,6 +42,27 @@ int pixelsLike(const QImage &image, const QRect &box, const QColor &color)
         }
     return count;
 }
+// QRegion::contains(QRect) only asks for an overlap.
+bool covers(const QRegion &region, const QRect &rect)
+{
+    return (QRegion(rect) - region).isEmpty();
+}
+
+// Adds up what a widget paints.
+class PaintRecorder final : public QObject
+{
+public:
+    explicit PaintRecorder(QRegion &painted) : m_painted(painted) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion &m_painted;
+};
 } // namespace
 
 class FolderListViewTest : public QObject
@@ -273,6 +295,44 @@ private Q_SLOTS:
     }
 
     // Hostile titles stay inside their row: 500 characters, right-to-left, line breaks.
+    // A changed row on screen is repainted, whether it changed alone or in a range; rows out of
+    // sight cost nothing and show what they hold once scrolled in.
+    void changedRowsOnScreenAreRepainted()
+    {
+        for (int i = 0; i < 40; ++i)
+            add(2, 10, QStringLiteral("Clip %1").arg(i));
+        show();
+        QRegion painted;
+        PaintRecorder recorder(painted);
+        m_view->viewport()->installEventFilter(&recorder);
+        const QModelIndex shown = m_model->index(0);
+        const QModelIndex hidden = m_model->index(m_model->fileCount() - 1);
+        const qint64 shownId = shown.data(FolderListRole::id).toLongLong();
+        const qint64 hiddenId = hidden.data(FolderListRole::id).toLongLong();
+        const QRect shownRect = m_view->visualRect(shown) & m_view->viewport()->rect();
+        QVERIFY(!shownRect.isEmpty());
+        QVERIFY(!m_view->viewport()->rect().intersects(m_view->visualRect(hidden)));
+
+        QTest::qWait(100); // the view's own first layout and paints are done
+        painted = QRegion();
+        m_model->setProgress(shownId, 77);
+        QCoreApplication::processEvents();
+        QVERIFY(covers(painted, shownRect));
+
+        painted = QRegion();
+        m_model->refreshAll();
+        QCoreApplication::processEvents();
+        QVERIFY(covers(painted, m_view->viewport()->rect()));
+
+        painted = QRegion();
+        m_model->setProgress(hiddenId, 66);
+        m_view->scrollTo(hidden);
+        const QRect hiddenRect = m_view->visualRect(hidden) & m_view->viewport()->rect();
+        QVERIFY(!hiddenRect.isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(covers(painted, hiddenRect));
+    }
+
     void longAndRightToLeftTitlesStayInTheirRow_data()
     {
         QTest::addColumn<QString>("title");
