@@ -10,6 +10,7 @@
 #include "frame/Router.h"
 #include "player/AudioPlayer.h"
 #include "player/MusicPlayerProvider.h"
+#include "platform/ProcessMemory.h"
 #include "player/PlaybackStartup.h"
 #include "player/VideoFrame.h"
 #include "player/VideoPlayerProvider.h"
@@ -105,6 +106,7 @@ qint64 mpvInteger(MpvVideoEngine &engine, const char *name)
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::limitArenas(); // as the program's runner does
     QApplication app(argc, argv);
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/lumora-player-bench");
     QDir().mkpath(work);

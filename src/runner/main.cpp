@@ -5,6 +5,7 @@
 #include "services/LaunchService.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
+#include "platform/ProcessMemory.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -32,6 +33,7 @@ int handOverAndEnd(QApplication &app, SingleInstance &instance, const QStringLis
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::limitArenas();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumora Youtube Downloader"));
     QApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));

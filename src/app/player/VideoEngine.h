@@ -41,6 +41,8 @@ public:
     // The one widget the picture is drawn in, made on first use. It moves between the views
     // that show the video; the engine keeps drawing into it wherever it is in the window.
     virtual QWidget *surface() = 0;
+    // Whether surface() was made already (asking makes nothing).
+    virtual bool hasSurface() const = 0;
 
 Q_SIGNALS:
     // The playing stream: true while a source plays (not paused, not stopped).

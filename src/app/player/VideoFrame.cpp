@@ -36,7 +36,8 @@ VideoFrame::~VideoFrame()
 
 bool VideoFrame::holdsSurface() const
 {
-    return m_video.hasEngine() && m_video.engine().surface()->parentWidget() == this;
+    // Without making the surface: a frame that was never shown holds nothing.
+    return m_video.hasEngine() && m_video.engine().hasSurface() && m_video.engine().surface()->parentWidget() == this;
 }
 
 void VideoFrame::claimSurface()

@@ -12,4 +12,7 @@ QString systemYtDlpName();
 QString systemFfmpegName();
 // The operating system's name as the update service knows it.
 QString updateServiceOsName();
+// Whether a graphics device that can draw is there at all (on Linux, a DRM render node).
+// Without one, OpenGL can only be drawn by the processor.
+bool hasGraphicsDevice();
 } // namespace PlatformInfo

@@ -1,5 +1,7 @@
 #include "platform/PlatformInfo.h"
 
+#include <QDir>
+
 QString PlatformInfo::ytDlpFileName()
 {
     return QStringLiteral("yt-dlp_linux");
@@ -23,4 +25,9 @@ QString PlatformInfo::systemFfmpegName()
 QString PlatformInfo::updateServiceOsName()
 {
     return QStringLiteral("Linux");
+}
+
+bool PlatformInfo::hasGraphicsDevice()
+{
+    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
 }

@@ -17,7 +17,6 @@
 #include "player/VideoPlayerScreen.h"
 #include "player/VideoPlayerView.h"
 #include "player/mpv/MpvVideoEngine.h"
-#include "player/mpv/MpvVideoSurface.h"
 #include "registry/ServiceRegistry.h"
 
 #include <QMainWindow>
@@ -36,7 +35,7 @@ class PlayerWindowXvfbTest : public QObject
     qint64 m_clip = 0;
 
     VideoPlayerProvider &video() { return *m_registry->get<VideoPlayerProvider>(); }
-    MpvVideoSurface *surface() { return qobject_cast<MpvVideoSurface *>(static_cast<MpvVideoEngine &>(video().engine()).surface()); }
+    MpvVideoEngine &engine() { return static_cast<MpvVideoEngine &>(video().engine()); }
     PlayerOverlays &players() { return *m_app->home().players(); }
     VideoPlayerView *screen() const
     {
@@ -91,12 +90,14 @@ private Q_SLOTS:
         QTRY_VERIFY(screen());
         QTRY_VERIFY(video().isPlayingVideo());
         QVERIFY(screen()->videoFrame()->holdsSurface());
-        QTRY_VERIFY(surface() && surface()->isReady());
-        QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > 20, 20000);
+        QTRY_VERIFY(engine().canDraw());
+        // Xvfb has only Mesa's OpenGL on the processor: mpv's software renderer draws.
+        QCOMPARE(engine().renderer(), QStringLiteral("software"));
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > 20, 20000);
         QTRY_VERIFY(litShare(screen()->videoFrame()->grab().toImage()) > 0.3);
         // The video takes 65 % of the window's height at first.
         QCOMPARE(screen()->videoFrame()->height(), int(m_window->height() * 0.65));
-        QSignalSpy contexts(surface(), &MpvVideoSurface::ready);
+        QSignalSpy contexts(&engine(), &MpvVideoEngine::drawingReady);
 
         // Back: the mini player draws the same playback.
         QTRY_VERIFY(video().engine().position().value_or(0) > 500);
@@ -105,8 +106,8 @@ private Q_SLOTS:
         QTRY_VERIFY(players().miniPlayer()->isVisible());
         VideoFrame *mini = players().miniPlayer()->videoFrame();
         QVERIFY(mini->holdsSurface());
-        const quint64 drawn = surface()->framesDrawn();
-        QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > drawn + 20, 20000);
+        const quint64 drawn = engine().framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > drawn + 20, 20000);
         QTRY_VERIFY(litShare(mini->grab().toImage()) > 0.3);
         QVERIFY(video().engine().position().value_or(0) > position);
         QCOMPARE(contexts.count(), 0);
@@ -115,8 +116,8 @@ private Q_SLOTS:
         players().miniPlayer()->expandButton()->click();
         QTRY_VERIFY(screen());
         QVERIFY(screen()->videoFrame()->holdsSurface());
-        const quint64 drawnAgain = surface()->framesDrawn();
-        QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > drawnAgain + 20, 20000);
+        const quint64 drawnAgain = engine().framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > drawnAgain + 20, 20000);
         QTRY_VERIFY(litShare(screen()->videoFrame()->grab().toImage()) > 0.3);
         QCOMPARE(contexts.count(), 0);
 

@@ -9,7 +9,6 @@
 #include "player/VideoPlayerProvider.h"
 #include "player/mpv/MpvAudioPlayer.h"
 #include "player/mpv/MpvVideoEngine.h"
-#include "player/mpv/MpvVideoSurface.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -30,7 +29,22 @@ class VideoFrameXvfbTest : public QObject
     qint64 m_clip = 0;
 
     MpvVideoEngine &engine() { return static_cast<MpvVideoEngine &>(m_video->engine()); }
-    MpvVideoSurface *surface() { return qobject_cast<MpvVideoSurface *>(engine().surface()); }
+    // Players whose video is drawn by `renderer` ("opengl" or "software").
+    void makePlayers(const QString &renderer)
+    {
+        m_video.reset();
+        m_music.reset();
+        MpvCore::Options audio;
+        audio.audioOutput = QStringLiteral("null");
+        m_music = std::make_unique<MusicPlayerProvider>(*m_store, std::make_unique<MpvAudioPlayer>(audio));
+        m_video = std::make_unique<VideoPlayerProvider>(*m_store, *m_music, [renderer] {
+            MpvCore::Options options;
+            options.audioOutput = QStringLiteral("null");
+            options.videoOutput = QStringLiteral("libmpv");
+            options.videoRenderer = renderer;
+            return std::make_unique<MpvVideoEngine>(options);
+        });
+    }
     QString mpvProperty(const char *name)
     {
         char *value = mpv_get_property_string(engine().core().handle(), name);
@@ -56,15 +70,7 @@ private Q_SLOTS:
                      QStringLiteral("1-1-2025"), QStringLiteral("https://x"), {});
         m_store->addFile(clip, {m_folder});
         m_clip = clip.id;
-        MpvCore::Options audio;
-        audio.audioOutput = QStringLiteral("null");
-        m_music = std::make_unique<MusicPlayerProvider>(*m_store, std::make_unique<MpvAudioPlayer>(audio));
-        m_video = std::make_unique<VideoPlayerProvider>(*m_store, *m_music, [] {
-            MpvCore::Options options;
-            options.audioOutput = QStringLiteral("null");
-            options.videoOutput = QStringLiteral("libmpv");
-            return std::make_unique<MpvVideoEngine>(options);
-        });
+        makePlayers(QStringLiteral("software"));
     }
 
     void cleanupTestCase()
@@ -74,8 +80,16 @@ private Q_SLOTS:
         m_store.reset();
     }
 
+    void drawsAndMovesBetweenViewsWithoutStopping_data()
+    {
+        QTest::addColumn<QString>("renderer");
+        QTest::newRow("OpenGL") << QStringLiteral("opengl");
+        QTest::newRow("software") << QStringLiteral("software");
+    }
     void drawsAndMovesBetweenViewsWithoutStopping()
     {
+        QFETCH(QString, renderer);
+        makePlayers(renderer);
         QWidget window;
         window.resize(900, 400);
         auto *row = new QHBoxLayout(&window);
@@ -91,24 +105,25 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(first->holdsSurface());
-        QSignalSpy ready(surface(), &MpvVideoSurface::ready);
-        QTRY_VERIFY(surface()->isReady());
+        QSignalSpy ready(&engine(), &MpvVideoEngine::drawingReady);
+        QTRY_VERIFY(engine().canDraw());
+        QCOMPARE(engine().renderer(), renderer);
 
         // The playlist waits for a surface that can draw, then plays.
         m_video->playingVideo(m_clip, m_folder);
-        QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > 20, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > 20, 20000);
         QCOMPARE(mpvProperty("vo-configured"), QStringLiteral("yes"));
         QTRY_VERIFY(litShare(first->grab().toImage()) > 0.3);
         const int contexts = ready.count();
 
         // Into the other view: the same playback goes on, drawn there.
         const qint64 before = engine().position().value_or(0);
-        const quint64 drawn = surface()->framesDrawn();
+        const quint64 drawn = engine().framesDrawn();
         left->hide();
         right->show();
         QVERIFY(second->holdsSurface());
         QVERIFY(!first->holdsSurface());
-        QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > drawn + 20, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > drawn + 20, 20000);
         QVERIFY(engine().position().value_or(0) > before);
         QCOMPARE(ready.count(), contexts); // the render context was kept
         QCOMPARE(mpvProperty("vo-configured"), QStringLiteral("yes"));
@@ -119,8 +134,8 @@ private Q_SLOTS:
         QCOMPARE(second->parentWidget(), &window);
         QTRY_COMPARE(second->geometry(), window.rect());
         QVERIFY(window.windowState() & Qt::WindowFullScreen);
-        const quint64 drawnFull = surface()->framesDrawn();
-        QTRY_VERIFY_WITH_TIMEOUT(surface()->framesDrawn() > drawnFull + 20, 20000);
+        const quint64 drawnFull = engine().framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > drawnFull + 20, 20000);
         QTest::keyClick(second, Qt::Key_Escape);
         QVERIFY(!second->isFullScreen());
         QCOMPARE(second->parentWidget(), right);

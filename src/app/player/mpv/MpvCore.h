@@ -21,6 +21,9 @@ public:
         QString audioOutput;            // empty: mpv's choice
         QString videoOutput = QStringLiteral("null");
         bool keepOpen = false;          // stop at the end of a file and keep it
+        // How "libmpv" draws: "opengl", "software", or empty for software only where OpenGL
+        // itself is drawn by the processor (LUMORA_VIDEO_RENDERER overrides the choice).
+        QString videoRenderer;
     };
 
     // Throws MpvError when mpv cannot start, not even without sound.

@@ -1,14 +1,19 @@
 #include "player/mpv/MpvVideoEngine.h"
 
+#include "player/mpv/MpvSoftwareSurface.h"
 #include "player/mpv/MpvVideoSurface.h"
+#include "player/mpv/OpenGlRenderer.h"
+#include "platform/ProcessMemory.h"
 
 #include <QDebug>
 #include <QPalette>
+#include <QThreadPool>
 #include <QtMath>
 #include <mpv/client.h>
 
 MpvVideoEngine::MpvVideoEngine(MpvCore::Options options, QObject *parent)
-    : VideoEngine(parent), m_drawsPicture(options.videoOutput == QLatin1String("libmpv"))
+    : VideoEngine(parent), m_drawsPicture(options.videoOutput == QLatin1String("libmpv")),
+      m_requestedRenderer(options.videoRenderer)
 {
     options.keepOpen = false;
     m_core = std::make_unique<MpvCore>(options);
@@ -44,12 +49,34 @@ QWidget *MpvVideoEngine::surface()
     if (m_surface)
         return m_surface;
     if (m_drawsPicture) {
-        auto *surface = new MpvVideoSurface(m_core->handle());
-        connect(surface, &MpvVideoSurface::ready, this, [this] {
-            if (m_waitingForSurface)
-                start();
-        });
-        m_surface = surface;
+        QString renderer = qEnvironmentVariable("LUMORA_VIDEO_RENDERER", m_requestedRenderer);
+        if (renderer != QLatin1String("opengl") && renderer != QLatin1String("software")) {
+            renderer = OpenGlRenderer::isSoftware() ? QStringLiteral("software") : QStringLiteral("opengl");
+            qDebug().noquote() << "Video is drawn by the" << renderer << "renderer";
+        }
+        m_renderer = renderer;
+        if (renderer == QLatin1String("software")) {
+            auto *surface = new MpvSoftwareSurface(m_core->handle());
+            m_surface = surface;
+            // It can draw from the start; a playlist waiting for it starts once this returns.
+            if (surface->isReady())
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        Q_EMIT drawingReady();
+                        if (m_waitingForSurface)
+                            start();
+                    },
+                    Qt::QueuedConnection);
+        } else {
+            auto *surface = new MpvVideoSurface(m_core->handle());
+            connect(surface, &MpvVideoSurface::ready, this, [this] {
+                Q_EMIT drawingReady();
+                if (m_waitingForSurface)
+                    start();
+            });
+            m_surface = surface;
+        }
     } else {
         // Nothing is drawn: a black area of the same behaviour.
         m_surface = new QWidget;
@@ -63,6 +90,24 @@ QWidget *MpvVideoEngine::surface()
     return m_surface;
 }
 
+bool MpvVideoEngine::canDraw() const
+{
+    if (const auto *software = qobject_cast<const MpvSoftwareSurface *>(m_surface.data()))
+        return software->isReady();
+    if (const auto *openGl = qobject_cast<const MpvVideoSurface *>(m_surface.data()))
+        return openGl->isReady();
+    return false;
+}
+
+quint64 MpvVideoEngine::framesDrawn() const
+{
+    if (const auto *software = qobject_cast<const MpvSoftwareSurface *>(m_surface.data()))
+        return software->framesDrawn();
+    if (const auto *openGl = qobject_cast<const MpvVideoSurface *>(m_surface.data()))
+        return openGl->framesDrawn();
+    return 0;
+}
+
 void MpvVideoEngine::setProperty(const QString &name, const QString &value)
 {
     m_core->setProperty(name, value);
@@ -74,8 +119,7 @@ void MpvVideoEngine::open(const MediaPlaylist &playlist)
     m_duration.reset();
     m_position.reset();
     publishIndex(-1);
-    auto *drawing = qobject_cast<MpvVideoSurface *>(m_surface.data());
-    if (m_drawsPicture && !(drawing && drawing->isReady())) {
+    if (m_drawsPicture && !canDraw()) {
         // mpv gives up the picture of a file that starts before it can be drawn.
         m_waitingForSurface = true;
         m_core->command({QStringLiteral("stop")});
@@ -230,8 +274,12 @@ void MpvVideoEngine::onProperty(const QString &name, const QVariant &value)
         Q_EMIT pausedChanged(m_paused);
         updatePlaying();
     } else if (name == QLatin1String("idle-active")) {
+        const bool wasIdle = m_idle;
         m_idle = value.toBool();
         updatePlaying();
+        // Playback ended and mpv let go of its decoders and buffers: that memory goes back.
+        if (m_idle && !wasIdle)
+            QThreadPool::globalInstance()->start(&ProcessMemory::returnFreeMemory);
     } else if (name == QLatin1String("time-pos")) {
         if (!value.isValid() || m_pendingCommand != 0)
             return;

@@ -7,11 +7,10 @@
 #include <QPointer>
 #include <memory>
 
-class MpvVideoSurface;
-
 // The video engine on libmpv. With the video output "libmpv" the picture is drawn into
-// surface() through the render API, and a playlist waits until the surface can draw; with
-// "null" (tests without a display) nothing is drawn.
+// surface() through the render API (OpenGL, or mpv's software renderer where OpenGL runs on
+// the processor anyway), and a playlist waits until the surface can draw; with "null" (tests
+// without a display) nothing is drawn.
 class MpvVideoEngine final : public VideoEngine
 {
     Q_OBJECT
@@ -35,9 +34,19 @@ public:
     std::optional<qint64> duration() const override { return m_duration; }
     std::optional<qint64> position() const override { return m_position; }
     QWidget *surface() override;
+    bool hasSurface() const override { return !m_surface.isNull(); }
 
     MpvCore &core() { return *m_core; }
     bool drawsPicture() const { return m_drawsPicture; }
+    // The surface's renderer ("opengl" or "software"; empty before surface() or without a
+    // picture), whether it can draw now, and the frames it has drawn (tests, benchmarks).
+    QString renderer() const { return m_renderer; }
+    bool canDraw() const;
+    quint64 framesDrawn() const;
+
+Q_SIGNALS:
+    // The surface made a new render context (an OpenGL one goes with its window's context).
+    void drawingReady();
 
 private:
     enum class Step { idle, positioning, stopping, adding, starting };
@@ -52,6 +61,8 @@ private:
 
     std::unique_ptr<MpvCore> m_core;
     bool m_drawsPicture;
+    QString m_requestedRenderer;
+    QString m_renderer;
     QPointer<QWidget> m_surface;
     MediaPlaylist m_playlist;
     bool m_waitingForSurface = false;

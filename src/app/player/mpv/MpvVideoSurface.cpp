@@ -27,6 +27,9 @@ MpvVideoSurface::MpvVideoSurface(mpv_handle *handle, QWidget *parent) : QOpenGLW
 
 MpvVideoSurface::~MpvVideoSurface()
 {
+    // The GL context goes in QOpenGLWidget's destructor, when this part is gone already.
+    if (QOpenGLContext *glContext = context())
+        disconnect(glContext, nullptr, this, nullptr);
     makeCurrent();
     releaseContext();
     doneCurrent();
