@@ -5,8 +5,12 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS  ?= $(shell nproc)
 # Extra CMake options, e.g. CMAKE_FLAGS=-DLUMORA_WARNINGS_AS_ERRORS=ON (CI).
 CMAKE_FLAGS ?=
-# Leak reports of the libraries the program uses (fontconfig, glib, …) are not ours.
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+# Leaks are looked for on demand (`make test-sanitize LEAKS=1`): the window's tests end with
+# coroutines still waiting on a tool or a transfer, whose frames are never freed, and the
+# libraries' own leaks (suppressed below) are only recognised from full allocation stacks,
+# which are slow to take. Memory errors and undefined behaviour always end a test.
+LEAKS ?= 0
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=$(LEAKS):abort_on_error=1$(if $(filter 1,$(LEAKS)),:fast_unwind_on_malloc=0) \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer-suppressions.txt:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -25,14 +25,14 @@ bool AppLibrary::load()
             continue;
         }
         // The interface lives in the library for the whole run.
-        auto *library = new QLibrary(candidate);
+        auto library = std::make_unique<QLibrary>(candidate);
         library->setLoadHints(QLibrary::PreventUnloadHint);
         if (!library->load()) {
             m_error = library->errorString();
-            delete library;
             return false;
         }
         m_entry = reinterpret_cast<EntryPoint>(library->resolve("lumoraStart"));
+        m_library = std::move(library);
         m_fileName = candidate;
         if (!m_entry) {
             m_error = QStringLiteral("%1 has no entry point lumoraStart").arg(candidate);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLibrary>
 #include <QString>
+#include <memory>
 
 class QObject;
 class QWidget;
@@ -22,6 +24,8 @@ public:
     static QStringList searchFolders();
 
 private:
+    // Loaded with PreventUnloadHint: the code stays when this object goes.
+    std::unique_ptr<QLibrary> m_library;
     EntryPoint m_entry = nullptr;
     QString m_fileName;
     QString m_error;
