@@ -1,6 +1,5 @@
 #include "player/mpv/MpvSoftwareSurface.h"
 
-#include <QDebug>
 #include <QPainter>
 #include <QResizeEvent>
 #include <cstdlib>
@@ -29,11 +28,9 @@ MpvSoftwareSurface::MpvSoftwareSurface(mpv_handle *handle, QWidget *parent) : QW
     setAttribute(Qt::WA_OpaquePaintEvent);
     mpv_render_param params[]{{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
                               {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (const int error = mpv_render_context_create(&m_context, handle, params); error < 0) {
-        qWarning() << "Video cannot be drawn:" << mpv_error_string(error);
-        m_context = nullptr;
+    m_context = createContext(handle, params);
+    if (!m_context)
         return;
-    }
     mpv_render_context_set_update_callback(
         m_context,
         [](void *surface) {

@@ -1,26 +1,25 @@
 #pragma once
 
+#include "player/mpv/MpvDrawing.h"
+
 #include <QImage>
 #include <QWidget>
 #include <atomic>
 #include <memory>
 
-struct mpv_handle;
-struct mpv_render_context;
-
 // The widget libmpv draws the picture into with its software renderer: each new frame is
 // converted and scaled to the widget's size in memory and painted like any other widget.
 // Chosen where OpenGL itself runs on the processor (no graphics driver, a virtual display):
 // there a GL surface costs twice, once for the picture and again to compose the window.
-class MpvSoftwareSurface final : public QWidget
+class MpvSoftwareSurface final : public QWidget, public MpvDrawing
 {
     Q_OBJECT
 public:
     explicit MpvSoftwareSurface(mpv_handle *handle, QWidget *parent = nullptr);
     ~MpvSoftwareSurface() override;
 
-    bool isReady() const { return m_context != nullptr; }
-    quint64 framesDrawn() const { return m_framesDrawn; }
+    bool isReady() const override { return m_context != nullptr; }
+    quint64 framesDrawn() const override { return m_framesDrawn; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

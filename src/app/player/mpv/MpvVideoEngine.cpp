@@ -92,20 +92,14 @@ QWidget *MpvVideoEngine::surface()
 
 bool MpvVideoEngine::canDraw() const
 {
-    if (const auto *software = qobject_cast<const MpvSoftwareSurface *>(m_surface.data()))
-        return software->isReady();
-    if (const auto *openGl = qobject_cast<const MpvVideoSurface *>(m_surface.data()))
-        return openGl->isReady();
-    return false;
+    const auto *drawing = dynamic_cast<const MpvDrawing *>(m_surface.data());
+    return drawing && drawing->isReady();
 }
 
 quint64 MpvVideoEngine::framesDrawn() const
 {
-    if (const auto *software = qobject_cast<const MpvSoftwareSurface *>(m_surface.data()))
-        return software->framesDrawn();
-    if (const auto *openGl = qobject_cast<const MpvVideoSurface *>(m_surface.data()))
-        return openGl->framesDrawn();
-    return 0;
+    const auto *drawing = dynamic_cast<const MpvDrawing *>(m_surface.data());
+    return drawing ? drawing->framesDrawn() : 0;
 }
 
 void MpvVideoEngine::setProperty(const QString &name, const QString &value)

@@ -1,6 +1,5 @@
 #include "player/mpv/MpvVideoSurface.h"
 
-#include <QDebug>
 #include <QOpenGLContext>
 #include <mpv/render_gl.h>
 
@@ -66,11 +65,9 @@ void MpvVideoSurface::initializeGL()
                               {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glParams},
                               {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
                               {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (const int error = mpv_render_context_create(&m_context, m_handle, params); error < 0) {
-        qWarning() << "Video cannot be drawn:" << mpv_error_string(error);
-        m_context = nullptr;
+    m_context = createContext(m_handle, params);
+    if (!m_context)
         return;
-    }
     mpv_render_context_set_update_callback(
         m_context,
         [](void *surface) {
