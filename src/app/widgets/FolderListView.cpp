@@ -51,14 +51,11 @@ void FolderListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &
     if (!model() || !topLeft.isValid() || !bottomRight.isValid())
         return QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     const QRect area = viewport()->rect();
-    const QModelIndex firstShown = indexAt(area.topLeft());
-    if (!firstShown.isValid())
-        return;
-    QModelIndex lastShown = indexAt(QPoint(area.left(), area.bottom()));
-    if (!lastShown.isValid())
-        lastShown = model()->index(model()->rowCount(rootIndex()) - 1, 0, rootIndex());
-    const int first = qMax(topLeft.row(), firstShown.row());
-    const int last = qMin(bottomRight.row(), lastShown.row());
+    const QModelIndex firstShown = indexAt(QPoint(area.center().x(), area.top()));
+    const QModelIndex lastShown = indexAt(QPoint(area.center().x(), area.bottom()));
+    // A point between rows or past the last one hits none: the range stays open on that side.
+    const int first = qMax(topLeft.row(), firstShown.isValid() ? firstShown.row() : 0);
+    const int last = qMin(bottomRight.row(), lastShown.isValid() ? lastShown.row() : model()->rowCount(rootIndex()) - 1);
     if (first > last)
         return;
     QAbstractItemView::dataChanged(model()->index(first, 0, rootIndex()), model()->index(last, 0, rootIndex()),
