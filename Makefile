@@ -5,14 +5,17 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS  ?= $(shell nproc)
 # Extra CMake options, e.g. CMAKE_FLAGS=-DLUMORA_WARNINGS_AS_ERRORS=ON (CI).
 CMAKE_FLAGS ?=
-# Leaks are looked for on demand (`make test-sanitize LEAKS=1`): the window's tests end with
-# coroutines still waiting on a tool or a transfer, whose frames are never freed, and the
-# libraries' own leaks (suppressed below) are only recognised from full allocation stacks,
-# which are slow to take. Memory errors and undefined behaviour always end a test.
-LEAKS ?= 0
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=$(LEAKS):abort_on_error=1$(if $(filter 1,$(LEAKS)),:fast_unwind_on_malloc=0) \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer-suppressions.txt:print_suppressions=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# LeakSanitizer looks at the engine's and the programs' tests (labels unit and e2e); the widget
+# tests (gui) are checked for leaks on demand (`make test-sanitize GUI_LEAKS=1`): they end with
+# coroutines still waiting on a tool or a transfer, whose frames are never freed. Library leaks
+# (scripts/sanitizer-suppressions.txt) are only recognised from full allocation stacks, which
+# are slow to take.
+# Memory errors and undefined behaviour always end a test.
+GUI_LEAKS ?= 0
+SANITIZER_COMMON_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer-suppressions.txt:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen
+SANITIZER_LEAKS_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 $(SANITIZER_COMMON_ENV)
+SANITIZER_NO_LEAKS_ENV = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 $(SANITIZER_COMMON_ENV)
 
 .PHONY: setup configure build run cli test test-fast test-sanitize bench screenshots package format clean
 
@@ -46,7 +49,9 @@ test-sanitize: setup
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
 		-DLUMORA_BUILD_BENCH=OFF -DLUMORA_BUILD_TOOLS=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	@cd $(SANITIZE_BUILD) && $(SANITIZER_LEAKS_ENV) ctest --output-on-failure -j$(JOBS) -L 'unit|e2e'
+	@cd $(SANITIZE_BUILD) && $(if $(filter 1,$(GUI_LEAKS)),$(SANITIZER_LEAKS_ENV),$(SANITIZER_NO_LEAKS_ENV)) \
+		ctest --output-on-failure -j$(JOBS) -L gui
 
 bench: setup
 	@cmake -S . -B $(BUILD) -DLUMORA_BUILD_BENCH=ON >/dev/null
