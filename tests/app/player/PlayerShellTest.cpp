@@ -1,5 +1,5 @@
 #include "MediaFixtures.h"
-#include "QuietMediaControls.h"
+#include "SilentPlayback.h"
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
@@ -115,12 +115,7 @@ private Q_SLOTS:
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
         AppServices::start(*m_registry);
-        PlaybackStartup::Options options;
-        options.audio.audioOutput = QStringLiteral("null");
-        options.video.audioOutput = QStringLiteral("null");
-        options.video.videoOutput = QStringLiteral("null");
-        options.mediaControls = std::make_unique<QuietMediaControls>();
-        PlaybackStartup::start(*m_registry, std::move(options));
+        PlaybackStartup::start(*m_registry, silentPlaybackOptions(false));
         YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Trip"), qint64(YdlFolderType::defaultFolder));
         folder.parentFolderId = RootFolderId::collections;
         m_registry->get<LibraryStore>()->addFolder(folder);

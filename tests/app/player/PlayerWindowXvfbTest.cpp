@@ -1,6 +1,6 @@
 #include "MediaFixtures.h"
 #include "PictureChecks.h"
-#include "QuietMediaControls.h"
+#include "SilentPlayback.h"
 #include "TestEnvironment.h"
 #include "XvfbDisplay.h"
 #include "data/LibraryStore.h"
@@ -55,11 +55,7 @@ private Q_SLOTS:
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
         AppServices::start(*m_registry);
-        PlaybackStartup::Options options;
-        options.audio.audioOutput = QStringLiteral("null");
-        options.video.audioOutput = QStringLiteral("null");
-        options.mediaControls = std::make_unique<QuietMediaControls>();
-        PlaybackStartup::start(*m_registry, std::move(options));
+        PlaybackStartup::start(*m_registry, silentPlaybackOptions(true));
         LibraryStore &store = *m_registry->get<LibraryStore>();
         YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Clips"), qint64(YdlFolderType::defaultFolder));
         folder.parentFolderId = RootFolderId::collections;

@@ -50,7 +50,11 @@ QWidget *MpvVideoEngine::surface()
         return m_surface;
     if (m_drawsPicture) {
         QString renderer = qEnvironmentVariable("LUMORA_VIDEO_RENDERER", m_requestedRenderer);
-        if (renderer != QLatin1String("opengl") && renderer != QLatin1String("software")) {
+        const bool named = renderer == QLatin1String("opengl") || renderer == QLatin1String("software");
+        if (!named && !renderer.isEmpty())
+            qWarning().noquote() << "Unknown video renderer" << renderer
+                                 << "(LUMORA_VIDEO_RENDERER takes opengl or software): choosing by the display";
+        if (!named) {
             renderer = OpenGlRenderer::isSoftware() ? QStringLiteral("software") : QStringLiteral("opengl");
             qDebug().noquote() << "Video is drawn by the" << renderer << "renderer";
         }
