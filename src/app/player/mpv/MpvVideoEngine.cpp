@@ -64,21 +64,10 @@ QWidget *MpvVideoEngine::surface()
             m_surface = surface;
             // It can draw from the start; a playlist waiting for it starts once this returns.
             if (surface->isReady())
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        Q_EMIT drawingReady();
-                        if (m_waitingForSurface)
-                            start();
-                    },
-                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, &MpvVideoEngine::onDrawingReady, Qt::QueuedConnection);
         } else {
             auto *surface = new MpvVideoSurface(m_core->handle());
-            connect(surface, &MpvVideoSurface::ready, this, [this] {
-                Q_EMIT drawingReady();
-                if (m_waitingForSurface)
-                    start();
-            });
+            connect(surface, &MpvVideoSurface::ready, this, &MpvVideoEngine::onDrawingReady);
             m_surface = surface;
         }
     } else {
@@ -92,6 +81,13 @@ QWidget *MpvVideoEngine::surface()
         m_surface->setPalette(palette);
     }
     return m_surface;
+}
+
+void MpvVideoEngine::onDrawingReady()
+{
+    Q_EMIT drawingReady();
+    if (m_waitingForSurface)
+        start();
 }
 
 bool MpvVideoEngine::canDraw() const

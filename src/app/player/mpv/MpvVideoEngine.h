@@ -52,6 +52,8 @@ private:
     enum class Step { idle, positioning, stopping, adding, starting };
 
     void start();
+    // The surface can draw now: a playlist waiting for it starts.
+    void onDrawingReady();
     void onCommandFinished(quint64 id, int error, const QVariant &result);
     void playFromIndex();
     void onStepDone(quint64 id, int error);
