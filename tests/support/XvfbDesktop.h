@@ -33,3 +33,26 @@ private:
     QProcess m_windowManager;
     QString m_display;
 };
+
+// For tests of widgets in real windows that a window manager handles (full screen, minimised):
+// a QApplication on a private desktop, with Mesa's software OpenGL. Offscreen when the desktop
+// cannot start (the tests then skip what needs it).
+#define LUMORA_XVFB_DESKTOP_TEST_MAIN(TestClass)                                                       \
+    int main(int argc, char **argv)                                                                  \
+    {                                                                                                \
+        TestEnvironment environment;                                                                 \
+        XvfbDesktop desktop;                                                                         \
+        QString reason;                                                                              \
+        if (desktop.start(&reason)) {                                                                \
+            qputenv("DISPLAY", desktop.display().toUtf8());                                          \
+            qputenv("QT_QPA_PLATFORM", "xcb");                                                        \
+            qputenv("LIBGL_ALWAYS_SOFTWARE", "1");                                                    \
+        } else {                                                                                     \
+            qWarning().noquote() << reason;                                                          \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                  \
+        }                                                                                            \
+        QApplication app(argc, argv);                                                                \
+        TestClass test;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                   \
+        return QTest::qExec(&test, argc, argv);                                                      \
+    }

@@ -1,7 +1,7 @@
 #include "MediaFixtures.h"
 #include "PictureChecks.h"
 #include "TestEnvironment.h"
-#include "XvfbDisplay.h"
+#include "XvfbDesktop.h"
 #include "data/LibraryStore.h"
 #include "player/AdaptiveVideoControls.h"
 #include "player/MusicPlayerProvider.h"
@@ -17,7 +17,7 @@
 #include <mpv/client.h>
 
 // The video drawn through libmpv's render API into one surface that moves between views of
-// one window, under a private Xvfb with Mesa.
+// one window, on a private desktop (Xvfb with Mesa and a window manager).
 class VideoFrameXvfbTest : public QObject
 {
     Q_OBJECT
@@ -144,11 +144,49 @@ private Q_SLOTS:
         QCOMPARE(ready.count(), contexts);
         QCOMPARE(mpvProperty("vo-configured"), QStringLiteral("yes"));
 
-        // F11 and a double click toggle it too.
+        // F11 and a double click on the picture toggle it too.
         QTest::keyClick(second, Qt::Key_F11);
         QVERIFY(second->isFullScreen());
-        QTest::mouseDClick(second, Qt::LeftButton);
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, second->mapTo(&window, second->rect().center()));
         QVERIFY(!second->isFullScreen());
+        m_video->stopPlayingVideo();
+    }
+
+    void keepsDrawingWhileTheWindowIsMinimised_data()
+    {
+        QTest::addColumn<QString>("renderer");
+        QTest::newRow("OpenGL") << QStringLiteral("opengl");
+        QTest::newRow("software") << QStringLiteral("software");
+    }
+    void keepsDrawingWhileTheWindowIsMinimised()
+    {
+        QFETCH(QString, renderer);
+        makePlayers(renderer);
+        QWidget window;
+        window.resize(640, 360);
+        auto *frame = new VideoFrame(*m_video, &window);
+        (new QHBoxLayout(&window))->addWidget(frame);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(engine().canDraw());
+        m_video->playingVideo(m_clip, m_folder);
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > 10, 20000);
+
+        // Nothing shows the picture: each frame mpv announces is drawn all the same, so that
+        // playback keeps its pace.
+        window.showMinimized();
+        QTRY_VERIFY(!window.windowHandle()->isExposed());
+        const quint64 drawn = engine().framesDrawn();
+        const qint64 position = engine().position().value_or(0);
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > drawn + 25, 20000);
+        QVERIFY(engine().position().value_or(0) > position);
+
+        // Shown again: drawn on screen.
+        window.showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const quint64 drawnAgain = engine().framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > drawnAgain + 10, 20000);
+        QTRY_VERIFY(litShare(frame->grab().toImage()) > 0.3);
         m_video->stopPlayingVideo();
     }
 
@@ -172,5 +210,5 @@ private Q_SLOTS:
     }
 };
 
-LUMORA_XVFB_TEST_MAIN(VideoFrameXvfbTest)
+LUMORA_XVFB_DESKTOP_TEST_MAIN(VideoFrameXvfbTest)
 #include "VideoFrameXvfbTest.moc"

@@ -1,6 +1,7 @@
 #include "player/mpv/MpvVideoSurface.h"
 
 #include <QOpenGLContext>
+#include <QWindow>
 #include <mpv/render_gl.h>
 
 namespace {
@@ -72,14 +73,40 @@ void MpvVideoSurface::initializeGL()
         m_context,
         [](void *surface) {
             // From mpv's threads: the drawing itself happens on the GUI thread.
-            QMetaObject::invokeMethod(static_cast<MpvVideoSurface *>(surface), qOverload<>(&QWidget::update),
+            QMetaObject::invokeMethod(static_cast<MpvVideoSurface *>(surface), &MpvVideoSurface::onUpdate,
                                       Qt::QueuedConnection);
         },
         this);
     Q_EMIT ready();
 }
 
+bool MpvVideoSurface::isPaintedByQt() const
+{
+    const QWindow *shownIn = window()->windowHandle();
+    return isVisible() && shownIn && shownIn->isExposed();
+}
+
+void MpvVideoSurface::onUpdate()
+{
+    if (!m_context)
+        return;
+    if (isPaintedByQt()) {
+        update();
+        return;
+    }
+    // Drawn here, as Qt will not: into the widget's own framebuffer, ready when it shows again.
+    makeCurrent();
+    render();
+    doneCurrent();
+    mpv_render_context_report_swap(m_context);
+}
+
 void MpvVideoSurface::paintGL()
+{
+    render();
+}
+
+void MpvVideoSurface::render()
 {
     if (!m_context)
         return;

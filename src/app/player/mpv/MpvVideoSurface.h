@@ -6,6 +6,9 @@
 
 // The widget libmpv draws the picture into, through its OpenGL render API. It may move
 // between parents inside one window; the render context lives as long as its GL context.
+// Every frame mpv announces is drawn, also while nothing shows it (the window minimised or
+// on another desktop, the surface between views): Qt skips the painting then, and frames
+// left undrawn stall mpv's timing.
 class MpvVideoSurface final : public QOpenGLWidget, public MpvDrawing
 {
     Q_OBJECT
@@ -24,6 +27,10 @@ protected:
     void paintGL() override;
 
 private:
+    void onUpdate();
+    // Qt paints the widget on update(): it is shown in a window on the screen.
+    bool isPaintedByQt() const;
+    void render();
     void releaseContext();
     void onContextDestroyed();
 
