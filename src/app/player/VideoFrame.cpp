@@ -4,9 +4,11 @@
 #include "player/VideoEngine.h"
 #include "player/VideoPlayerProvider.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QTimer>
 
 VideoFrame::VideoFrame(VideoPlayerProvider &video, QWidget *parent) : QWidget(parent), m_video(video)
@@ -44,8 +46,9 @@ void VideoFrame::claimSurface()
 {
     QWidget *surface = m_video.engine().surface();
     if (surface->parentWidget() != this) {
+        // The frame that showed it before no longer hears of it.
         if (QWidget *before = surface->parentWidget())
-            before->removeEventFilter(this);
+            surface->removeEventFilter(before);
         surface->setParent(this);
         surface->installEventFilter(this);
     }
@@ -94,8 +97,10 @@ void VideoFrame::showEvent(QShowEvent *event)
 void VideoFrame::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        m_pressedAt.reset();
         park();
+    }
 }
 
 void VideoFrame::resizeEvent(QResizeEvent *event)
@@ -111,9 +116,19 @@ void VideoFrame::mouseMoveEvent(QMouseEvent *event)
     QWidget::mouseMoveEvent(event);
 }
 
+void VideoFrame::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressedAt = event->timestamp();
+    QWidget::mousePressEvent(event);
+}
+
 void VideoFrame::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
+    const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const bool firstClickHere = m_pressedAt && event->timestamp() - *m_pressedAt <= interval;
+    m_pressedAt.reset();
+    if (event->button() == Qt::LeftButton && firstClickHere) {
         toggleFullScreen();
         event->accept();
         return;
@@ -150,6 +165,9 @@ bool VideoFrame::eventFilter(QObject *watched, QEvent *event)
     // The window while in full screen: the frame covers it.
     if (m_fullScreen && watched == window() && event->type() == QEvent::Resize)
         setGeometry(window()->rect());
+    // Its view went out of sight (closed, another page): the picture goes back with it.
+    if (m_fullScreen && watched == m_home && event->type() == QEvent::Hide && !event->spontaneous())
+        setFullScreen(false);
     // The pointer over the picture wakes the controls.
     if (event->type() == QEvent::MouseMove && watched != window())
         m_controls->wake();
@@ -160,46 +178,81 @@ void VideoFrame::setFullScreen(bool fullScreen)
 {
     if (fullScreen == m_fullScreen)
         return;
-    QWidget *top = window();
-    if (fullScreen) {
-        // Laid over the whole window, in the same window: the surface keeps drawing.
-        m_home = parentWidget();
-        m_windowStateBefore = top->windowState();
-        m_fullScreen = true;
-        // The view this frame belongs to may go while the frame covers the window (a page
-        // change): the frame goes with it.
-        if (m_home)
-            connect(m_home, &QObject::destroyed, this, [this, top] {
-                m_fullScreen = false;
-                park();
-                hide();
-                deleteLater();
-                // Later, and only while the window is still there.
-                QTimer::singleShot(0, top, [top, state = m_windowStateBefore & ~Qt::WindowFullScreen] {
-                    top->setWindowState(state);
-                });
-            });
-        setParent(top);
-        top->installEventFilter(this);
-        setGeometry(top->rect());
-        show();
-        raise();
-        top->setWindowState(m_windowStateBefore | Qt::WindowFullScreen);
-    } else {
-        m_fullScreen = false;
-        if (m_home)
-            disconnect(m_home, &QObject::destroyed, this, nullptr);
-        top->removeEventFilter(this);
-        unsetCursor();
-        if (m_home) {
-            setParent(m_home);
-            if (m_home->layout())
-                m_home->layout()->addWidget(this);
-            show();
-        }
-        top->setWindowState(m_windowStateBefore & ~Qt::WindowFullScreen);
-    }
+    if (fullScreen)
+        enterFullScreen();
+    else
+        leaveFullScreen();
     m_controls->setFullScreenShown(m_fullScreen);
     m_controls->wake();
     setFocus(Qt::OtherFocusReason);
+}
+
+void VideoFrame::enterFullScreen()
+{
+    QWidget *top = window();
+    m_home = parentWidget();
+    m_windowStateBefore = top->windowState();
+    m_homeGeometry = geometry();
+    m_homeMinimumSize = minimumSize();
+    m_homeMaximumSize = maximumSize();
+    m_fullScreen = true;
+    if (m_home) {
+        // The stand-in takes the frame's place and size, so the view keeps its shape.
+        if (QLayout *layout = m_home->layout()) {
+            m_standIn = new QWidget(m_home);
+            m_standIn->setObjectName(QStringLiteral("VideoFrameStandIn"));
+            m_standIn->setSizePolicy(sizePolicy());
+            m_standIn->setMinimumSize(m_homeMinimumSize);
+            m_standIn->setMaximumSize(m_homeMaximumSize);
+            delete layout->replaceWidget(this, m_standIn);
+            m_standIn->show();
+        }
+        m_home->installEventFilter(this);
+        // The view this frame belongs to may go while the frame covers the window: the frame
+        // goes with it.
+        connect(m_home, &QObject::destroyed, this, [this, top] {
+            m_fullScreen = false;
+            park();
+            hide();
+            deleteLater();
+            // Later, and only while the window is still there.
+            QTimer::singleShot(0, top, [top, state = m_windowStateBefore & ~Qt::WindowFullScreen] {
+                top->setWindowState(state);
+            });
+        });
+    }
+    // Sizes the view gave the frame do not hold over the whole screen.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Laid over the whole window, in the same window: the surface keeps drawing.
+    setParent(top);
+    top->installEventFilter(this);
+    setGeometry(top->rect());
+    show();
+    raise();
+    top->setWindowState(m_windowStateBefore | Qt::WindowFullScreen);
+}
+
+void VideoFrame::leaveFullScreen()
+{
+    QWidget *top = window();
+    m_fullScreen = false;
+    top->removeEventFilter(this);
+    unsetCursor();
+    if (m_home) {
+        m_home->removeEventFilter(this);
+        disconnect(m_home, &QObject::destroyed, this, nullptr);
+        setParent(m_home);
+        setMinimumSize(m_homeMinimumSize);
+        setMaximumSize(m_homeMaximumSize);
+        if (m_standIn) {
+            if (QLayout *layout = m_home->layout())
+                delete layout->replaceWidget(m_standIn, this);
+            delete m_standIn.data();
+        } else {
+            setGeometry(m_homeGeometry);
+        }
+        show();
+    }
+    top->setWindowState(m_windowStateBefore & ~Qt::WindowFullScreen);
 }

@@ -221,7 +221,10 @@ void VideoPlayerView::showCaption()
 void VideoPlayerView::collapse()
 {
     // The video keeps its place at the top and shrinks while the column scrolls, until it is
-    // as short as it gets; then it scrolls away. The column's height stays the same.
+    // as short as it gets; then it scrolls away. The column's height stays the same. In full
+    // screen the picture is not in the column: its place keeps the height it had.
+    if (m_frame->isFullScreen())
+        return;
     const int full = std::max(kCollapsedHeight, int(window()->height() * 0.65));
     const int offset = m_scroll->verticalScrollBar()->value();
     const int height = std::max(kCollapsedHeight, full - offset);

@@ -2,13 +2,15 @@
 #include "PictureChecks.h"
 #include "SilentPlayback.h"
 #include "TestEnvironment.h"
-#include "XvfbDisplay.h"
+#include "XvfbDesktop.h"
 #include "data/LibraryStore.h"
+#include "explorer/ExplorerPage.h"
 #include "frame/AppServices.h"
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
 #include "frame/Router.h"
 #include "player/MiniSizeVideo.h"
+#include "player/AdaptiveVideoControls.h"
 #include "player/PlaybackStartup.h"
 #include "player/PlayerIconButton.h"
 #include "player/PlayerOverlays.h"
@@ -18,13 +20,21 @@
 #include "player/VideoPlayerView.h"
 #include "player/mpv/MpvVideoEngine.h"
 #include "registry/ServiceRegistry.h"
+#include "widgets/FolderListView.h"
+#include "widgets/FolderListRoles.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyleHints>
 
-// The home window with the players as the program starts them, under a private Xvfb with
-// Mesa: the video screen draws the video, Back hands the same picture to the mini player
-// over the pages without a new render context, expand takes it back.
+// The home window with the players as the program starts them, on a private desktop (Xvfb
+// with Mesa and a window manager): the video screen draws the video, Back hands the same
+// picture to the mini player over the pages without a new render context, expand takes it
+// back; full screen covers the screen and gives the picture back to its place.
 class PlayerWindowXvfbTest : public QObject
 {
     Q_OBJECT
@@ -42,6 +52,27 @@ class PlayerWindowXvfbTest : public QObject
         auto *page = qobject_cast<VideoPlayerScreen *>(m_app->home().currentPage());
         return page ? page->view() : nullptr;
     }
+    // The video screen on the clip, drawing.
+    void openTheVideoScreen()
+    {
+        m_app->router().push(QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(m_clip));
+        QTRY_VERIFY(screen());
+        QTRY_VERIFY(video().isPlayingVideo());
+        QTRY_VERIFY(screen()->videoFrame()->holdsSurface());
+        const quint64 drawn = engine().framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > drawn + 10, 20000);
+    }
+    // A press or a release through the window system, at a time of our choosing (Qt tells a
+    // double click by the times of its presses).
+    void mouseAt(QEvent::Type type, const QPoint &global, int timestamp)
+    {
+        QWindow *window = m_window->windowHandle();
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        qt_handleMouseEvent(window, window->mapFromGlobal(global), global, buttons, Qt::LeftButton, type, Qt::NoModifier,
+                            timestamp);
+        QTest::lastMouseTimestamp = timestamp + QTest::mouseDoubleClickInterval;
+    }
+    bool isFullScreen() const { return m_window->windowState() & Qt::WindowFullScreen; }
 
 private Q_SLOTS:
     void initTestCase()
@@ -121,7 +152,120 @@ private Q_SLOTS:
         QVERIFY(!video().isPlayingVideo());
         QTRY_VERIFY(!players().miniPlayer()->isVisible());
     }
+
+    void fullScreenCoversTheScreenAndGivesThePictureBackToItsPlace_data()
+    {
+        QTest::addColumn<bool>("mini");
+        QTest::newRow("video screen") << false;
+        QTest::newRow("mini player") << true;
+    }
+    void fullScreenCoversTheScreenAndGivesThePictureBackToItsPlace()
+    {
+        QFETCH(bool, mini);
+        openTheVideoScreen();
+        VideoFrame *frame = screen()->videoFrame();
+        if (mini) {
+            screen()->backButton()->click();
+            QTRY_VERIFY(players().miniPlayer()->isVisible());
+            frame = players().miniPlayer()->videoFrame();
+            QTRY_VERIFY(frame->holdsSurface());
+        }
+        QWidget *home = frame->parentWidget();
+        QLayout *column = home->layout();
+        const int place = column->indexOf(frame);
+        QVERIFY(place >= 0);
+        QTest::qWait(200); // the layout settles
+        const QRect before = frame->geometry();
+        const QRect windowBefore = m_window->geometry();
+        QVERIFY(before.height() < m_window->height());
+
+        // The picture covers the whole screen, whatever height its view gave it.
+        frame->controls()->fullScreenButton()->click();
+        QTRY_VERIFY(isFullScreen());
+        const QRect whole = m_window->screen()->geometry();
+        QTRY_COMPARE(m_window->geometry(), whole);
+        QTRY_COMPARE(frame->geometry(), m_window->rect());
+        QCOMPARE(frame->mapToGlobal(QPoint(0, 0)), whole.topLeft());
+        QVERIFY(frame->holdsSurface());
+        // On screen: the 16:9 clip over the whole width, black above and below it (the screen
+        // is 16:10), nothing of the page.
+        frame->controls()->hideTimer().setInterval(100);
+        frame->controls()->wake();
+        QTRY_VERIFY(!frame->controls()->isVisible());
+        const quint64 drawn = engine().framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > drawn + 10, 20000);
+        const QImage shot = m_window->screen()->grabWindow(0).toImage();
+        const int bar = (whole.height() - whole.width() * 9 / 16) / 2;
+        QVERIFY2(litShare(shot.copy(0, 0, whole.width(), bar - 4)) < 0.02, "the band above the picture is not black");
+        QVERIFY2(litShare(shot.copy(0, whole.height() - bar + 4, whole.width(), bar - 4)) < 0.02,
+                 "the band below the picture is not black");
+        QVERIFY2(litShare(shot.copy(0, bar + 8, whole.width(), whole.height() - 2 * bar - 16)) > 0.6,
+                 "the picture does not fill the screen's width");
+
+        // Esc: back in the same place of its column, at the same size, still drawing.
+        QTest::keyClick(frame, Qt::Key_Escape);
+        QVERIFY(!frame->isFullScreen());
+        QTRY_VERIFY(!isFullScreen());
+        QTRY_COMPARE(m_window->geometry(), windowBefore);
+        QCOMPARE(frame->parentWidget(), home);
+        QCOMPARE(column->indexOf(frame), place);
+        QTRY_COMPARE(frame->geometry(), before);
+        QVERIFY(frame->holdsSurface());
+        QVERIFY(!home->findChild<QWidget *>(QStringLiteral("VideoFrameStandIn")));
+        if (!mini)
+            QVERIFY(screen()->caption()->geometry().top() >= frame->geometry().bottom());
+        const quint64 drawnBack = engine().framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(engine().framesDrawn() > drawnBack + 10, 20000);
+        QTRY_VERIFY(litShare(frame->grab().toImage()) > 0.3);
+
+        if (mini)
+            players().miniPlayer()->closeButton()->click();
+        else
+            screen()->closeButton()->click();
+        QVERIFY(!video().isPlayingVideo());
+        QTRY_VERIFY(!screen());
+    }
+
+    void aDoubleClickOnAVideoRowOnlyPlaysIt()
+    {
+        m_app->router().replace(Router::sidebar(m_folder));
+        ExplorerPage *explorer = nullptr;
+        QTRY_VERIFY((explorer = qobject_cast<ExplorerPage *>(m_app->home().currentPage())));
+        FolderListView *list = explorer->listView();
+        QModelIndex row;
+        QTRY_VERIFY((row = list->model()->match(list->model()->index(0, 0), FolderListRole::id, m_clip).value(0)).isValid());
+        const QPoint onRow = list->viewport()->mapToGlobal(list->partRect(row, FolderListRowPart::title).center());
+
+        // The first click opens the video screen; its picture comes under the pointer before
+        // the second click.
+        const int at = QTest::lastMouseTimestamp + 1000;
+        mouseAt(QEvent::MouseButtonPress, onRow, at);
+        mouseAt(QEvent::MouseButtonRelease, onRow, at + 20);
+        QTRY_VERIFY(screen());
+        VideoFrame *frame = screen()->videoFrame();
+        QTRY_VERIFY(frame->isAncestorOf(QApplication::widgetAt(onRow)));
+        const int second = at + QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2;
+        mouseAt(QEvent::MouseButtonPress, onRow, second);
+        mouseAt(QEvent::MouseButtonRelease, onRow, second + 20);
+        QTest::qWait(300);
+        QVERIFY(!frame->isFullScreen());
+        QVERIFY(!isFullScreen());
+        QTRY_COMPARE(video().playingFileId(), m_clip);
+
+        // Both clicks on the picture: full screen.
+        const QPoint onPicture = frame->mapToGlobal(frame->rect().center());
+        mouseAt(QEvent::MouseButtonPress, onPicture, second + 2000);
+        mouseAt(QEvent::MouseButtonRelease, onPicture, second + 2020);
+        mouseAt(QEvent::MouseButtonPress, onPicture, second + 2100);
+        mouseAt(QEvent::MouseButtonRelease, onPicture, second + 2120);
+        QVERIFY(frame->isFullScreen());
+        QTest::keyClick(frame, Qt::Key_Escape);
+        QTRY_VERIFY(!isFullScreen());
+
+        screen()->closeButton()->click();
+        QVERIFY(!video().isPlayingVideo());
+    }
 };
 
-LUMORA_XVFB_TEST_MAIN(PlayerWindowXvfbTest)
+LUMORA_XVFB_DESKTOP_TEST_MAIN(PlayerWindowXvfbTest)
 #include "PlayerWindowXvfbTest.moc"
