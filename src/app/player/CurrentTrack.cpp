@@ -8,6 +8,7 @@
 #include "player/PlayerTimeText.h"
 #include "player/SeekBar.h"
 #include "player/TrackThumbnail.h"
+#include "widgets/ThumbnailCache.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -41,7 +42,8 @@ void setElidedText(QLabel *label, const QString &text)
 }
 } // namespace
 
-CurrentTrack::CurrentTrack(MusicPlayerProvider &music, QWidget *parent) : QWidget(parent), m_music(music)
+CurrentTrack::CurrentTrack(MusicPlayerProvider &music, std::shared_ptr<ThumbnailCache> thumbnails, QWidget *parent)
+    : QWidget(parent), m_music(music), m_thumbnails(std::move(thumbnails))
 {
     setObjectName(QStringLiteral("CurrentTrack"));
     setAccessibleName(QStringLiteral("Player"));
@@ -194,6 +196,12 @@ CurrentTrack::CurrentTrack(MusicPlayerProvider &music, QWidget *parent) : QWidge
     connect(&player, &AudioPlayer::volumeChanged, this, &CurrentTrack::showVolume);
     connect(&m_music, &MusicPlayerProvider::playbackFailed, this, &CurrentTrack::showFailure);
     connect(&m_music, &MusicPlayback::currentFileChanged, this, &CurrentTrack::showTrack);
+    if (m_thumbnails) {
+        // Any picture the cache ends with may be ours, and asking again keeps ours wanted
+        // while others load before it.
+        connect(m_thumbnails.get(), &ThumbnailCache::ready, this, &CurrentTrack::showThumbnail);
+        connect(m_thumbnails.get(), &ThumbnailCache::failed, this, &CurrentTrack::showThumbnail);
+    }
     connect(&m_music, &MusicPlayerProvider::shuffleChanged, this, &CurrentTrack::showModes);
     connect(&m_music, &MusicPlayerProvider::loopTypeChanged, this, &CurrentTrack::showModes);
     connect(&m_music, &MusicPlayback::showTrackListChanged, this, &CurrentTrack::showModes);
@@ -209,9 +217,17 @@ CurrentTrack::CurrentTrack(MusicPlayerProvider &music, QWidget *parent) : QWidge
     showVolume();
 }
 
-void CurrentTrack::setThumbnail(const QPixmap &picture)
+void CurrentTrack::showThumbnail()
 {
-    m_thumbnail->setPicture(picture);
+    const auto &file = m_music.currentFile();
+    const QString address = file ? file->summary().thumbnail : QString();
+    if (!m_thumbnails || address.isEmpty()) {
+        m_thumbnail->setPicture({});
+        return;
+    }
+    const QSize pixels = m_thumbnail->size() * m_thumbnail->devicePixelRatioF();
+    // Null while it loads: the box stays empty until `ready` brings us back.
+    m_thumbnail->setPicture(m_thumbnails->thumbnail(address, pixels));
 }
 
 void CurrentTrack::retranslate()
@@ -228,6 +244,7 @@ void CurrentTrack::showTrack()
 {
     const auto &file = m_music.currentFile();
     m_failed = false;
+    showThumbnail();
     if (!file) {
         setElidedText(m_title, {});
         setElidedText(m_artist, {});

@@ -2,8 +2,8 @@
 
 #include "player/PlayerState.h"
 
-#include <QPixmap>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class MusicPlayerProvider;
@@ -11,17 +11,18 @@ class PlayerIconButton;
 class QLabel;
 class QSlider;
 class SeekBar;
+class ThumbnailCache;
 class TrackThumbnail;
 
 // The player bar under the routed page while a track is current: the track (picture, title,
 // first artist), shuffle, previous, play/pause, next and repeat, the position with the seek
 // bar and the duration, the volume, the playing-list button and close. Space (on release)
-// plays and pauses.
+// plays and pauses. The picture comes from `thumbnails` (none: an empty box).
 class CurrentTrack final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CurrentTrack(MusicPlayerProvider &music, QWidget *parent = nullptr);
+    CurrentTrack(MusicPlayerProvider &music, std::shared_ptr<ThumbnailCache> thumbnails, QWidget *parent = nullptr);
 
     // Parts, for tests and the accessibility tree.
     PlayerIconButton *shuffleButton() const { return m_shuffle; }
@@ -39,9 +40,8 @@ public:
     QLabel *durationLabel() const { return m_durationText; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *artistLabel() const { return m_artist; }
+    TrackThumbnail *thumbnail() const { return m_thumbnail; }
     PlayerState localState() const { return m_state; }
-    // The picture shown beside the title (loaded elsewhere); a null one leaves the box empty.
-    void setThumbnail(const QPixmap &picture);
     // The language changed.
     void retranslate();
 
@@ -56,6 +56,7 @@ protected:
 
 private:
     void showTrack();
+    void showThumbnail();
     void showModes();
     void showState();
     void showTimes();
@@ -64,6 +65,7 @@ private:
     void setPosition(std::optional<qint64> position);
 
     MusicPlayerProvider &m_music;
+    std::shared_ptr<ThumbnailCache> m_thumbnails;
     PlayerState m_state = PlayerState::stopped;
     std::optional<qint64> m_duration;
     std::optional<qint64> m_position;

@@ -5,7 +5,9 @@
 #include "player/MusicPlayerProvider.h"
 #include "player/VideoEngine.h"
 #include "player/VideoPlayerProvider.h"
+#include "widgets/ThumbnailCache.h"
 
+#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -36,8 +38,9 @@ int loopTypeOf(MediaSession::Loop loop)
 } // namespace
 
 MediaControlsBridge::MediaControlsBridge(std::unique_ptr<MediaControls> controls, MusicPlayerProvider &music,
-                                         VideoPlayerProvider &video, QObject *parent)
-    : QObject(parent), m_controls(std::move(controls)), m_music(music), m_video(video)
+                                         VideoPlayerProvider &video, std::shared_ptr<ThumbnailCache> thumbnails,
+                                         QObject *parent)
+    : QObject(parent), m_controls(std::move(controls)), m_music(music), m_video(video), m_thumbnails(std::move(thumbnails))
 {
     // What plays.
     connect(&m_music, &MusicPlayerProvider::currentFileChanged, this, &MediaControlsBridge::refresh);
@@ -54,6 +57,11 @@ MediaControlsBridge::MediaControlsBridge(std::unique_ptr<MediaControls> controls
     connect(&m_video, &VideoPlayerProvider::playingFileChanged, this, &MediaControlsBridge::refresh);
     connect(&m_video, &VideoPlayerProvider::videoFilesChanged, this, &MediaControlsBridge::refresh);
     connect(&m_video, &VideoPlayerProvider::isPlayingChanged, this, &MediaControlsBridge::refresh);
+    if (m_thumbnails) {
+        // The artwork came (or another picture did: asking again keeps ours wanted).
+        connect(m_thumbnails.get(), &ThumbnailCache::ready, this, &MediaControlsBridge::refresh);
+        connect(m_thumbnails.get(), &ThumbnailCache::failed, this, &MediaControlsBridge::refresh);
+    }
 
     // What the user asks for.
     MediaControls *c = m_controls.get();
@@ -138,7 +146,7 @@ void MediaControlsBridge::refresh()
     m_controls->setSession(speaksForVideo() ? videoSession() : musicSession());
 }
 
-MediaSession MediaControlsBridge::musicSession() const
+MediaSession MediaControlsBridge::musicSession()
 {
     MediaSession session;
     session.loop = loopOf(m_music.loopType());
@@ -161,7 +169,7 @@ MediaSession MediaControlsBridge::musicSession() const
     session.trackId = file->id;
     session.title = file->summary().title.isEmpty() ? file->title : file->summary().title;
     session.artists = file->summary().artists;
-    session.artUrl = file->summary().thumbnail;
+    session.artUrl = artUrl(*file);
     const std::optional<qint64> duration = m_music.player().duration();
     session.lengthUs = duration.value_or(0) * 1000;
     session.canPlay = session.canPause = true;
@@ -185,12 +193,20 @@ MediaSession MediaControlsBridge::videoSession()
     session.trackId = file->id;
     session.title = file->summary().title.isEmpty() ? file->title : file->summary().title;
     session.artists = file->summary().artists;
-    session.artUrl = file->summary().thumbnail;
+    session.artUrl = artUrl(*file);
     session.lengthUs = engine.duration().value_or(0) * 1000;
     session.canPlay = session.canPause = true;
     session.canSeek = engine.duration().has_value();
     session.canGoNext = session.canGoPrevious = !m_video.videoFiles().isEmpty();
     return session;
+}
+
+QString MediaControlsBridge::artUrl(const YdlFile &file)
+{
+    if (!m_thumbnails)
+        return {};
+    const QString copy = m_thumbnails->storedCopy(file.summary().thumbnail);
+    return copy.isEmpty() ? QString() : QUrl::fromLocalFile(copy).toString();
 }
 
 void MediaControlsBridge::onPositionChanged(qint64 positionMs, bool fromVideo)

@@ -6,17 +6,21 @@
 
 class MediaControls;
 class MusicPlayerProvider;
+class ThumbnailCache;
 class VideoPlayerProvider;
+class YdlFile;
 struct MediaSession;
 
 // Lets the desktop's media controls speak to the music player, and to the video player
-// while a video plays: what plays is published, and what the user asks for is done.
+// while a video plays: what plays is published, and what the user asks for is done. The
+// artwork is the picture the player bar shows, as the file `thumbnails` keeps of it (none
+// without a cache).
 class MediaControlsBridge final : public QObject
 {
     Q_OBJECT
 public:
     MediaControlsBridge(std::unique_ptr<MediaControls> controls, MusicPlayerProvider &music, VideoPlayerProvider &video,
-                        QObject *parent = nullptr);
+                        std::shared_ptr<ThumbnailCache> thumbnails = {}, QObject *parent = nullptr);
     ~MediaControlsBridge() override;
 
     MediaControls &controls() { return *m_controls; }
@@ -26,8 +30,10 @@ public:
 
 private:
     void refresh();
-    MediaSession musicSession() const;
+    MediaSession musicSession();
     MediaSession videoSession();
+    // A file address once the picture is on disk; empty until then.
+    QString artUrl(const YdlFile &file);
     void connectVideoEngine();
     void onPositionChanged(qint64 positionMs, bool fromVideo);
     void onSeeked(qint64 positionMs, bool fromVideo);
@@ -38,6 +44,7 @@ private:
     std::unique_ptr<MediaControls> m_controls;
     MusicPlayerProvider &m_music;
     VideoPlayerProvider &m_video;
+    std::shared_ptr<ThumbnailCache> m_thumbnails;
     std::function<void()> m_raise;
     bool m_videoEngineConnected = false;
 };

@@ -8,6 +8,7 @@
 #include "player/mpv/MpvAudioPlayer.h"
 #include "player/mpv/MpvVideoEngine.h"
 #include "registry/ServiceRegistry.h"
+#include "widgets/ThumbnailCache.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,7 +27,8 @@ void PlaybackStartup::start(ServiceRegistry &registry, Options options)
 
     std::unique_ptr<MediaControls> controls =
         options.mediaControls ? std::move(options.mediaControls) : createPlatformMediaControls();
-    registry.registerService(std::make_shared<MediaControlsBridge>(std::move(controls), *music, *video));
+    registry.registerService(
+        std::make_shared<MediaControlsBridge>(std::move(controls), *music, *video, ThumbnailCache::shared(registry)));
 }
 
 void PlaybackStartup::setRaiseWindow(ServiceRegistry &registry, QWidget *window)

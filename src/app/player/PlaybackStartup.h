@@ -9,9 +9,10 @@ class QWidget;
 class ServiceRegistry;
 
 // Start-up of the players: the one audio player and the music player, the video player
-// (its engine made on first use), and the desktop's media controls. Registered under their
-// own types and under MusicPlayback and VideoPlayback. Needs the library and the settings
-// in the registry.
+// (its engine made on first use), and the desktop's media controls (with the artwork from
+// the thumbnail cache, which needs the registry's HttpClient). Registered under their own
+// types and under MusicPlayback and VideoPlayback. Needs the library and the settings in the
+// registry.
 namespace PlaybackStartup {
 struct Options
 {

@@ -11,6 +11,7 @@
 #include "player/VideoPlayerScreen.h"
 #include "registry/ServiceRegistry.h"
 #include "widgets/FileRowActions.h"
+#include "widgets/ThumbnailCache.h"
 
 #include <QVBoxLayout>
 
@@ -23,7 +24,7 @@ PlayerOverlays::PlayerOverlays(ServiceRegistry &registry, Router &router, AppThe
         m_music = registry.get<MusicPlayerProvider>().get();
         auto *slotLayout = new QVBoxLayout(m_slot);
         slotLayout->setContentsMargins(0, 0, 0, 0);
-        m_bar = new CurrentTrack(*m_music, m_slot);
+        m_bar = new CurrentTrack(*m_music, ThumbnailCache::shared(registry), m_slot);
         slotLayout->addWidget(m_bar);
         m_list = new ListTrack(*m_music, host);
         auto *queue = new PlayerFileList(registry, 0.8);

@@ -10,6 +10,8 @@ TrackThumbnail::TrackThumbnail(QSize size, int radius, QWidget *parent) : QWidge
 
 void TrackThumbnail::setPicture(const QPixmap &picture)
 {
+    if (picture.cacheKey() == m_picture.cacheKey())
+        return;
     m_picture = picture;
     update();
 }
@@ -23,9 +25,12 @@ void TrackThumbnail::paintEvent(QPaintEvent *)
     painter.setClipPath(clip);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     if (!m_picture.isNull()) {
-        // Fills the box, the middle of the picture cut to its shape.
-        const QPixmap scaled = m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QPoint offset((scaled.width() - width()) / 2, (scaled.height() - height()) / 2);
-        painter.drawPixmap(rect(), scaled, QRect(offset, size()));
+        // Fills the box, the middle of the picture cut to its shape, in the screen's pixels.
+        const QSize pixels = size() * devicePixelRatioF();
+        const QPixmap scaled = m_picture.size() == pixels
+                                   ? m_picture
+                                   : m_picture.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QPoint offset((scaled.width() - pixels.width()) / 2, (scaled.height() - pixels.height()) / 2);
+        painter.drawPixmap(rect(), scaled, QRect(offset, pixels));
     }
 }

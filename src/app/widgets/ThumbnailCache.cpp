@@ -121,14 +121,30 @@ QPixmap ThumbnailCache::thumbnail(const QString &url, const QSize &pixels)
         return QPixmap();
     if (const QPixmap *cached = m_memory.object(memoryKey(url, pixels)))
         return *cached;
+    want(url, pixels);
+    return QPixmap();
+}
+
+QString ThumbnailCache::storedCopy(const QString &url)
+{
+    if (url.isEmpty())
+        return {};
+    if (m_stored.contains(url))
+        return diskPath(url);
+    want(url, std::nullopt);
+    return {};
+}
+
+void ThumbnailCache::want(const QString &url, const std::optional<QSize> &pixels)
+{
     if (m_failed.contains(url))
-        return QPixmap();
+        return;
     auto it = m_jobs.find(url);
     if (it != m_jobs.end()) {
         it->lastWanted = m_clock.elapsed();
-        if (!it->sizes.contains(pixels))
-            it->sizes.append(pixels);
-        return QPixmap();
+        if (pixels && !it->sizes.contains(*pixels))
+            it->sizes.append(*pixels);
+        return;
     }
     const QUrl address(url, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
@@ -137,14 +153,14 @@ QPixmap ThumbnailCache::thumbnail(const QString &url, const QSize &pixels)
         // Only web pictures: a file, data or other address in the metadata is never read.
         m_failed.insert(url);
         QMetaObject::invokeMethod(this, [this, url] { Q_EMIT failed(url); }, Qt::QueuedConnection);
-        return QPixmap();
+        return;
     }
     Job job;
-    job.sizes.append(pixels);
+    if (pixels)
+        job.sizes.append(*pixels);
     job.lastWanted = m_clock.elapsed();
     m_jobs.insert(url, job);
     readFromDisk(url);
-    return QPixmap();
 }
 
 void ThumbnailCache::readFromDisk(const QString &url)
@@ -277,6 +293,8 @@ void ThumbnailCache::decodeDownloaded(const QString &url, QByteArray bytes)
 void ThumbnailCache::deliver(const QString &url, const Decoded &decoded)
 {
     m_jobs.remove(url);
+    if (decoded.onDisk)
+        m_stored.insert(url);
     for (const auto &[size, image] : decoded.images) {
         auto *pixmap = new QPixmap(QPixmap::fromImage(image));
         m_memory.insert(memoryKey(url, size), pixmap, qMax<qint64>(1, qint64(image.sizeInBytes()) / 1024));
@@ -329,7 +347,7 @@ ThumbnailCache::Decoded ThumbnailCache::decodeAndStore(const QByteArray &bytes, 
     if (copy.open(QIODevice::WriteOnly)) {
         QImage opaque = image.convertToFormat(QImage::Format_RGB32);
         if (opaque.save(&copy, "JPG", 85))
-            copy.commit();
+            decoded.onDisk = copy.commit();
         else
             copy.cancelWriting();
     }

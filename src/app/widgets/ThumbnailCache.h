@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class HttpClient;
 class ServiceRegistry;
@@ -42,6 +43,9 @@ public:
     // The picture for `url`, exactly `pixels` in size (cropped to fill it), or a null pixmap
     // while it is not at hand; then it is loaded unless it failed before.
     QPixmap thumbnail(const QString &url, const QSize &pixels);
+    // The picture's copy on disk, for those that show a file (the desktop's media controls),
+    // or empty while there is none; then it is loaded as for thumbnail().
+    QString storedCopy(const QString &url);
     State state(const QString &url) const;
 
     void setMemoryLimit(qint64 bytes);
@@ -79,6 +83,9 @@ private:
         QList<QPair<QSize, QImage>> images;
     };
 
+    // Starts loading `url`, unless it is under way or failed before; `pixels` joins the sizes
+    // wanted of it (none: only the copy on disk).
+    void want(const QString &url, const std::optional<QSize> &pixels);
     void readFromDisk(const QString &url);
     void pump();
     void download(QString url, quint64 generation);
@@ -96,6 +103,8 @@ private:
     QCache<QString, QPixmap> m_memory;
     QHash<QString, Job> m_jobs;
     QSet<QString> m_failed;
+    // Pictures known to have their copy on disk.
+    QSet<QString> m_stored;
     QThreadPool m_pool;
     QElapsedTimer m_clock;
     quint64 m_generation = 0;

@@ -1,3 +1,4 @@
+#include "LocalMediaServer.h"
 #include "MediaFixtures.h"
 #include "PrivateSessionBus.h"
 #include "TestEnvironment.h"
@@ -7,8 +8,11 @@
 #include "player/VideoPlayerProvider.h"
 #include "player/mpv/MpvAudioPlayer.h"
 #include "player/mpv/MpvVideoEngine.h"
+#include "net/HttpClient.h"
+#include "widgets/ThumbnailCache.h"
 #include "../../../src/platform/linux/MprisMediaControls.h"
 
+#include <QBuffer>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -35,6 +39,9 @@ class MediaControlsBridgeTest : public QObject
     std::unique_ptr<LibraryStore> m_store;
     std::unique_ptr<MusicPlayerProvider> m_music;
     std::unique_ptr<VideoPlayerProvider> m_video;
+    LocalMediaServer m_pictures;
+    std::unique_ptr<HttpClient> m_http;
+    std::shared_ptr<ThumbnailCache> m_thumbnails;
     std::unique_ptr<MediaControlsBridge> m_bridge;
     qint64 m_folder = 0;
     QList<qint64> m_songs;
@@ -65,18 +72,19 @@ class MediaControlsBridgeTest : public QObject
         return reply.arguments().value(0).value<QDBusVariant>().variant();
     }
 
-    QString title()
+    QVariantMap metadata()
     {
         QVariantMap metadata;
         property(QStringLiteral("Metadata")).value<QDBusArgument>() >> metadata;
-        return metadata.value(QStringLiteral("xesam:title")).toString();
+        return metadata;
     }
+    QString title() { return metadata().value(QStringLiteral("xesam:title")).toString(); }
 
-    qint64 add(const QString &title, const QString &format, const QString &file)
+    qint64 add(const QString &title, const QString &format, const QString &file, const QString &thumbnail = {})
     {
         YdlFile record(format, m_media + QLatin1Char('/') + file, 100, 3, title, QStringLiteral("1-1-2025"),
                        QStringLiteral("https://x"), {});
-        record.setMetaData(QStringLiteral(R"({"title": "%1", "artists": ["Band"]})").arg(title));
+        record.setMetaData(QStringLiteral(R"({"title": "%1", "artists": ["Band"], "thumbnail": "%2"})").arg(title, thumbnail));
         m_store->addFile(record, {RootFolderId::all, m_folder});
         return record.id;
     }
@@ -103,14 +111,19 @@ private Q_SLOTS:
         m_music = std::make_unique<MusicPlayerProvider>(*m_store, std::make_unique<MpvAudioPlayer>(silent()));
         m_video = std::make_unique<VideoPlayerProvider>(*m_store, *m_music,
                                                         [] { return std::make_unique<MpvVideoEngine>(silent()); });
+        QVERIFY(m_pictures.start());
+        m_http = std::make_unique<HttpClient>();
+        m_thumbnails = std::make_shared<ThumbnailCache>(*m_http, makeTestFolder(QStringLiteral("thumbnails")));
         m_bridge = std::make_unique<MediaControlsBridge>(
             std::make_unique<MprisMediaControls>(QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("lumora"))),
-            *m_music, *m_video);
+            *m_music, *m_video, m_thumbnails);
     }
 
     void cleanupTestCase()
     {
         m_bridge.reset();
+        m_thumbnails.reset();
+        m_http.reset();
         m_video.reset();
         m_music.reset();
         m_store.reset();
@@ -154,6 +167,53 @@ private Q_SLOTS:
 
         send(QStringLiteral("Stop"));
         QCOMPARE(m_music->playerState(), PlayerState::stopped);
+        QTRY_COMPARE(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+    }
+
+    void publishesTheArtworkThePlayerBarShows_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("song") << QStringLiteral("mp3") << QStringLiteral("song.mp3");
+        QTest::newRow("video") << QStringLiteral("mp4") << QStringLiteral("clip.mp4");
+    }
+    void publishesTheArtworkThePlayerBarShows()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, file);
+        const QString path = QStringLiteral("/art-") + format + QStringLiteral(".jpg");
+        QImage art(640, 360, QImage::Format_RGB32);
+        art.fill(QColor(30, 160, 40));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        art.save(&buffer, "JPG");
+        m_pictures.addBytes(path, jpeg, "image/jpeg");
+        const QString address = m_pictures.url(path).toString();
+        const qint64 id = add(QStringLiteral("With art"), format, file, address);
+        if (format == QLatin1String("mp3"))
+            m_music->play(id, m_folder);
+        else
+            m_video->playingVideo(id, m_folder);
+        QTRY_COMPARE(title(), QStringLiteral("With art"));
+
+        // The thumbnail cache's own copy, once it holds it: the picture the player bar shows.
+        const QString artUrl = QUrl::fromLocalFile(m_thumbnails->diskPath(address)).toString();
+        QTRY_COMPARE(metadata().value(QStringLiteral("mpris:artUrl")).toString(), artUrl);
+        const QImage stored(QUrl(artUrl).toLocalFile());
+        QCOMPARE(stored.size(), QSize(480, 270));
+        const QColor middle = stored.pixelColor(240, 135);
+        QVERIFY2(qAbs(middle.green() - 160) < 12 && middle.red() < 50, qPrintable(middle.name()));
+
+        // A track without artwork has none.
+        if (format == QLatin1String("mp3")) {
+            m_music->play(m_songs.at(0), m_folder);
+            QTRY_COMPARE(title(), QStringLiteral("First song"));
+            QVERIFY(!metadata().contains(QStringLiteral("mpris:artUrl")));
+            m_music->stop();
+        } else {
+            m_video->stopPlayingVideo();
+        }
         QTRY_COMPARE(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
     }
 

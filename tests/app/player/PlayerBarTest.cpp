@@ -1,3 +1,4 @@
+#include "LocalMediaServer.h"
 #include "MediaFixtures.h"
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
@@ -8,8 +9,12 @@
 #include "player/PlayerIconButton.h"
 #include "player/PlayerTimeText.h"
 #include "player/SeekBar.h"
+#include "player/TrackThumbnail.h"
 #include "player/mpv/MpvAudioPlayer.h"
+#include "net/HttpClient.h"
+#include "widgets/ThumbnailCache.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,7 +94,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(1000, 600);
-        auto *bar = new CurrentTrack(*m_music, &window);
+        auto *bar = new CurrentTrack(*m_music, nullptr, &window);
         bar->setGeometry(0, 520, 1000, 80);
         window.show();
         QCOMPARE(bar->positionLabel()->text(), QString());
@@ -124,10 +129,46 @@ private Q_SLOTS:
         QCOMPARE(bar->playPauseButton()->asset(), QStringLiteral("assets/svg/ic_play.svg"));
     }
 
+    void showsTheTracksArtworkFromTheThumbnailCache()
+    {
+        LocalMediaServer server;
+        QVERIFY(server.start());
+        QImage art(640, 360, QImage::Format_RGB32);
+        art.fill(QColor(30, 160, 40));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        art.save(&buffer, "JPG");
+        server.addBytes(QStringLiteral("/art.jpg"), jpeg, "image/jpeg");
+        YdlFile withArt(QStringLiteral("wav"), m_media + QStringLiteral("/song.wav"), 100, 3, QStringLiteral("Art"),
+                        QStringLiteral("1-1-2025"), QStringLiteral("https://x"), {});
+        withArt.setMetaData(QStringLiteral(R"({"title": "Art", "thumbnail": "%1"})")
+                                .arg(server.url(QStringLiteral("/art.jpg")).toString()));
+        m_store->addFile(withArt, {m_folder});
+        HttpClient http;
+        auto thumbnails = std::make_shared<ThumbnailCache>(http, makeTestFolder(QStringLiteral("thumbnails")));
+
+        QWidget window;
+        window.resize(1000, 600);
+        auto *bar = new CurrentTrack(*m_music, thumbnails, &window);
+        bar->setGeometry(0, 520, 1000, 80);
+        window.show();
+        m_music->play(withArt.id, m_folder);
+        QTRY_VERIFY(!bar->thumbnail()->picture().isNull());
+        // On screen, in the box beside the title.
+        const QImage shown = bar->thumbnail()->grab().toImage();
+        const QColor middle = shown.pixelColor(shown.rect().center());
+        QVERIFY2(qAbs(middle.green() - 160) < 12 && middle.red() < 50, qPrintable(middle.name()));
+
+        // A track without artwork: an empty box.
+        m_music->play(m_other, m_folder);
+        QVERIFY(bar->thumbnail()->picture().isNull());
+    }
+
     void modesShowTheirColours()
     {
         QWidget window;
-        auto *bar = new CurrentTrack(*m_music, &window);
+        auto *bar = new CurrentTrack(*m_music, nullptr, &window);
         window.show();
         const QColor grey = QApplication::palette().color(QPalette::PlaceholderText);
         QCOMPARE(bar->loopButton()->iconColor(), grey);
@@ -158,7 +199,7 @@ private Q_SLOTS:
     void volumeAndMute()
     {
         QWidget window;
-        auto *bar = new CurrentTrack(*m_music, &window);
+        auto *bar = new CurrentTrack(*m_music, nullptr, &window);
         window.show();
         bar->volumeSlider()->setValue(40);
         QCOMPARE(m_music->player().volume(), 0.4);
@@ -176,7 +217,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(1000, 600);
-        auto *bar = new CurrentTrack(*m_music, &window);
+        auto *bar = new CurrentTrack(*m_music, nullptr, &window);
         bar->setGeometry(0, 520, 1000, 80);
         window.show();
         m_music->play(m_song, m_folder);
@@ -195,7 +236,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(1000, 600);
-        auto *bar = new CurrentTrack(*m_music, &window);
+        auto *bar = new CurrentTrack(*m_music, nullptr, &window);
         auto *list = new ListTrack(*m_music, &window);
         window.show();
         m_music->play(m_other, m_folder);
@@ -243,7 +284,7 @@ private Q_SLOTS:
 
         QWidget window;
         window.resize(1000, 600);
-        auto *bar = new CurrentTrack(*m_music, &window);
+        auto *bar = new CurrentTrack(*m_music, nullptr, &window);
         bar->setGeometry(0, 520, 1000, 80);
         window.show();
         QSignalSpy failed(m_music.get(), &MusicPlayerProvider::playbackFailed);
@@ -266,7 +307,7 @@ private Q_SLOTS:
         QWidget window;
         window.resize(1000, 600);
         auto *other = new QLineEdit(&window);
-        auto *bar = new CurrentTrack(*m_music, &window);
+        auto *bar = new CurrentTrack(*m_music, nullptr, &window);
         bar->setGeometry(0, 520, 1000, 80);
         window.show();
         QTRY_VERIFY(bar->hasFocus());
