@@ -183,7 +183,10 @@ bool MiniSizeVideo::eventFilter(QObject *watched, QEvent *event)
             m_boxHeight = expandedHeight();
         place();
     } else if (watched == m_frame) {
-        if (event->type() == QEvent::Enter)
+        // Close at the picture's top right, also over the whole screen.
+        if (event->type() == QEvent::Resize)
+            m_close->move(m_frame->width() - 8 - m_close->width(), 8);
+        else if (event->type() == QEvent::Enter)
             setPointerOver(true);
         else if (event->type() == QEvent::Leave)
             setPointerOver(false);
@@ -195,7 +198,6 @@ void MiniSizeVideo::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_expand->move(8, 8);
-    m_close->move(boxWidth - 2 - 8 - m_close->width(), 8);
     showTitle();
 }
 

@@ -187,6 +187,8 @@ private Q_SLOTS:
         QTRY_COMPARE(frame->geometry(), m_window->rect());
         QCOMPARE(frame->mapToGlobal(QPoint(0, 0)), whole.topLeft());
         QVERIFY(frame->holdsSurface());
+        if (mini)
+            QCOMPARE(players().miniPlayer()->closeButton()->geometry().right(), whole.width() - 9);
         // On screen: the 16:9 clip over the whole width, black above and below it (the screen
         // is 16:10), nothing of the page.
         frame->controls()->hideTimer().setInterval(100);
