@@ -313,13 +313,8 @@ QCoro::Task<void> DownloadManager::shutdown()
     QList<qint64> ids;
     for (const auto &[id, entry] : m_entries)
         ids.append(id);
-    for (qint64 id : ids) {
-        const auto found = m_entries.find(id);
-        if (found != m_entries.end() && found->second->runner)
-            found->second->runner->suspend();
-        else
-            pause(id);
-    }
+    for (qint64 id : ids)
+        pause(id);
     for (qint64 id : ids) {
         if (!self)
             co_return;
