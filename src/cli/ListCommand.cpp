@@ -48,7 +48,7 @@ QCoro::Task<int> ListCommand::run(QStringList arguments)
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
         for (const YdlFile &file : content.files) {
             rows.push_back({{"id", file.id},
-                            {"title", (file.title.isEmpty() ? file.summary().title : file.title).toStdString()},
+                            {"title", file.shownTitle().toStdString()},
                             {"status", status(file).toStdString()},
                             {"runningElsewhere", downloads->isOwnedElsewhere(file.id)},
                             {"percentDownloaded", file.percentDownloaded},

@@ -23,9 +23,6 @@ QString RecordText::shownStatus(const YdlFile &file, bool ownedElsewhere)
 
 QString RecordText::title(const YdlFile &file)
 {
-    if (!file.title.isEmpty())
-        return file.title;
-    if (!file.summary().title.isEmpty())
-        return file.summary().title;
-    return file.url;
+    const QString shown = file.shownTitle();
+    return shown.isEmpty() ? file.url : shown;
 }

@@ -11,6 +11,6 @@ QString statusName(qint64 status);
 // The status as the user should read it: a download left running by a program that ended is
 // "paused" (it resumes like one); one that another program runs keeps its status.
 QString shownStatus(const YdlFile &file, bool ownedElsewhere);
-// The file name's title, else the media's, else the link.
+// The title the window shows too, else the link.
 QString title(const YdlFile &file);
 } // namespace RecordText

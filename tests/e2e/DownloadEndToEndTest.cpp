@@ -254,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(!m_downloads->isRunning(id));
     }
 
-    void pauseWhileResolvingTheLinkCancelsTheDownload()
+    void pauseWhileResolvingTheLinkKeepsTheDownloadPaused()
     {
         const QString pagePath = QStringLiteral("/watch/meadow");
         const QString url = servePage(QStringLiteral("meadow"), QStringLiteral("Quiet meadow"), 3);
@@ -272,11 +272,21 @@ private Q_SLOTS:
         QVERIFY(m_downloads->pause(id));
         QVERIFY(finishes(m_tasks.back(), 20000));
 
-        // Stopped before anything was known about the media, the download is cancelled: the
-        // record goes, without the unusable-link report and without an error.
+        // Paused like any other download: the record and its link stay, with no error and
+        // without the unusable-link report.
         QCOMPARE(rejected.count(), 0);
-        QVERIFY2(!m_store->getFile(id), qPrintable(statusText(m_store->getFile(id))));
-        QVERIFY(entriesOfDownloadFolder().isEmpty());
+        const std::optional<YdlFile> paused = m_store->getFile(id);
+        QVERIFY2(paused && paused->status == valueOf(DownloadStatus::paused), qPrintable(statusText(paused)));
+        QVERIFY(paused->error.isEmpty());
+        QCOMPARE(paused->url, url);
+        QVERIFY(idsIn(RootFolderId::download).contains(id));
+
+        // Resumed, it runs to the end.
+        m_server->setThrottle(pagePath, 0);
+        QVERIFY(m_downloads->resume(id));
+        m_tasks.push_back(m_downloads->waitForEnd(id));
+        QVERIFY(finishes(m_tasks.back()));
+        verifySuccessful(id, QStringLiteral("Quiet meadow"), QStringLiteral("mp4"), 3, 3.0);
     }
 
     void queueRunsAtMostThreeAtOnce()

@@ -31,7 +31,8 @@ FakeTools::FakeTools(const QString &toolFolder) : m_folder(toolFolder), m_log(ma
             qFatal("Cannot install the stand-in %s", source);
     }
     for (const char *name : {"FAKE_META", "FAKE_LINES", "FAKE_ERRLINES", "FAKE_SLEEP", "FAKE_EXIT", "FAKE_FFMPEG",
-                             "FAKE_EXT", "FAKE_MEDIA_SECONDS", "FAKE_PROBE", "FAKE_FDS", "FAKE_GATE"})
+                             "FAKE_EXT", "FAKE_MEDIA_SECONDS", "FAKE_PROBE", "FAKE_FDS", "FAKE_GATE",
+                             "FAKE_GATE_STEP"})
         qunsetenv(name);
     qputenv("FAKE_LOG", m_log.toUtf8());
 }
@@ -71,10 +72,11 @@ QString FakeTools::writeFile(const QString &name, const QByteArray &content) con
     return path;
 }
 
-void FakeTools::useGate() const
+void FakeTools::useGate(Step step) const
 {
     QDir().mkpath(m_log + QStringLiteral("/gate"));
     qputenv("FAKE_GATE", QString(m_log + QStringLiteral("/gate")).toUtf8());
+    qputenv("FAKE_GATE_STEP", step == Step::info ? "info" : "download");
 }
 
 bool FakeTools::isWaiting(qint64 id) const

@@ -21,8 +21,10 @@ public:
     int ytDlpCallCount() const;
     // Hands out this metadata for the info command (FAKE_META).
     void useMeta(const QByteArray &json) const;
-    // Downloads wait at a gate until it is opened (FAKE_GATE).
-    void useGate() const;
+    // Downloads wait at a gate until it is opened (FAKE_GATE): while downloading the media,
+    // or while fetching the metadata.
+    enum class Step { info, download };
+    void useGate(Step step = Step::download) const;
     // The download of record `id` has reached its gate.
     bool isWaiting(qint64 id) const;
     void openGate(qint64 id) const;

@@ -291,7 +291,8 @@ void ExplorerPage::onFilesChanged(const QList<FileChange> &changes)
     // otherwise repaints its own row.
     const bool searching = !m_search->text().isEmpty();
     const bool membership = std::any_of(changes.cbegin(), changes.cend(), [searching](const FileChange &change) {
-        return change.changesMembership() || (searching && (change.fields & FileField::title));
+        return change.changesMembership() ||
+               (searching && (change.fields & (FileField::title | FileField::metaData)));
     });
     if (membership)
         getData();

@@ -15,13 +15,6 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-namespace {
-QString titleOf(const YdlFile &file)
-{
-    return file.title.isEmpty() ? file.summary().title : file.title;
-}
-} // namespace
-
 FileMenuActions::FileMenuActions(ServiceRegistry &registry, QWidget *host, QObject *parent)
     : QObject(parent), m_registry(registry), m_store(*registry.get<LibraryStore>()), m_host(host),
       m_sharer(createLinkSharer())
@@ -46,7 +39,7 @@ MenuDialog *FileMenuActions::handleShowMore(const YdlFile &file, const QPoint &g
     callbacks.showInFileManager = [this, file] { handleShowFinderInDirectory(file); };
     callbacks.remove = [this, onRemove] { handleDeleteFile(onRemove); };
     auto *menu = new MenuDialog(m_store, std::move(callbacks), m_host);
-    menu->setAccessibleName(titleOf(file));
+    menu->setAccessibleName(file.shownTitle());
     menu->openAt(globalPosition);
     return menu;
 }
@@ -67,7 +60,7 @@ void FileMenuActions::handleAddFileToFolder(qint64 fileId, const YdlFolder &targ
             break;
         case YdlFolderType::playlists: {
             // A new folder each time, named after the record.
-            YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), titleOf(*file),
+            YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), file->shownTitle(),
                              qint64(YdlFolderType::defaultFolder));
             folder.parentFolderId = target.id;
             m_store.addFolder(folder);
@@ -113,7 +106,7 @@ void FileMenuActions::handleShare(const YdlFile &file)
             }
         }
     };
-    runDetached(send(self, m_sharer, titleOf(file), file.url), QStringLiteral("Share by e-mail"));
+    runDetached(send(self, m_sharer, file.shownTitle(), file.url), QStringLiteral("Share by e-mail"));
 }
 
 void FileMenuActions::handleShowFinderInDirectory(const YdlFile &file)

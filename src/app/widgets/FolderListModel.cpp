@@ -364,13 +364,13 @@ QVariant FolderListModel::fileData(int row, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return YdlFileItem::shownTitle(file.summary().title);
+        return YdlFileItem::shownTitle(file.shownTitle());
     case Qt::AccessibleTextRole:
         return YdlFileItem::accessibleText(FileRowData::from(index(row)));
     case Qt::AccessibleDescriptionRole:
         return YdlFileItem::accessibleDescription(FileRowData::from(index(row)));
     case FolderListRole::title:
-        return file.summary().title;
+        return file.shownTitle();
     case FolderListRole::status:
         return file.status;
     case FolderListRole::shownStatus:

@@ -436,7 +436,9 @@ QList<FileListEntry> LibraryStore::fileEntries(const FileListQuery &query)
 {
     if (query.formats && query.formats->isEmpty())
         return {};
-    std::string sql = query.withTitles ? "SELECT f.id, f.title FROM YdlFile f " : "SELECT f.id FROM YdlFile f ";
+    // The title as YdlFile::shownTitle() gives it.
+    std::string sql = query.withTitles ? "SELECT f.id, COALESCE(NULLIF(f.metaTitle, ''), f.title) FROM YdlFile f "
+                                       : "SELECT f.id FROM YdlFile f ";
     std::string where;
     const auto condition = [&where](const std::string &text) { where += (where.empty() ? "WHERE " : " AND ") + text; };
     if (query.folderId)

@@ -25,13 +25,13 @@ struct FileListQuery
     std::optional<QStringList> formats; // only files with one of these formats
     std::optional<qint64> folderId;     // only the files the folder lists, in the folder's order
     SortOrder order = SortOrder::ascending; // by id; a folder's own order is kept as it is
-    bool withTitles = false;                // the records' titles too, for searching
+    bool withTitles = false;                // the records' shown titles too, for searching
 };
 
 struct FileListEntry
 {
     qint64 id = 0;
-    QString title; // empty unless asked for
+    QString title; // the shown title (YdlFile::shownTitle); empty unless asked for
 };
 
 // The library: file and folder records and the last used download options, in a SQLite

@@ -48,7 +48,7 @@ public:
             QString updatedAt, QString url, QString videoQuality);
 
     qint64 id = 0; // 0 until the store assigns one
-    QString title;
+    QString title; // the finished file's name without extension; shownTitle() is what people see
     qint64 duration = 0; // seconds of the downloaded part
     QString path;        // the finished file; empty until the download succeeds
     QString url;
@@ -76,6 +76,10 @@ public:
     void setMetaData(QString metaData);
     // Title, thumbnail and artists of the metadata, available without loading it.
     const MediaSummary &summary() const { return m_summary; }
+    // The title people see and search, everywhere: the media's own, else the stored one
+    // (the finished file's name, for records whose metadata has no title); empty before
+    // either is known. LibraryStore's search reads the same.
+    QString shownTitle() const { return m_summary.title.isEmpty() ? title : m_summary.title; }
     // The metadata as a typed record; throws when the JSON is not a valid info object.
     VideoInfo metadata() const;
 

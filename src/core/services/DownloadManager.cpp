@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
+#include <QScopeGuard>
 #include <stdexcept>
+#include <utility>
 
 struct DownloadManager::Entry
 {
@@ -59,6 +61,8 @@ DownloadManager::DownloadManager(LibraryStore &store, ToolPathsSource tools, Fol
 {
     connect(m_queue.get(), &QueueDownloadServices::runningCountChanged, this,
             [this] { updateRunningCount(); });
+    m_releaseCheck.setInterval(releaseCheckIntervalMs);
+    connect(&m_releaseCheck, &QTimer::timeout, this, &DownloadManager::checkReleasedLocks);
 }
 
 DownloadManager::~DownloadManager()
@@ -102,7 +106,13 @@ bool DownloadManager::isRunning(qint64 id) const
 
 bool DownloadManager::isOwnedElsewhere(qint64 id) const
 {
-    return !m_entries.count(id) && FileLock::isHeldElsewhere(lockPath(id));
+    const bool owned = !m_entries.count(id) && FileLock::isHeldElsewhere(lockPath(id));
+    if (owned && m_watchingAbandoned) {
+        m_seenElsewhere.insert(id);
+        if (!m_releaseCheck.isActive())
+            m_releaseCheck.start();
+    }
+    return owned;
 }
 
 int DownloadManager::waitingCount() const
@@ -126,13 +136,14 @@ void DownloadManager::start(const YdlFile &record, const SettingDownloadMapper &
     const qint64 id = record.id;
     if (m_shuttingDown || id == 0 || !claim(id))
         return;
+    // Let go again when the record is gone or cannot be read or written.
+    auto release = qScopeGuard([this, id] { m_entries.erase(id); });
     std::optional<YdlFile> stored = m_store.getFile(id);
-    if (!stored) {
-        m_entries.erase(id);
+    if (!stored)
         return;
-    }
     stored->setDownloadOptions(options);
     m_store.updateFile(*stored);
+    release.dismiss();
     const std::shared_ptr<bool> cancelled = m_entries.at(id)->cancelled;
     QueueDownloadServices::Task task = [this, id, cancelled]() { return runQueued(id, cancelled); };
     runDetached(m_queue->enqueueRequest(std::move(task)), QStringLiteral("Download %1").arg(id));
@@ -160,11 +171,15 @@ QCoro::Task<void> DownloadManager::execute(qint64 id, bool newDownload)
     if (found == m_entries.end())
         co_return;
     Entry &entry = *found->second;
+    // However the run is left: a store error thrown on the way (a busy database, a full disk)
+    // must not keep the lock, nor keep shutdown() waiting for an end that never comes.
+    const auto leave = qScopeGuard([self, id] {
+        if (self)
+            self->finishOnLeaving(id);
+    });
     std::optional<YdlFile> record = m_store.getFile(id);
-    if (!record) {
-        finish(id);
+    if (!record)
         co_return;
-    }
 
     DownloadJob job;
     job.id = id;
@@ -178,7 +193,6 @@ QCoro::Task<void> DownloadManager::execute(qint64 id, bool newDownload)
     } catch (const std::exception &error) {
         record->copyWith({.error = QString::fromUtf8(error.what()), .status = valueOf(DownloadStatus::failed)});
         m_store.updateFile(*record);
-        finish(id);
         co_return;
     }
 
@@ -193,8 +207,6 @@ QCoro::Task<void> DownloadManager::execute(qint64 id, bool newDownload)
     };
     auto run = runner->run(onUnresolved);
     co_await run;
-    if (self)
-        finish(id);
 }
 
 void DownloadManager::finish(qint64 id)
@@ -203,6 +215,16 @@ void DownloadManager::finish(qint64 id)
     m_entries.erase(id);
     updateRunningCount();
     Q_EMIT ended(id);
+}
+
+void DownloadManager::finishOnLeaving(qint64 id) noexcept
+{
+    try {
+        finish(id);
+    } catch (const std::exception &error) {
+        // The owner is left already; only a listener of the end failed.
+        qWarning() << "After download" << id << "ended:" << error.what();
+    }
 }
 
 bool DownloadManager::pause(qint64 id)
@@ -215,13 +237,13 @@ bool DownloadManager::pause(qint64 id)
         entry.runner->pause();
         return true;
     }
-    // Still waiting in the queue: it never starts.
+    // Still waiting in the queue: it never starts, even when the record cannot be written.
     *entry.cancelled = true;
+    const auto leave = qScopeGuard([this, id] { finishOnLeaving(id); });
     if (std::optional<YdlFile> record = m_store.getFile(id)) {
         record->copyWith({.status = valueOf(DownloadStatus::paused)});
         m_store.updateFile(*record);
     }
-    finish(id);
     return true;
 }
 
@@ -229,13 +251,23 @@ bool DownloadManager::resume(qint64 id)
 {
     if (m_shuttingDown)
         return false;
-    const std::optional<YdlFile> record = m_store.getFile(id);
+    std::optional<YdlFile> record = m_store.getFile(id);
     if (!record)
         return false;
+    const bool fileGone =
+        record->status == valueOf(DownloadStatus::successful) && !QFileInfo(record->path).isFile();
     const bool resumable = record->status == valueOf(DownloadStatus::paused) ||
-                           record->status == valueOf(DownloadStatus::failed) || isRunningStatus(record->status);
+                           record->status == valueOf(DownloadStatus::failed) || isRunningStatus(record->status) ||
+                           fileGone;
     if (!resumable || !claim(id))
         return false;
+    if (fileGone) {
+        // Downloaded again from the start; the run names the new file.
+        auto release = qScopeGuard([this, id] { m_entries.erase(id); });
+        record->copyWith({.path = QString(), .percentDownloaded = 0.0});
+        m_store.updateFile(*record);
+        release.dismiss();
+    }
     runDetached(runNow(id), QStringLiteral("Resumed download %1").arg(id));
     return true;
 }
@@ -286,14 +318,44 @@ int DownloadManager::pauseAbandoned()
     int paused = 0;
     const QList<qint64> running{valueOf(DownloadStatus::fetching), valueOf(DownloadStatus::downloading),
                                 valueOf(DownloadStatus::processing)};
-    for (YdlFile record : m_store.filesWithStatusIn(running)) {
-        if (isRunning(record.id) || isOwnedElsewhere(record.id))
-            continue;
-        record.copyWith({.status = valueOf(DownloadStatus::paused)});
-        if (m_store.updateFile(record))
-            ++paused;
-    }
+    for (YdlFile record : m_store.filesWithStatusIn(running))
+        paused += pauseIfAbandoned(record) ? 1 : 0;
     return paused;
+}
+
+bool DownloadManager::pauseIfAbandoned(YdlFile &record)
+{
+    if (!isRunningStatus(record.status) || isRunning(record.id) || isOwnedElsewhere(record.id))
+        return false;
+    record.copyWith({.status = valueOf(DownloadStatus::paused)});
+    return m_store.updateFile(record);
+}
+
+void DownloadManager::watchAbandoned()
+{
+    m_watchingAbandoned = true;
+}
+
+void DownloadManager::checkReleasedLocks()
+{
+    const QSet<qint64> seen = std::exchange(m_seenElsewhere, {});
+    for (qint64 id : seen) {
+        if (isRunning(id))
+            continue; // taken over here since
+        if (FileLock::isHeldElsewhere(lockPath(id))) {
+            m_seenElsewhere.insert(id);
+            continue;
+        }
+        try {
+            if (std::optional<YdlFile> record = m_store.getFile(id))
+                pauseIfAbandoned(*record);
+        } catch (const std::exception &error) {
+            qWarning() << "Cannot pause the abandoned download" << id << ":" << error.what();
+            m_seenElsewhere.insert(id); // tried again at the next look
+        }
+    }
+    if (m_seenElsewhere.isEmpty())
+        m_releaseCheck.stop();
 }
 
 QCoro::Task<void> DownloadManager::waitForEnd(qint64 id)
@@ -309,16 +371,19 @@ QCoro::Task<void> DownloadManager::waitForEnd(qint64 id)
 QCoro::Task<void> DownloadManager::shutdown()
 {
     m_shuttingDown = true;
+    m_watchingAbandoned = false;
+    m_releaseCheck.stop();
     QPointer<DownloadManager> self(this);
     QList<qint64> ids;
     for (const auto &[id, entry] : m_entries)
         ids.append(id);
     for (qint64 id : ids) {
-        const auto found = m_entries.find(id);
-        if (found != m_entries.end() && found->second->runner)
-            found->second->runner->suspend();
-        else
+        try {
             pause(id);
+        } catch (const std::exception &error) {
+            // Its tools are stopped and it leaves anyway; only the paused mark is missing.
+            qWarning() << "Cannot mark download" << id << "paused:" << error.what();
+        }
     }
     for (qint64 id : ids) {
         if (!self)

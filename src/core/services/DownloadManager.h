@@ -6,7 +6,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +28,7 @@ class DownloadManager final : public QObject
     Q_OBJECT
 public:
     static constexpr int defaultConcurrency = 3;
+    static constexpr int releaseCheckIntervalMs = 1000;
     // The tools to run now (they may be updated while the program runs).
     using ToolPathsSource = std::function<ToolPaths()>;
     // The folder new downloads go to; throws std::runtime_error with a message for the user
@@ -43,7 +46,8 @@ public:
     // when this process does not run it.
     bool pause(qint64 id);
     // Runs a paused or failed record again at once, outside the queue, with its own options and
-    // work folder. False when it cannot: no such record, not paused or failed, or running here
+    // work folder; a finished record whose file is gone is downloaded again from the start.
+    // False when it cannot: no such record, finished with its file in place, or running here
     // or elsewhere.
     bool resume(qint64 id);
     // Stops the download if it runs here, deletes its work folder, its finished file (unless
@@ -53,7 +57,9 @@ public:
 
     // Runs, or waits in the queue, in this process.
     bool isRunning(qint64 id) const;
-    // Another living process runs it: offer nothing that would take it over.
+    // Another living process runs it: offer nothing that would take it over. Once watching
+    // (watchAbandoned), a download found so is looked at again every second until its lock
+    // is let go.
     bool isOwnedElsewhere(qint64 id) const;
     // Downloads running now (queued ones that started, and resumed ones).
     int runningCount() const { return m_runningCount; }
@@ -63,6 +69,10 @@ public:
     // Records left fetching, downloading or processing that no living process owns (their
     // program ended) become paused. Returns how many.
     int pauseAbandoned();
+    // From now on, a download seen running in another process becomes paused within about a
+    // second of that process ending without finishing it (killed, say), so that it can be
+    // resumed here. Only the locks of downloads seen so are looked at, never the library.
+    void watchAbandoned();
     // Completes when the download has ended here (at once when it does not run here).
     QCoro::Task<void> waitForEnd(qint64 id);
     // Stops every download, leaves each record paused, and completes when all have ended.
@@ -89,6 +99,11 @@ private:
     QCoro::Task<void> runNow(qint64 id);
     QCoro::Task<void> execute(qint64 id, bool newDownload);
     void finish(qint64 id);
+    // finish() for a download whose run is left in any way, an exception included.
+    void finishOnLeaving(qint64 id) noexcept;
+    void checkReleasedLocks();
+    // Paused when it was left running and nobody runs it now; true when it was written.
+    bool pauseIfAbandoned(YdlFile &record);
     void updateRunningCount();
 
     LibraryStore &m_store;
@@ -99,4 +114,7 @@ private:
     std::map<qint64, std::unique_ptr<Entry>> m_entries;
     int m_runningCount = 0;
     bool m_shuttingDown = false;
+    bool m_watchingAbandoned = false;
+    mutable QSet<qint64> m_seenElsewhere;
+    mutable QTimer m_releaseCheck;
 };

@@ -84,15 +84,11 @@ void ShellRunner::close()
 void ShellRunner::pause()
 {
     m_stop = Stop::paused;
+    // Paused like any other download: the record stays, even when its link was never resolved.
+    m_kind = Kind::storedDownload;
     if (m_shell)
         m_shell->kill();
     write({.status = valueOf(DownloadStatus::paused)});
-}
-
-void ShellRunner::suspend()
-{
-    m_kind = Kind::storedDownload;
-    pause();
 }
 
 void ShellRunner::endRun(bool keepWorkFolder)
@@ -345,7 +341,8 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     auto moving = moveResult();
     if (!co_await moving)
         co_return;
-    write({.status = valueOf(DownloadStatus::successful)});
+    // An earlier try's failure is over.
+    write({.error = QString(), .status = valueOf(DownloadStatus::successful)});
     endRun(false);
 }
 

@@ -27,7 +27,8 @@ class ShellRunner final : public QObject, public std::enable_shared_from_this<Sh
     Q_OBJECT
 public:
     // A new download's link that cannot be resolved removes its record; a stored download
-    // that cannot reach its site ends failed and can be tried again.
+    // that cannot reach its site ends failed and can be tried again. A paused new download
+    // counts as stored from then on.
     enum class Kind { newDownload, storedDownload };
     // Called when a new download's link cannot be resolved, with the tool's error.
     using OnUnresolved = std::function<void(const QString &error)>;
@@ -45,12 +46,9 @@ public:
 
     // Runs the download; completes when the run has ended, whatever its outcome.
     QCoro::Task<void> run(OnUnresolved onUnresolved = {});
-    // Stops the running tool and leaves the record paused (a new download still resolving its
-    // link is cancelled: its record goes).
+    // Stops the running tool and leaves the record paused whatever step it was in, a link
+    // still being resolved included: a later run takes it up.
     void pause();
-    // Stops the running tool and leaves the record paused whatever step it was in (the program
-    // ends; even a link still being resolved is kept for later).
-    void suspend();
     // Stops the running tool; the record is left to the step's failure path.
     void close();
     bool isStopped() const { return m_stop != Stop::none; }

@@ -45,8 +45,10 @@ void CoreStartup::start(ServiceRegistry &registry, Options options)
         const QString locks = QFileInfo(store->databasePath()).absolutePath() + QStringLiteral("/running");
         auto downloads = registry.registerService(std::make_shared<DownloadManager>(
             *store, [locator] { return currentToolPaths(*locator); }, [files] { return files->usableBaseDir(); }, locks));
-        if (options.pauseInterrupted)
+        if (options.pauseInterrupted) {
             downloads->pauseAbandoned();
+            downloads->watchAbandoned();
+        }
     } catch (const StartupError &) {
         throw;
     } catch (const std::exception &error) {

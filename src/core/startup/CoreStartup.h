@@ -21,8 +21,9 @@ public:
 namespace CoreStartup {
 struct Options
 {
-    // Downloads left running by a program that ended become paused. Off for commands that
-    // start no download: those that only read must write nothing.
+    // Downloads left running by a program that ended become paused, now and whenever such a
+    // program ends while this one runs. Off for commands that start no download: those that
+    // only read must write nothing.
     bool pauseInterrupted = true;
 };
 

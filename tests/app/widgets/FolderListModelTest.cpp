@@ -184,7 +184,8 @@ private Q_SLOTS:
     void brokenMetadataStillGivesARow()
     {
         QFETCH(QString, metaData);
-        add(kDownloading, QStringLiteral("t"), QStringLiteral("mp3"), metaData);
+        // A running download has no stored title yet: only its metadata could give one.
+        add(kDownloading, QString(), QStringLiteral("mp3"), metaData);
         FolderListModel model(*m_store);
         showDownloads(model);
         const QModelIndex row = model.index(0);

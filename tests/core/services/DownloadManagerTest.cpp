@@ -1,6 +1,7 @@
 #include "FakeTools.h"
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
+#include "data/sqlite/SqliteConnection.h"
 #include "services/DownloadManager.h"
 #include "services/LastUsedOptions.h"
 #include "shell/WorkFolder.h"
@@ -9,7 +10,9 @@
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <stdexcept>
 
 // The owner of running downloads against the stand-in tools: the queue, pause, resume, remove,
 // ownership between processes (two managers on one library stand for two processes: their
@@ -35,6 +38,7 @@ class DownloadManagerTest : public QObject
     std::unique_ptr<LibraryStore> m_store;
     std::unique_ptr<FakeTools> m_tools;
     QString m_downloadDir;
+    QString m_folderProblem; // the download folder cannot be used, for this reason
     std::unique_ptr<DownloadManager> m_manager;
 
     std::unique_ptr<DownloadManager> makeManager(LibraryStore &store)
@@ -42,11 +46,15 @@ class DownloadManagerTest : public QObject
         return std::make_unique<DownloadManager>(
             store, [this] { return m_tools->paths(); },
             [this] {
+                if (!m_folderProblem.isEmpty())
+                    throw std::runtime_error(m_folderProblem.toStdString());
                 QDir().mkpath(m_downloadDir);
                 return m_downloadDir;
             },
-            m_base + QStringLiteral("/library/running"));
+            lockFolder());
     }
+
+    QString lockFolder() const { return m_base + QStringLiteral("/library/running"); }
 
     YdlFile addRecord(const QString &format = QStringLiteral("mp4"))
     {
@@ -86,6 +94,7 @@ private Q_SLOTS:
         m_downloadDir = m_base + QStringLiteral("/Downloads");
         m_tools = std::make_unique<FakeTools>(m_base + QStringLiteral("/tools"));
         m_tools->useMeta("{\"title\": \"Clip\", \"duration\": 10}");
+        m_folderProblem.clear();
         m_manager = makeManager(*m_store);
     }
 
@@ -192,6 +201,86 @@ private Q_SLOTS:
         QCOMPARE(stored(id).status, valueOf(DownloadStatus::successful));
         QVERIFY(!m_manager->resume(id));
         QVERIFY(!m_manager->resume(9999));
+    }
+
+    void retryOfAFinishedDownloadWhoseFileIsGoneDownloadsItAgain()
+    {
+        const qint64 id = startNew();
+        waitForEnd(id);
+        const QString path = stored(id).path;
+        QVERIFY(QFile::remove(path));
+
+        QVERIFY(m_manager->resume(id));
+        waitForEnd(id);
+        const YdlFile again = stored(id);
+        QCOMPARE(again.status, valueOf(DownloadStatus::successful));
+        QCOMPARE(again.path, path);
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(m_tools->ytDlpCallCount(), 4); // metadata and media, twice
+    }
+
+    void storeFailingOnTheFailurePathStillLetsTheDownloadGo_data()
+    {
+        QTest::addColumn<bool>("folderUnusable");
+        QTest::newRow("download folder unusable") << true;
+        QTest::newRow("yt-dlp fails") << false;
+    }
+
+    void storeFailingOnTheFailurePathStillLetsTheDownloadGo()
+    {
+        QFETCH(bool, folderUnusable);
+        if (folderUnusable)
+            m_folderProblem = QStringLiteral("The download folder cannot be written");
+        else
+            qputenv("FAKE_EXIT", "1");
+        // Marking a download failed fails in the store, as on a full disk.
+        SqliteConnection(m_store->databasePath())
+            .exec("CREATE TRIGGER diskFull BEFORE UPDATE OF status ON YdlFile WHEN NEW.status = 4 "
+                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+
+        QSignalSpy ended(m_manager.get(), &DownloadManager::ended);
+        const qint64 id = startNew();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        QCOMPARE(ended.at(0).at(0).toLongLong(), id);
+        QVERIFY(!m_manager->isRunning(id));
+        QCOMPARE(m_manager->runningCount(), 0);
+        // Its lock is let go (another program could take it up), and an exit does not wait.
+        auto other = makeManager(*m_store);
+        QVERIFY(!other->isOwnedElsewhere(id));
+        auto ending = m_manager->shutdown();
+        QVERIFY(ending.isReady());
+    }
+
+    void downloadOfAKilledProgramBecomesResumableHere()
+    {
+        YdlFile left = addRecord();
+        left.copyWith({.percentDownloaded = 40.0, .status = valueOf(DownloadStatus::downloading)});
+        m_store->updateFile(left);
+        // Another program runs it; killed, it lets go of its lock and leaves the lock file.
+        const QString lockFile = lockFolder() + QLatin1Char('/') + QString::number(left.id) + QStringLiteral(".lock");
+        QVERIFY(QDir().mkpath(lockFolder()));
+        QProcess other;
+        other.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                           QStringLiteral("exec 9>\"$0\" && flock 9 && echo locked && exec sleep 60"),
+                                           lockFile});
+        QVERIFY(other.waitForReadyRead(10000));
+
+        m_manager->watchAbandoned();
+        QVERIFY(m_manager->isOwnedElsewhere(left.id));
+        QSignalSpy changes(m_store.get(), &LibraryStore::filesChanged);
+        QTest::qWait(3 * DownloadManager::releaseCheckIntervalMs);
+        QCOMPARE(changes.count(), 0); // nothing is written while it runs there
+        QCOMPARE(stored(left.id).status, valueOf(DownloadStatus::downloading));
+
+        other.kill();
+        QVERIFY(other.waitForFinished(10000));
+        QVERIFY(QFile::exists(lockFile));
+        QTRY_COMPARE(stored(left.id).status, valueOf(DownloadStatus::paused));
+        QCOMPARE(stored(left.id).percentDownloaded, 40.0);
+        QVERIFY(!m_manager->isOwnedElsewhere(left.id));
+        QVERIFY(m_manager->resume(left.id));
+        waitForEnd(left.id);
+        QCOMPARE(stored(left.id).status, valueOf(DownloadStatus::successful));
     }
 
     void pausingAWaitingDownloadKeepsItFromStarting()

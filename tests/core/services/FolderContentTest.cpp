@@ -90,6 +90,50 @@ private Q_SLOTS:
             names.append(sub.name);
         QCOMPARE(names, folders);
     }
+
+    // A finished record stores its file's name as its title; what people see, search and list
+    // is the media's own title.
+    void oneTitleIsShownAndSearched_data()
+    {
+        QTest::addColumn<QString>("storedTitle");
+        QTest::addColumn<QString>("metaData"); // none: a record whose metadata was never stored
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("found");
+        const QString crawl = QStringLiteral("{\"title\": \"Crawl clip\"}");
+        QTest::newRow("not found by its file name") << QStringLiteral("Crawl clip_9") << crawl
+                                                    << QStringLiteral("Crawl clip") << QStringLiteral("_") << false;
+        QTest::newRow("found by the media's title") << QStringLiteral("Crawl clip_9") << crawl
+                                                    << QStringLiteral("Crawl clip") << QStringLiteral("CRAWL CLIP")
+                                                    << true;
+        QTest::newRow("characters a file name cannot hold")
+            << QStringLiteral("Odd name with chars and more spaced")
+            << QStringLiteral("{\"title\": \"Odd name: with/chars and more spaced?\"}")
+            << QStringLiteral("Odd name: with/chars and more spaced?") << QStringLiteral("name: with/") << true;
+        QTest::newRow("media without a title: its file's") << QStringLiteral("12") << QStringLiteral("{\"duration\": 3}")
+                                                           << QStringLiteral("12") << QStringLiteral("12") << true;
+        QTest::newRow("metadata never stored") << QStringLiteral("Old tune") << QString() << QStringLiteral("Old tune")
+                                               << QStringLiteral("tune") << true;
+        QTest::newRow("nothing known yet") << QString() << QStringLiteral("{}") << QString()
+                                           << QStringLiteral("tune") << false;
+    }
+
+    void oneTitleIsShownAndSearched()
+    {
+        QFETCH(QString, storedTitle);
+        QFETCH(QString, metaData);
+        QFETCH(QString, shown);
+        QFETCH(QString, search);
+        QFETCH(bool, found);
+        YdlFile file(QStringLiteral("mp4"), {}, 100, 3, storedTitle, QStringLiteral("1-1-2025"),
+                     QStringLiteral("https://x/9"), {});
+        if (!metaData.isNull())
+            file.setMetaData(metaData);
+        m_store->addFile(file, {RootFolderId::all, RootFolderId::download, RootFolderId::video});
+        QCOMPARE(m_store->getFile(file.id)->shownTitle(), shown);
+        QCOMPARE(m_store->getFiles({file.id}).value(0).shownTitle(), shown);
+        QCOMPARE(idsOf(FolderContent::read(*m_store, RootFolderId::download, search).files).contains(file.id), found);
+    }
 };
 
 LUMORA_TEST_MAIN(FolderContentTest)

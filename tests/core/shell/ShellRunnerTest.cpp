@@ -482,25 +482,44 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(job.workFolder + QStringLiteral("/input.mp3")));
     }
 
-    void pauseWhileFetchingCancelsANewDownload()
+    void pauseWhileFetchingKeepsANewDownloadForALaterRun()
     {
+        m_tools->useGate(FakeTools::Step::info);
         const YdlFile file = addRecord();
-        auto runner = makeRunner(jobFor(file));
-        auto task = runner->run();
-        runner->pause(); // the info command is running now
+        const DownloadJob job = jobFor(file);
+        auto runner = makeRunner(job);
+        bool reported = false;
+        auto task = runner->run([&reported](const QString &) { reported = true; });
+        QTRY_VERIFY(m_tools->isWaiting(file.id)); // yt-dlp is fetching the metadata
+        runner->pause();
         QCoro::waitFor(task);
-        QVERIFY(!m_store->getFile(file.id));
+        const YdlFile paused = stored(file.id);
+        QCOMPARE(paused.status, valueOf(DownloadStatus::paused));
+        QVERIFY(paused.error.isEmpty());
+        QVERIFY(!reported);
         QVERIFY(todaysLog().isEmpty());
+        QVERIFY(m_store->getFolderById(RootFolderId::download)->files().contains(file.id));
+
+        // A later run (a resume) takes it up.
+        m_tools->openAllGates();
+        runToEnd(makeRunner(job, ShellRunner::Kind::storedDownload));
+        QCOMPARE(stored(file.id).status, valueOf(DownloadStatus::successful));
     }
 
-    void suspendWhileFetchingKeepsTheRecord()
+    void successfulRetryClearsTheEarlierError()
     {
+        qputenv("FAKE_EXIT", "1");
         const YdlFile file = addRecord();
-        auto runner = makeRunner(jobFor(file));
-        auto task = runner->run();
-        runner->suspend();
-        QCoro::waitFor(task);
-        QCOMPARE(stored(file.id).status, valueOf(DownloadStatus::paused));
+        const DownloadJob job = jobFor(file);
+        runToEnd(makeRunner(job));
+        QCOMPARE(stored(file.id).status, valueOf(DownloadStatus::failed));
+        QVERIFY(!stored(file.id).error.isEmpty());
+
+        qunsetenv("FAKE_EXIT");
+        runToEnd(makeRunner(job, ShellRunner::Kind::storedDownload));
+        const YdlFile done = stored(file.id);
+        QCOMPARE(done.status, valueOf(DownloadStatus::successful));
+        QCOMPARE(done.error, QString());
     }
 
     void deletedRecordIsNeverWrittenBack()
