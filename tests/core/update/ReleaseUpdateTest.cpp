@@ -389,6 +389,35 @@ private Q_SLOTS:
         QCOMPARE(m_locator->toolPaths().jsRuntime, QStringLiteral("deno:") + m_locator->ownDeno());
     }
 
+    void newYtDlpJudgesTheRuntimeItsPredecessorCouldNot_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<bool>("denoFetched");
+        QTest::newRow("node 20 is refused: Deno comes too") << QStringLiteral("20.20.2") << true;
+        QTest::newRow("node 22 is accepted: no Deno") << QStringLiteral("22.11.0") << false;
+    }
+
+    void newYtDlpJudgesTheRuntimeItsPredecessorCouldNot()
+    {
+        QFETCH(QString, node);
+        QFETCH(bool, denoFetched);
+        // A yt-dlp from before --js-runtimes cannot say which runtime it would take.
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/yt-dlp"), StandIn::ytDlp(QStringLiteral("2025.10.22"))));
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(node)));
+        m_pages->publishYtDlp({QStringLiteral("2026.08.19"), StandIn::ytDlp(QStringLiteral("2026.08.19"))});
+        m_pages->publishDeno(QStringLiteral("2.5.6"), denoArchive(QStringLiteral("2.5.6")));
+
+        const ToolCheck check = QCoro::waitFor(m_flow->check());
+        QVERIFY2(check.error.isEmpty(), qPrintable(check.error));
+        QVERIFY(check.toolsDue());
+        QVERIFY(!check.tool(QStringLiteral("Deno"))->updateDue);
+        QCOMPARE(fetch(check), QString());
+        QCOMPARE(QFileInfo::exists(m_locator->ownDeno()), denoFetched);
+        const QString runtime = denoFetched ? QString(QStringLiteral("deno:") + m_locator->ownDeno())
+                                            : QString(QStringLiteral("node:") + m_system + QStringLiteral("/node"));
+        QCOMPARE(m_locator->toolPaths().jsRuntime, runtime);
+    }
+
     void runtimeIsJudgedAgainWhenAToolChanges()
     {
         const QString calls = makeTestFolder(QStringLiteral("calls")) + QStringLiteral("/yt-dlp.txt");
