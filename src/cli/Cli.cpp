@@ -9,6 +9,7 @@
 #include "ToolsCommand.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
+#include "update/ToolInstaller.h"
 
 #include <memory>
 
@@ -78,6 +79,8 @@ QCoro::Task<int> Cli::run(QStringList arguments)
 
 QCoro::Task<void> Cli::stop()
 {
+    // A tool update ends here too: what it fetched so far goes, the tools in use stay.
+    ToolInstaller::discardPartialFiles();
     if (!m_context.hasEngine() || !m_context.registry().contains<DownloadManager>())
         co_return;
     auto stopping = m_context.registry().get<DownloadManager>()->shutdown();

@@ -29,7 +29,8 @@ QString usage()
         "  rollback  goes back to the copy an update replaced (yt-dlp unless deno is named)\n"
         "\n"
         "Without an update service (setting updateServiceUrl) the tools come from the makers' release\n"
-        "pages: yt-dlp's signed releases, and Deno when yt-dlp finds no JavaScript runtime.\n");
+        "pages: yt-dlp's signed releases, and Deno when the yt-dlp in use accepts none of the JavaScript\n"
+        "runtimes found here.\n");
 }
 
 QString inUse(const ToolStatus &status)
@@ -54,6 +55,9 @@ void ToolsCommand::describe(const ToolCheck &check)
         if (!status.note.isEmpty())
             out << " (" << status.note << ')';
         out << Qt::endl;
+        if (status.name == QLatin1String("Deno"))
+            for (const QString &note : check.runtimeNotes)
+                out << QString(9, QLatin1Char(' ')) << "not used: " << note << Qt::endl;
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -194,6 +195,72 @@ private Q_SLOTS:
                                                                   : m_bin + QStringLiteral("/node");
             QCOMPARE(arguments.value(option + 1), runtime + QLatin1Char(':') + path);
         }
+    }
+
+    void interruptedUpdateLeavesNothingBehind()
+    {
+        usePrivateMachine();
+        const QByteArray ytDlp = StandIn::ytDlp(QStringLiteral("2026.08.19"));
+        // Deno's archive trickles out, so that an update is caught half-way through it; its
+        // second file does not compress.
+        QByteArray filler(400 * 1024, Qt::Uninitialized);
+        quint32 seed = 1;
+        for (char &byte : filler) {
+            seed = seed * 1103515245u + 12345u;
+            byte = char(seed >> 24);
+        }
+        m_pages->publishYtDlp({QStringLiteral("2026.08.19"), ytDlp});
+        m_pages->publishDeno(QStringLiteral("2.5.6"), makeZip({{QStringLiteral("deno"), StandIn::deno(QStringLiteral("2.5.6"))},
+                                                              {QStringLiteral("filler"), filler}}));
+        QVERIFY(writeSettings(releaseSettings()));
+        const QString route = m_pages->denoFilePath(QStringLiteral("deno-x86_64-unknown-linux-gnu.zip"));
+        m_service->setThrottle(route, 4096);
+        const QString folder = toolFolder();
+        const auto partials = [&folder] {
+            return QDir(folder).entryList({QStringLiteral(".*.part"), QStringLiteral(".deno-staging-*")},
+                                          QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        };
+        const auto fetching = [&folder, &partials](const QStringList &besides) {
+            for (const QString &name : partials())
+                if (!besides.contains(name) && name.startsWith(QLatin1String(".deno-")) && name.contains(QLatin1String(".zip.")) &&
+                    QFileInfo(folder + QLatin1Char('/') + name).size() > 0)
+                    return true;
+            return false;
+        };
+        const QStringList update{QStringLiteral("tools"), QStringLiteral("update"), QStringLiteral("--ca-file"),
+                                 m_identity->certificateFile};
+
+        // Killed outright half-way through Deno: its partial archive stays behind, as does the
+        // name a killed download kept for its yt-dlp.
+        QProcess &killed = m_lumora.start(update);
+        QTRY_VERIFY_WITH_TIMEOUT(fetching({}), kRunTimeoutMs);
+        killProcessTree(killed);
+        const QStringList leftByKill = partials();
+        QCOMPARE(leftByKill.size(), 1);
+        const QString stalePin = folder + QStringLiteral("/.in-use/999999999-1");
+        QVERIFY(QDir().mkpath(stalePin));
+        QVERIFY(QFile::copy(folder + QStringLiteral("/yt-dlp_linux"), stalePin + QStringLiteral("/yt-dlp_linux")));
+        QVERIFY(StandIn::install(folder + QStringLiteral("/.deno-notes.part"), "not the installer's"));
+
+        // Stopped politely half-way: the next install swept the killed one's archive when it
+        // began, and leaves nothing partial of its own when it ends.
+        QProcess &stopped = m_lumora.start(update);
+        QTRY_VERIFY_WITH_TIMEOUT(fetching(leftByKill), kRunTimeoutMs);
+        QVERIFY2(!partials().contains(leftByKill.first()), qPrintable(partials().join(QLatin1Char(' '))));
+        QVERIFY(!QFileInfo::exists(stalePin));
+        stopped.terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(stopped.state() == QProcess::NotRunning, kRunTimeoutMs);
+        QCOMPARE(stopped.exitCode(), 128 + SIGTERM);
+        QCOMPARE(partials(), QStringList{QStringLiteral(".deno-notes.part")});
+        QCOMPARE(readFile(folder + QStringLiteral("/yt-dlp_linux")), ytDlp);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/deno")));
+
+        // Afterwards an update goes through.
+        m_service->setThrottle(route, 0);
+        const LumoraOutcome outcome = runReleaseUpdate();
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{QStringLiteral(".deno-notes.part"), QStringLiteral("deno"), QStringLiteral("yt-dlp_linux")}));
     }
 
     void refusedReleaseSaysWhatFailed()

@@ -150,17 +150,62 @@ void ReleasePages::publishDeno(const QString &version, const QByteArray &archive
             sha256Hex(listedBytes.value_or(archive)).toLatin1() + "  " + name.toUtf8() + '\n');
 }
 
-QByteArray StandIn::ytDlp(const QString &version, const QString &argumentLog)
+QByteArray StandIn::ytDlp(const QString &version, const QString &argumentLog, const RuntimeMinimums &minimums)
 {
     QByteArray script = "#!/bin/sh\nif [ \"$1\" = --version ]; then echo '" + version.toUtf8() + "'; exit 0; fi\n";
     if (!argumentLog.isEmpty())
         script += "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + argumentLog.toUtf8() + "'\necho -- >> '" +
                   argumentLog.toUtf8() + "'\n";
+    if (version >= QLatin1String("2025.11.12")) {
+        // The lines of yt-dlp 2026.08.19's print_debug_header: a runtime that does not run is
+        // left out ("none" when nothing is left), one below its minimum is "(unsupported)".
+        // Shell built-ins only: the machine's PATH may hold nothing but the tools.
+        script += "older() { a=$1; b=$2\n"
+                  "  while [ -n \"$a$b\" ]; do x=${a%%.*}; y=${b%%.*}\n"
+                  "    if [ \"$a\" = \"$x\" ]; then a=''; else a=${a#*.}; fi\n"
+                  "    if [ \"$b\" = \"$y\" ]; then b=''; else b=${b#*.}; fi\n"
+                  "    [ \"${x:-0}\" -lt \"${y:-0}\" ] && return 0; [ \"${x:-0}\" -gt \"${y:-0}\" ] && return 1\n"
+                  "  done; return 1; }\n"
+                  "case \" $* \" in *\" -v \"*)\n"
+                  "  said=''; prev=''; link=''\n"
+                  "  for a in \"$@\"; do\n"
+                  "    case $a in http://*|https://*) link=$a ;; esac\n"
+                  "    if [ \"$prev\" = --js-runtimes ]; then\n"
+                  "      kind=${a%%:*}; path=${a#*:}\n"
+                  "      if out=$(\"$path\" --version 2>&1) && [ -n \"$out\" ]; then\n"
+                  "        first=$(printf '%s\\n' \"$out\" | { read -r line; printf '%s' \"$line\"; })\n"
+                  "        case $kind in\n"
+                  "          deno) v=${first#deno }; v=${v%% *}; min='" + minimums.deno.toUtf8() + "' ;;\n"
+                  "          node) v=${first#v}; v=${v%% *}; min='" + minimums.node.toUtf8() + "' ;;\n"
+                  "          *) v=${first%% *}; min='" + minimums.bun.toUtf8() + "' ;;\n"
+                  "        esac\n"
+                  "        entry=\"$kind-$v\"\n"
+                  "        if older \"$v\" \"$min\"; then entry=\"$entry (unsupported)\"; fi\n"
+                  "        said=\"${said:+$said, }$entry\"\n"
+                  "      fi\n"
+                  "    fi\n"
+                  "    prev=$a\n"
+                  "  done\n"
+                  "  echo '[debug] yt-dlp version stable@" + version.toUtf8() + " from yt-dlp/yt-dlp [594bd50c2]' >&2\n"
+                  "  echo \"[debug] JS runtimes: ${said:-none}\" >&2\n"
+                  "  echo '[debug] Proxy map: {}' >&2\n"
+                  "  if [ -z \"$link\" ]; then\n"
+                  "    printf '\\nUsage: yt-dlp [OPTIONS] URL [URL...]\\n\\nyt-dlp: error: You must provide at least one URL.\\n"
+                  "Type yt-dlp --help to see a list of all options.\\n' >&2\n"
+                  "    exit 2\n"
+                  "  fi ;;\n"
+                  "esac\n";
+    }
     // An old yt-dlp stops at an option it does not know: the runtime goes no further.
     script += "skip=0; for a in \"$@\"; do shift; if [ $skip = 1 ]; then skip=0; continue; fi\n"
               "  if [ \"$a\" = --js-runtimes ]; then skip=1; continue; fi; set -- \"$@\" \"$a\"; done\n"
               "exec '" + QStandardPaths::findExecutable(QStringLiteral("yt-dlp")).toUtf8() + "' \"$@\"\n";
     return script;
+}
+
+QByteArray StandIn::silentRuntime(const QString &callLog)
+{
+    return "#!/bin/sh\necho \"$*\" >> '" + callLog.toUtf8() + "'\nexec sleep 600\n";
 }
 
 QByteArray StandIn::broken()

@@ -73,10 +73,22 @@ private:
 
 // Stand-in programs for the tools, as shell scripts.
 namespace StandIn {
+// The oldest runtime versions a yt-dlp accepts, as yt_dlp/utils/_jsruntime.py lists them.
+struct RuntimeMinimums
+{
+    QString deno = QStringLiteral("2.3.0");
+    QString node = QStringLiteral("22.0.0");
+    QString bun = QStringLiteral("1.2.11");
+};
 // A yt-dlp that answers --version with `version`, appends every other call's arguments (one a
 // line, then "--") to `argumentLog` when given, and otherwise hands the call to the real
-// yt-dlp (without --js-runtimes, which an old one does not know).
-QByteArray ytDlp(const QString &version, const QString &argumentLog = {});
+// yt-dlp (without --js-runtimes, which an old one does not know). From 2025.11.12 on, -v prints
+// the verbose header lines that yt-dlp prints for the runtimes given with --js-runtimes
+// ("[debug] JS runtimes: node-20.20.2 (unsupported)"), judged by `minimums`; without a link
+// it then ends with yt-dlp's usage error.
+QByteArray ytDlp(const QString &version, const QString &argumentLog = {}, const RuntimeMinimums &minimums = {});
+// A runtime that never answers; each start is noted in `callLog`.
+QByteArray silentRuntime(const QString &callLog);
 // A program that fails every call, --version included.
 QByteArray broken();
 // `deno --version` and `node --version` answers of the given version.

@@ -10,6 +10,9 @@ struct ToolPaths
     // yt-dlp's --js-runtimes value ("deno:/path/to/deno", "node:/usr/bin/node"); empty: none
     // is passed.
     QString jsRuntime;
+    // Lumora's own tool folder, where a download keeps its own name for the programs it runs
+    // from there (an update may replace them meanwhile); empty: none is kept.
+    QString ownFolder;
 
     bool operator==(const ToolPaths &) const = default;
 };

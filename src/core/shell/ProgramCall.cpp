@@ -9,7 +9,7 @@
 #include <QTimer>
 
 QCoro::Task<QString> callProgram(QString program, QStringList arguments, std::chrono::milliseconds timeout,
-                                 QString workingDirectory)
+                                 QString workingDirectory, QStringList *errorLines)
 {
     // The process runner takes a command line; every word is quoted, so each argument
     // reaches the program exactly as given.
@@ -21,6 +21,9 @@ QCoro::Task<QString> callProgram(QString program, QStringList arguments, std::ch
     QStringList lines;
     QObject::connect(&output, &LineChannel::line, &output, [&lines](const QString &line) { lines.append(line); });
     ProcessRunner runner(workingDirectory.isEmpty() ? QDir::tempPath() : workingDirectory, &output);
+    if (errorLines)
+        QObject::connect(&runner, &ProcessRunner::errorLine, &runner,
+                         [errorLines](const QString &line) { errorLines->append(line); });
     bool timedOut = false;
     QTimer deadline;
     deadline.setSingleShot(true);

@@ -7,6 +7,7 @@
 #include "shell/MediaCheck.h"
 #include "shell/OutputNaming.h"
 #include "shell/ProcessRunner.h"
+#include "shell/ToolPin.h"
 #include "shell/WorkFolder.h"
 #include "shell/YtDlpOutput.h"
 #include "util/Detached.h"
@@ -138,7 +139,12 @@ void ShellRunner::handleLine(const QString &line)
 
 void ShellRunner::onErrorLine(const QString &line)
 {
-    if (!m_downloading || m_stop != Stop::none || !YtDlpOutput::isErrorLine(line))
+    if (!m_downloading || m_stop != Stop::none)
+        return;
+    m_lastToolLines.append(line);
+    if (m_lastToolLines.size() > keptToolLines)
+        m_lastToolLines.removeFirst();
+    if (!YtDlpOutput::isErrorLine(line))
         return;
     // yt-dlp has given up: its message is what the user sees, and the tool is stopped.
     qDebug().noquote() << QStringLiteral("Error: ") + line;
@@ -237,11 +243,13 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
         co_return;
     }
     prepare();
+    // Both yt-dlp steps run the program this run started with, whatever an update does meanwhile.
+    const ToolPin ytDlp(m_job.tools.ytDlp, m_job.tools.ownFolder);
 
     // Metadata. A new link that cannot be resolved is unusable: its record goes.
     const QString infoCommand = DownloadCommands::info(m_job);
     write({.commandInfo = infoCommand});
-    auto infoStep = runTool(m_job.tools.ytDlp, infoCommand, QStringLiteral("info"));
+    auto infoStep = runTool(ytDlp.path(), infoCommand, QStringLiteral("info"));
     StepOutcome info = co_await infoStep;
     if (info.ok) {
         QFile file(DownloadCommands::infoFile(m_job));
@@ -291,12 +299,17 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     const QString downloadCommand = DownloadCommands::download(m_job);
     write({.commandDownload = downloadCommand});
     m_downloading = true;
-    auto downloadStep = runTool(m_job.tools.ytDlp, downloadCommand, QStringLiteral("download"));
+    m_lastToolLines.clear();
+    auto downloadStep = runTool(ytDlp.path(), downloadCommand, QStringLiteral("download"));
     const StepOutcome download = co_await downloadStep;
     m_downloading = false;
     if (!download.ok) {
-        auto failed = endFailed(QStringLiteral("Error executing shell command: ") + download.error,
-                                m_toolError.value_or(QString::fromLatin1(genericErrorText)));
+        // yt-dlp's own "ERROR:" line; else its last words (a usage error, a traceback), else how
+        // it ended.
+        QString recordError = m_toolError.value_or(m_lastToolLines.join(QLatin1Char('\n')));
+        if (recordError.isEmpty())
+            recordError = download.error.isEmpty() ? QString::fromLatin1(genericErrorText) : download.error;
+        auto failed = endFailed(QStringLiteral("Error executing shell command: ") + download.error, recordError);
         co_await failed;
         co_return;
     }

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ public:
 
     static constexpr auto genericErrorText = "Error! An error occurred. Please try again later";
     static constexpr auto windowErrorText = "Download config start time >= duration!";
+    // The last lines of yt-dlp's standard error that a failed download keeps as its error
+    // when yt-dlp wrote no "ERROR:" line.
+    static constexpr int keptToolLines = 5;
 
     ShellRunner(LibraryStore &store, DownloadJob job, Kind kind);
     ~ShellRunner() override;
@@ -91,6 +95,7 @@ private:
     std::shared_ptr<ProcessRunner> m_shell;
     bool m_downloading = false;
     std::optional<QString> m_toolError;
+    QStringList m_lastToolLines;
     qint64 m_mediaLength = 0;
     TimeWindow m_window;
     Stop m_stop = Stop::none;

@@ -30,3 +30,18 @@ bool YtDlpOutput::isProgressStep(double percent, double storedPercent)
 {
     return percent == 100.0 || percent > storedPercent + 10;
 }
+
+std::optional<YtDlpOutput::JsRuntimeVerdict> YtDlpOutput::jsRuntimeVerdict(const QStringList &lines)
+{
+    static const QLatin1String marker("[debug] JS runtimes: ");
+    for (const QString &line : lines) {
+        const qsizetype at = line.indexOf(marker);
+        if (at < 0)
+            continue;
+        const QString said = line.mid(at + marker.size()).trimmed();
+        const bool refused = said.isEmpty() || said.startsWith(QLatin1String("none")) ||
+                             said.endsWith(QLatin1String("(unsupported)")) || said.endsWith(QLatin1String("(unknown)"));
+        return JsRuntimeVerdict{!refused, said};
+    }
+    return std::nullopt;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Reading yt-dlp's output lines.
@@ -15,4 +16,14 @@ QString errorMessage(const QString &line);
 // Whether a progress step is worth writing to the record: reaching 100, or more than ten
 // points past the stored percentage (a download writes its record about ten times).
 bool isProgressStep(double percent, double storedPercent);
+
+// What yt-dlp's verbose header says of the one JavaScript runtime it was given with
+// --js-runtimes: "[debug] JS runtimes: node-22.11.0" accepts it, "… (unsupported)", "none" and
+// "… (unknown)" do not. None when `lines` hold no such header line (a yt-dlp without runtimes).
+struct JsRuntimeVerdict
+{
+    bool accepted = false;
+    QString said; // what followed "JS runtimes: "
+};
+std::optional<JsRuntimeVerdict> jsRuntimeVerdict(const QStringList &lines);
 } // namespace YtDlpOutput

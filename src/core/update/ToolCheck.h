@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // One tool as a check sees it.
@@ -31,6 +32,10 @@ struct ToolCheck
     // What the release pages offer and is due.
     std::optional<ReleaseAsset> ytDlpRelease;
     std::optional<ReleaseAsset> denoRelease;
+    // Deno is fetched only when the yt-dlp installed before it accepts no runtime found here.
+    bool denoUnlessAccepted = false;
+    // JavaScript runtimes that were found and skipped, each with the reason.
+    QStringList runtimeNotes;
     // Empty when every part of the check worked; else what failed.
     QString error;
 
@@ -39,7 +44,7 @@ struct ToolCheck
         if (fromService)
             return answer && !applicationUpdate && ((answer->ytdlp && answer->ytdlp->needUpdate) ||
                                                     (answer->ffmpeg && answer->ffmpeg->needUpdate));
-        return ytDlpRelease.has_value() || denoRelease.has_value();
+        return ytDlpRelease.has_value() || (denoRelease.has_value() && !denoUnlessAccepted);
     }
     const ToolStatus *tool(const QString &name) const
     {

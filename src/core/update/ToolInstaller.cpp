@@ -1,8 +1,10 @@
 #include "update/ToolInstaller.h"
 
 #include "net/HttpClient.h"
+#include "platform/FileLock.h"
 #include "shell/ProcessRunner.h"
 #include "shell/ProgramCall.h"
+#include "shell/ToolPin.h"
 #include "update/SignatureVerifier.h"
 #include "update/ToolVersion.h"
 #include "update/ZipExtractor.h"
@@ -12,11 +14,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <utility>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 
 namespace {
@@ -34,18 +40,37 @@ std::filesystem::path fsPath(const QString &path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// Removes a file when it goes out of scope, unless it was kept.
+// The partial files and folders of the installs running in this program.
+QSet<QString> &partialFiles()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+void removeFileOrFolder(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::remove_all(fsPath(path), error);
+}
+
+// Removes a partial file or folder when it goes out of scope, unless it was kept.
 class FileGuard final
 {
 public:
-    explicit FileGuard(QString path) : m_path(std::move(path)) {}
+    explicit FileGuard(QString path) : m_path(std::move(path)) { partialFiles().insert(m_path); }
     ~FileGuard()
     {
-        if (!m_path.isEmpty())
-            QFile::remove(m_path);
+        if (m_path.isEmpty())
+            return;
+        partialFiles().remove(m_path);
+        removeFileOrFolder(m_path);
     }
     Q_DISABLE_COPY_MOVE(FileGuard)
-    void keep() { m_path.clear(); }
+    void keep()
+    {
+        partialFiles().remove(m_path);
+        m_path.clear();
+    }
 
 private:
     QString m_path;
@@ -78,6 +103,48 @@ QString ToolInstaller::pathOf(const QString &fileName) const
 bool ToolInstaller::hasPrevious(const QString &fileName) const
 {
     return QFileInfo(pathOf(fileName) + QLatin1String(previousSuffix)).isFile();
+}
+
+void ToolInstaller::discardPartialFiles()
+{
+    const QSet<QString> paths = std::exchange(partialFiles(), {});
+    for (const QString &path : paths)
+        removeFileOrFolder(path);
+}
+
+bool ToolInstaller::isPartialName(const QString &name)
+{
+    // The names QTemporaryFile and QTemporaryDir make from the patterns below (six characters
+    // for "XXXXXX").
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\.(?:(?:yt-dlp[^/]*|deno-[^/]*\\.zip)\\.[A-Za-z0-9]{6}\\.part|deno-staging-[A-Za-z0-9]{6})$"));
+    return pattern.match(name).hasMatch();
+}
+
+std::unique_ptr<FileLock> ToolInstaller::lockFolder() const
+{
+    if (!QDir().mkpath(m_toolFolder))
+        refuse(QString(QStringLiteral("Cannot create ") + m_toolFolder));
+    std::unique_ptr<FileLock> lock;
+    try {
+        lock = FileLock::tryAcquire(m_toolFolder + QStringLiteral("/.install.lock"));
+    } catch (const std::runtime_error &error) {
+        refuse(QStringLiteral("Cannot lock %1 for the install: %2").arg(m_toolFolder, QString::fromUtf8(error.what())));
+    }
+    if (!lock)
+        refuse(QStringLiteral("Another Lumora program is installing tools into %1; try again once it has finished")
+                   .arg(m_toolFolder));
+    // Nobody else installs now: what matches an install's temporary names was left by one
+    // that was killed.
+    const QFileInfoList entries = QDir(m_toolFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (!isPartialName(entry.fileName()) || partialFiles().contains(entry.filePath()))
+            continue;
+        qInfo().noquote() << QStringLiteral("removing what an interrupted install left: ") + entry.filePath();
+        removeFileOrFolder(entry.filePath());
+    }
+    ToolPin::sweepAbandoned(m_toolFolder);
+    return lock;
 }
 
 QCoro::Task<QString> ToolInstaller::fetchVerified(ReleaseAsset asset, OnProgress onProgress)
@@ -168,6 +235,7 @@ void ToolInstaller::replace(const QString &fresh, const QString &fileName)
 
 QCoro::Task<QString> ToolInstaller::installYtDlp(ReleaseAsset asset, QString fileName, OnProgress onProgress)
 {
+    const std::unique_ptr<FileLock> lock = lockFolder();
     const QString fresh = co_await fetchVerified(asset, onProgress);
     FileGuard guard(fresh);
     QFile::setPermissions(fresh, kExecutable);
@@ -181,11 +249,13 @@ QCoro::Task<QString> ToolInstaller::installYtDlp(ReleaseAsset asset, QString fil
 
 QCoro::Task<QString> ToolInstaller::installDeno(ReleaseAsset asset, QString fileName, OnProgress onProgress)
 {
+    const std::unique_ptr<FileLock> lock = lockFolder();
     const QString archive = co_await fetchVerified(asset, onProgress);
     FileGuard archiveGuard(archive);
     QTemporaryDir staging(m_toolFolder + QStringLiteral("/.deno-staging-XXXXXX"));
     if (!staging.isValid())
         refuse(QStringLiteral("Cannot unpack Deno into %1: %2").arg(m_toolFolder, staging.errorString()));
+    FileGuard stagingGuard(staging.path());
     std::optional<QString> unpackError;
     try {
         auto unpacking = unzipFile(archive, staging.path(), UnsafeEntries::refuse);
@@ -215,6 +285,7 @@ QCoro::Task<QString> ToolInstaller::rollback(QString fileName, QString versionOp
     const QString previous = target + QLatin1String(previousSuffix);
     if (!QFileInfo(previous).isFile())
         refuse(QStringLiteral("There is no previous copy of %1 to go back to").arg(fileName));
+    const std::unique_ptr<FileLock> lock = lockFolder();
     const QStringList arguments{versionOption};
     QString output;
     try {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 
 class StorageService;
@@ -24,26 +25,32 @@ struct ToolProbe
 // The JavaScript runtime yt-dlp is given.
 struct JsRuntime
 {
-    QString kind; // "deno" or "node", as yt-dlp names them
+    QString kind; // "deno", "node" or "bun", as yt-dlp names them
     QString path;
     QString version;
     bool lumoraCopy = false;
+    // Whether the yt-dlp in use said it accepts this runtime. False when it cannot say (there
+    // is none, or it predates --js-runtimes): the runtime was found by its answer alone.
+    bool judged = true;
 
     QString argument() const { return kind + QLatin1Char(':') + path; }
 };
 
 // Finds the tools a download runs: Lumora's own copies in the tool folder first, else the
-// system's on PATH, and the JavaScript runtime yt-dlp needs for some sites (a Deno 2 or later,
-// Lumora's Deno, or a Node 20 or later). Versions come from the tools themselves and are
-// remembered by path, size and time of change, so a refresh runs a tool only when it changed.
+// system's on PATH, and the JavaScript runtime yt-dlp needs for some sites. Which runtime
+// serves is yt-dlp's own call: each runtime that answers --version is shown to the yt-dlp in
+// use (its verbose header says "JS runtimes: node-20.20.2 (unsupported)" for one it refuses),
+// in yt-dlp's order of preference, Lumora's Deno after the system's. Answers, failures and
+// verdicts are remembered by the files' path, size and time of change, so a refresh runs a
+// tool only when it or yt-dlp changed, and a runtime that hangs costs one short wait.
 class ToolLocator final : public QObject
 {
     Q_OBJECT
 public:
     // The first yt-dlp that knows --js-runtimes; older ones stop at the unknown option.
     static constexpr auto jsRuntimesSince = "2025.11.12";
-    static constexpr int minimumDenoMajor = 2;
-    static constexpr int minimumNodeMajor = 20;
+    // A runtime that has not answered --version by then is skipped.
+    static constexpr int runtimeProbeSeconds = 5;
 
     ToolLocator(StorageService &storage, QString toolFolder, QObject *parent = nullptr);
 
@@ -58,17 +65,19 @@ public:
     QString ytDlpPath() const;
     QString ffmpegPath() const;
 
-    // Asks yt-dlp and the runtime candidates for their versions.
+    // Asks yt-dlp and the runtime candidates for their versions, and yt-dlp which runtime it
+    // accepts.
     QCoro::Task<void> refresh();
     bool isRefreshed() const { return m_refreshed; }
     const ToolProbe &ytDlp() const { return m_ytDlp; }
     const std::optional<JsRuntime> &runtime() const { return m_runtime; }
-    // Runtimes that were found but cannot serve ("node 18.19.0 at /usr/bin/node is too old").
+    // Runtimes that were found but cannot serve, and why ("node at /usr/bin/node: yt-dlp
+    // 2026.08.19 refuses it: node-20.20.2 (unsupported)").
     const QStringList &runtimeNotes() const { return m_runtimeNotes; }
     QCoro::Task<ToolProbe> probeFfmpeg();
 
-    // What a download is given: the tools in use and, for a yt-dlp that knows the option,
-    // the runtime found by the last refresh (before any, the one remembered from earlier runs).
+    // What a download is given: the tools in use and, for a yt-dlp that knows the option, the
+    // runtime that this very yt-dlp accepted (as remembered for the files as they are now).
     // Runs nothing: cheap enough for every download.
     ToolPaths toolPaths() const;
     static bool knowsJsRuntimes(const QString &ytDlpVersion);
@@ -85,17 +94,27 @@ private:
         QString kind;
         QString path;
         bool lumoraCopy = false;
-        int minimumMajor = 0;
+    };
+    struct Verdict
+    {
+        bool accepted = false;
+        QString said;
     };
     QList<RuntimeCandidate> runtimeCandidates() const;
-    // The runtime `candidate` is when it answered `answer`, or none (with a note why).
-    static std::optional<JsRuntime> fittingRuntime(const RuntimeCandidate &candidate, const QString &answer,
-                                                   QStringList *notes);
     std::optional<QString> rememberedVersion(const QString &path) const;
+    // Why the runtime at `path` was skipped, when it failed to answer as the file is now.
+    std::optional<QString> rememberedFailure(const QString &path) const;
+    void rememberFailure(const QString &path, const QString &failure);
+    std::optional<Verdict> rememberedVerdict(const QString &ytDlp, const QString &runtime) const;
+    void rememberVerdict(const QString &ytDlp, const QString &runtime, const Verdict &verdict);
     QString onSearchPath(const QString &name) const;
     // The first line of `path option`, from memory when the file is unchanged; throws ShellError.
-    QCoro::Task<QString> versionOf(QString path, QString option);
-    QCoro::Task<std::optional<JsRuntime>> tryRuntime(RuntimeCandidate candidate);
+    QCoro::Task<QString> versionOf(QString path, QString option, std::chrono::milliseconds timeout);
+    // What yt-dlp at `ytDlp` says of `candidate` alone; throws ShellError when it says nothing.
+    QCoro::Task<Verdict> askYtDlp(QString ytDlp, RuntimeCandidate candidate);
+    // `candidate` as a runtime for `ytDlp` (empty: a yt-dlp that cannot judge), or none with
+    // a note why.
+    QCoro::Task<std::optional<JsRuntime>> tryRuntime(RuntimeCandidate candidate, QString ytDlp);
 
     StorageService &m_storage;
     QString m_toolFolder;

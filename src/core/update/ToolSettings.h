@@ -15,8 +15,11 @@ inline constexpr char ytdlpSigningKeyFile[] = "ytdlpSigningKeyFile";
 inline constexpr char autoUpdateTools[] = "autoUpdateTools";
 // When the tools were last checked for updates (ISO 8601, UTC).
 inline constexpr char toolsCheckedAt[] = "toolsCheckedAt";
-// The versions the tools reported, by path, size and time of change.
+// The versions the tools reported (or why a runtime did not), by path, size and time of change.
 inline constexpr char toolProbes[] = "toolProbes";
+// What the yt-dlp in use said of each JavaScript runtime, by the runtime's path, with both
+// files' size and time of change.
+inline constexpr char runtimeVerdicts[] = "runtimeVerdicts";
 } // namespace ToolSettingsKey
 
 // Typed access to those settings.

@@ -69,9 +69,18 @@ QCoro::Task<void> installYtDlp(HttpClient *http, StorageService *storage, ToolLo
     locator->remember(locator->ownYtDlp(), version);
 }
 
-QCoro::Task<void> installDeno(HttpClient *http, ToolLocator *locator, ReleaseAsset asset,
+QCoro::Task<void> installDeno(HttpClient *http, ToolLocator *locator, ReleaseAsset asset, bool unlessAccepted,
                               ToolFetchStep::OnProgress onProgress)
 {
+    if (unlessAccepted) {
+        // The yt-dlp just installed judges the runtime its predecessor could not (when its
+        // install failed, nothing is judged and nothing fetched).
+        co_await locator->refresh();
+        if (const std::optional<JsRuntime> &runtime = locator->runtime()) {
+            qInfo().noquote() << QStringLiteral("yt-dlp can use %1: no Deno is fetched").arg(runtime->argument());
+            co_return;
+        }
+    }
     ToolInstaller installer(*http, locator->toolFolder());
     auto installing = installer.installDeno(asset, QStringLiteral("deno"), onProgress);
     const QString version = co_await installing;
@@ -202,6 +211,7 @@ QCoro::Task<ToolCheck> ToolUpdateFlow::checkService()
         deno = {QStringLiteral("Deno"), runtime->path, runtime->kind + QLatin1Char(' ') + runtime->version,
                 runtime->lumoraCopy, {}, false, {}};
     result.tools = {yt, deno, ffmpeg};
+    result.runtimeNotes = m_locator.runtimeNotes();
     co_return result;
 }
 
@@ -257,13 +267,16 @@ QCoro::Task<ToolCheck> ToolUpdateFlow::checkReleases()
             result.ytDlpRelease = ytDlpAsset;
     }
 
-    // Deno: fetched when yt-dlp finds no JavaScript runtime, and kept current once it is Lumora's.
+    // Deno: fetched when the yt-dlp in use accepts none of the runtimes found, and kept current
+    // once it is Lumora's. A runtime that a yt-dlp too old to judge cannot vouch for is judged
+    // by the new yt-dlp once it is installed, and Deno fetched then when that one refuses it.
     const std::optional<JsRuntime> runtime = m_locator.runtime();
+    const bool judgedLater = runtime && !runtime->judged && yt.updateDue;
     ToolStatus deno{QStringLiteral("Deno"), {}, {}, false, {}, false, {}};
     if (runtime)
         deno = {QStringLiteral("Deno"), runtime->path, runtime->kind + QLatin1Char(' ') + runtime->version,
                 runtime->lumoraCopy, {}, false, {}};
-    if (runtime && !runtime->lumoraCopy) {
+    if (runtime && !runtime->lumoraCopy && !judgedLater) {
         deno.note = QStringLiteral("yt-dlp uses the system's %1; Lumora fetches none").arg(runtime->kind);
     } else {
         std::optional<ReleaseAsset> denoAsset;
@@ -281,10 +294,12 @@ QCoro::Task<ToolCheck> ToolUpdateFlow::checkReleases()
             deno.newest = denoAsset->version;
             if (!runtime) {
                 deno.updateDue = true;
-                deno.note = QStringLiteral("no JavaScript runtime for yt-dlp was found");
-                if (!m_locator.runtimeNotes().isEmpty())
-                    deno.note += QStringLiteral(" (") + m_locator.runtimeNotes().join(QStringLiteral("; ")) +
-                                 QLatin1Char(')');
+                deno.note = QStringLiteral("yt-dlp accepts no JavaScript runtime found here");
+            } else if (judgedLater) {
+                deno.note = QStringLiteral("fetched after yt-dlp if the new yt-dlp does not accept the %1 found")
+                                .arg(runtime->kind);
+                result.denoUnlessAccepted = true;
+                result.denoRelease = denoAsset;
             } else {
                 deno.updateDue = QVersionNumber::fromString(denoAsset->version) > QVersionNumber::fromString(runtime->version);
             }
@@ -292,6 +307,7 @@ QCoro::Task<ToolCheck> ToolUpdateFlow::checkReleases()
                 result.denoRelease = denoAsset;
         }
     }
+    result.runtimeNotes = m_locator.runtimeNotes();
 
     const ToolProbe ffmpegProbe = co_await m_locator.probeFfmpeg();
     if (!self)
@@ -330,8 +346,9 @@ std::unique_ptr<ToolBootstrap> ToolUpdateFlow::makeFetch(const ToolCheck &check,
                           return installYtDlp(http, storage, locator, *asset, std::move(onProgress));
                       }});
     if (const auto asset = check.denoRelease)
-        steps.append({QStringLiteral("Deno"), asset->url.toString(), [http, locator, asset](auto onProgress) {
-                          return installDeno(http, locator, *asset, std::move(onProgress));
+        steps.append({QStringLiteral("Deno"), asset->url.toString(),
+                      [http, locator, asset, unlessAccepted = check.denoUnlessAccepted](auto onProgress) {
+                          return installDeno(http, locator, *asset, unlessAccepted, std::move(onProgress));
                       }});
     return std::make_unique<ToolBootstrap>(std::move(steps), finish, std::move(onDone));
 }

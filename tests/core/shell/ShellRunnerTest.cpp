@@ -302,8 +302,17 @@ private Q_SLOTS:
             << QByteArray("[download]  20.0% of 1MiB\r")
             << QByteArray("ERROR: \r[download] Got error: [Errno 28] No space left on device\n") << 1
             << QStringLiteral("[download] Got error: [Errno 28] No space left on device");
-        QTest::newRow("a failing exit alone") << QByteArray() << QByteArray("Traceback: boom\n") << 2
-                                              << QStringLiteral("Error! An error occurred. Please try again later");
+        // Without an "ERROR:" line the tool's own last lines are the message.
+        QTest::newRow("a traceback") << QByteArray() << QByteArray("Traceback: boom\n") << 2 << QStringLiteral("Traceback: boom");
+        QTest::newRow("a usage error, its last lines")
+            << QByteArray()
+            << QByteArray("WARNING: one\nWARNING: two\nUsage: yt-dlp [OPTIONS] URL [URL...]\n\n"
+                          "yt-dlp: error: no such option: --js-runtimes\nline four\nline five\n")
+            << 2
+            << QStringLiteral("WARNING: two\nUsage: yt-dlp [OPTIONS] URL [URL...]\n"
+                              "yt-dlp: error: no such option: --js-runtimes\nline four\nline five");
+        QTest::newRow("a silent failing exit") << QByteArray() << QByteArray() << 3
+                                               << QStringLiteral("yt-dlp_linux exited with status 3");
     }
     void toolErrorsReachTheRecord()
     {
@@ -327,6 +336,42 @@ private Q_SLOTS:
         QVERIFY2(log.contains(QStringLiteral("Error executing shell command: ")), qPrintable(log));
         if (err.startsWith("ERROR:"))
             QVERIFY2(log.contains(QStringLiteral("Error executing download command:: ERROR: ") + error), qPrintable(log));
+    }
+
+    void downloadKeepsTheYtDlpItStartedWith()
+    {
+        // An update or a rollback renames another program over yt-dlp's name between the two
+        // steps; this one fails as an older yt-dlp does on an option it does not know.
+        const QString replaced = m_tools->logFolder() + QStringLiteral("/replacement-ran");
+        const QByteArray replacement = "#!/bin/sh\n: > '" + replaced.toUtf8() +
+                                       "'\necho 'yt-dlp: error: no such option: --js-runtimes' >&2\nexit 2\n";
+        const QString ytDlp = m_tools->paths().ytDlp;
+        const QString toolFolder = QFileInfo(ytDlp).absolutePath();
+        const YdlFile file = addRecord();
+        DownloadJob job = jobFor(file);
+        job.tools.ownFolder = toolFolder;
+        bool swapped = false;
+        connect(m_store.get(), &LibraryStore::filesChanged, this, [&](const QList<FileChange> &) {
+            const std::optional<YdlFile> now = m_store->getFile(file.id);
+            if (swapped || !now || now->metaData() == QLatin1String("{}"))
+                return;
+            const QString fresh = toolFolder + QStringLiteral("/.fresh");
+            QFile out(fresh);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(replacement);
+            out.close();
+            QVERIFY(out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(ytDlp).constData()) == 0);
+            swapped = true;
+        });
+        runToEnd(makeRunner(job));
+        QVERIFY(swapped);
+        const YdlFile done = stored(file.id);
+        QVERIFY2(done.status == 3, qPrintable(done.error));
+        QVERIFY(!QFileInfo::exists(replaced));
+        QCOMPARE(m_tools->ytDlpCallCount(), 2);
+        // The run's own name for its program went with it.
+        QVERIFY(!QFileInfo::exists(toolFolder + QStringLiteral("/.in-use")));
     }
 
     void progressIsWrittenInSteps()

@@ -69,6 +69,38 @@ private Q_SLOTS:
             QCOMPARE(YtDlpOutput::errorMessage(line), message);
     }
 
+    void jsRuntimeVerdict_data()
+    {
+        // Lines of yt-dlp 2026.08.19's verbose header, given one runtime with --js-runtimes.
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("verdict"); // -1: no verdict, 0: refused, 1: accepted
+        QTest::addColumn<QString>("said");
+        QTest::newRow("supported") << QStringLiteral("[debug] JS runtimes: node-22.11.0") << 1 << QStringLiteral("node-22.11.0");
+        QTest::newRow("unsupported") << QStringLiteral("[debug] JS runtimes: node-20.20.2 (unsupported)") << 0
+                                     << QStringLiteral("node-20.20.2 (unsupported)");
+        QTest::newRow("does not run") << QStringLiteral("[debug] JS runtimes: none") << 0 << QStringLiteral("none");
+        QTest::newRow("disabled") << QStringLiteral("[debug] JS runtimes: none (disabled)") << 0
+                                  << QStringLiteral("none (disabled)");
+        QTest::newRow("unknown") << QStringLiteral("[debug] JS runtimes: deno (unknown)") << 0
+                                 << QStringLiteral("deno (unknown)");
+        QTest::newRow("an older header") << QStringLiteral("[debug] exe versions: ffmpeg 5.1.9-0 (setts), ffprobe 5.1.9-0")
+                                         << -1 << QString();
+    }
+    void jsRuntimeVerdict()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, verdict);
+        QFETCH(QString, said);
+        const QStringList lines{QStringLiteral("[debug] yt-dlp version stable@2026.08.19 from yt-dlp/yt-dlp [594bd50c2]"),
+                                line, QStringLiteral("[debug] Proxy map: {}")};
+        const std::optional<YtDlpOutput::JsRuntimeVerdict> read = YtDlpOutput::jsRuntimeVerdict(lines);
+        QCOMPARE(read.has_value(), verdict >= 0);
+        if (!read)
+            return;
+        QCOMPARE(read->accepted, verdict == 1);
+        QCOMPARE(read->said, said);
+    }
+
     void errorChannelKeepsMessagesWhole()
     {
         // yt-dlp starts some messages with a carriage return; on standard error only a line

@@ -312,36 +312,47 @@ private Q_SLOTS:
         QCOMPARE(ToolSettings(m_fixture.storage()).checkedAt(), m_now);
     }
 
-    void runtimeIsDetected_data()
+    void runtimeIsWhatYtDlpAccepts_data()
     {
-        QTest::addColumn<QString>("node");  // version of a node on PATH, empty: none
-        QTest::addColumn<QString>("deno");  // version of a deno on PATH, empty: none
-        QTest::addColumn<QString>("ytDlp"); // version of the yt-dlp in use
-        QTest::addColumn<QString>("kind");  // runtime found, empty: none
-        QTest::addColumn<bool>("passed");   // reaches yt-dlp as --js-runtimes
+        QTest::addColumn<QString>("node");        // version of a node on PATH, empty: none
+        QTest::addColumn<QString>("deno");        // version of a deno on PATH, empty: none
+        QTest::addColumn<QString>("ytDlp");       // version of the yt-dlp in use
+        QTest::addColumn<QString>("nodeMinimum"); // the oldest node that yt-dlp accepts
+        QTest::addColumn<QString>("kind");        // runtime found, empty: none
+        QTest::addColumn<bool>("passed");         // reaches yt-dlp as --js-runtimes
         QTest::addColumn<QString>("note");
-        QTest::newRow("node 18 is too old") << QStringLiteral("18.19.0") << QString() << QStringLiteral("2025.11.12")
-                                            << QString() << false << QStringLiteral("node 18.19.0 at ");
-        QTest::newRow("node 22") << QStringLiteral("22.11.0") << QString() << QStringLiteral("2025.11.12")
-                                 << QStringLiteral("node") << true << QString();
-        QTest::newRow("deno 2 before node 22") << QStringLiteral("22.11.0") << QStringLiteral("2.1.4")
-                                               << QStringLiteral("2025.11.12") << QStringLiteral("deno") << true << QString();
-        QTest::newRow("deno 1 is too old") << QString() << QStringLiteral("1.46.3") << QStringLiteral("2025.11.12")
-                                           << QString() << false << QStringLiteral("deno 1.46.3 at ");
+        const QString current = QStringLiteral("2026.08.19");
+        const QString node22 = QStringLiteral("22.0.0");
+        QTest::newRow("node 20 is unsupported") << QStringLiteral("20.20.2") << QString() << current << node22 << QString()
+                                                << false << QStringLiteral("(\"JS runtimes: node-20.20.2 (unsupported)\")");
+        QTest::newRow("node 22") << QStringLiteral("22.11.0") << QString() << current << node22 << QStringLiteral("node")
+                                 << true << QString();
+        QTest::newRow("deno 2.2 is unsupported, node 22 serves")
+            << QStringLiteral("22.11.0") << QStringLiteral("2.2.0") << current << node22 << QStringLiteral("node") << true
+            << QStringLiteral("deno-2.2.0 (unsupported)");
+        QTest::newRow("deno 2.5 before node 22") << QStringLiteral("22.11.0") << QStringLiteral("2.5.6") << current << node22
+                                                 << QStringLiteral("deno") << true << QString();
+        // The rule is the yt-dlp's, not Lumora's: one that asks more refuses what another accepts.
+        QTest::newRow("a yt-dlp that wants node 24") << QStringLiteral("22.11.0") << QString() << current
+                                                     << QStringLiteral("24.0.0") << QString() << false
+                                                     << QStringLiteral("node-22.11.0 (unsupported)");
         QTest::newRow("yt-dlp before 2025.11.12 is given none")
-            << QStringLiteral("22.11.0") << QString() << QStringLiteral("2025.10.22") << QStringLiteral("node") << false
-            << QString();
+            << QStringLiteral("22.11.0") << QString() << QStringLiteral("2025.10.22") << node22 << QStringLiteral("node")
+            << false << QString();
     }
 
-    void runtimeIsDetected()
+    void runtimeIsWhatYtDlpAccepts()
     {
         QFETCH(QString, node);
         QFETCH(QString, deno);
         QFETCH(QString, ytDlp);
+        QFETCH(QString, nodeMinimum);
         QFETCH(QString, kind);
         QFETCH(bool, passed);
         QFETCH(QString, note);
-        QVERIFY(StandIn::install(m_system + QStringLiteral("/yt-dlp"), StandIn::ytDlp(ytDlp)));
+        StandIn::RuntimeMinimums minimums;
+        minimums.node = nodeMinimum;
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/yt-dlp"), StandIn::ytDlp(ytDlp, {}, minimums)));
         if (!node.isEmpty())
             QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(node)));
         if (!deno.isEmpty())
@@ -357,6 +368,111 @@ private Q_SLOTS:
         if (!note.isEmpty())
             QVERIFY2(m_locator->runtimeNotes().join(QLatin1Char('\n')).contains(note),
                      qPrintable(m_locator->runtimeNotes().join(QLatin1Char('\n'))));
+    }
+
+    void denoIsFetchedWhenYtDlpRefusesTheNodeFound()
+    {
+        // Lumora's current yt-dlp on a machine whose only runtime is Node 20.
+        const QByteArray ytDlp = StandIn::ytDlp(QStringLiteral("2026.08.19"));
+        QVERIFY(StandIn::install(m_locator->ownYtDlp(), ytDlp));
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(QStringLiteral("20.20.2"))));
+        m_pages->publishYtDlp({QStringLiteral("2026.08.19"), ytDlp});
+        m_pages->publishDeno(QStringLiteral("2.5.6"), denoArchive(QStringLiteral("2.5.6")));
+
+        const ToolCheck check = QCoro::waitFor(m_flow->check());
+        QVERIFY2(check.error.isEmpty(), qPrintable(check.error));
+        QVERIFY(!check.tool(QStringLiteral("yt-dlp"))->updateDue);
+        QVERIFY(check.tool(QStringLiteral("Deno"))->updateDue);
+        QVERIFY2(check.runtimeNotes.join(QLatin1Char('\n')).contains(QStringLiteral("node-20.20.2 (unsupported)")),
+                 qPrintable(check.runtimeNotes.join(QLatin1Char('\n'))));
+        QCOMPARE(fetch(check), QString());
+        QCOMPARE(m_locator->toolPaths().jsRuntime, QStringLiteral("deno:") + m_locator->ownDeno());
+    }
+
+    void newYtDlpJudgesTheRuntimeItsPredecessorCouldNot_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<bool>("denoFetched");
+        QTest::newRow("node 20 is refused: Deno comes too") << QStringLiteral("20.20.2") << true;
+        QTest::newRow("node 22 is accepted: no Deno") << QStringLiteral("22.11.0") << false;
+    }
+
+    void newYtDlpJudgesTheRuntimeItsPredecessorCouldNot()
+    {
+        QFETCH(QString, node);
+        QFETCH(bool, denoFetched);
+        // A yt-dlp from before --js-runtimes cannot say which runtime it would take.
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/yt-dlp"), StandIn::ytDlp(QStringLiteral("2025.10.22"))));
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(node)));
+        m_pages->publishYtDlp({QStringLiteral("2026.08.19"), StandIn::ytDlp(QStringLiteral("2026.08.19"))});
+        m_pages->publishDeno(QStringLiteral("2.5.6"), denoArchive(QStringLiteral("2.5.6")));
+
+        const ToolCheck check = QCoro::waitFor(m_flow->check());
+        QVERIFY2(check.error.isEmpty(), qPrintable(check.error));
+        QVERIFY(check.toolsDue());
+        QVERIFY(!check.tool(QStringLiteral("Deno"))->updateDue);
+        QCOMPARE(fetch(check), QString());
+        QCOMPARE(QFileInfo::exists(m_locator->ownDeno()), denoFetched);
+        const QString runtime = denoFetched ? QString(QStringLiteral("deno:") + m_locator->ownDeno())
+                                            : QString(QStringLiteral("node:") + m_system + QStringLiteral("/node"));
+        QCOMPARE(m_locator->toolPaths().jsRuntime, runtime);
+    }
+
+    void runtimeIsJudgedAgainWhenAToolChanges()
+    {
+        const QString calls = makeTestFolder(QStringLiteral("calls")) + QStringLiteral("/yt-dlp.txt");
+        const QString ytDlp = m_system + QStringLiteral("/yt-dlp");
+        const QString node = m_system + QStringLiteral("/node");
+        QVERIFY(StandIn::install(ytDlp, StandIn::ytDlp(QStringLiteral("2026.08.19"), calls)));
+        QVERIFY(StandIn::install(node, StandIn::node(QStringLiteral("20.20.2"))));
+        QCoro::waitFor(m_locator->refresh());
+        QVERIFY(!m_locator->runtime());
+        // How often yt-dlp was asked with -v.
+        const auto asked = [&calls] { return QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n')).count(QStringLiteral("-v")); };
+        QCOMPARE(asked(), 1);
+
+        // Nothing changed: the verdict is remembered, yt-dlp is not asked again.
+        QCoro::waitFor(m_locator->refresh());
+        QCOMPARE(asked(), 1);
+        QVERIFY(m_locator->toolPaths().jsRuntime.isEmpty());
+
+        // A newer node at the same place is judged again, and accepted.
+        QVERIFY(StandIn::install(node, StandIn::node(QStringLiteral("24.1.0"))));
+        QVERIFY(m_locator->toolPaths().jsRuntime.isEmpty()); // not before yt-dlp has said so
+        QCoro::waitFor(m_locator->refresh());
+        QCOMPARE(asked(), 2);
+        QCOMPARE(m_locator->toolPaths().jsRuntime, QStringLiteral("node:") + node);
+
+        // Another yt-dlp, which asks more of node, is asked again, and refuses it.
+        StandIn::RuntimeMinimums stricter;
+        stricter.node = QStringLiteral("100.0.0");
+        QVERIFY(StandIn::install(ytDlp, StandIn::ytDlp(QStringLiteral("2026.08.19"), calls, stricter)));
+        QVERIFY(m_locator->toolPaths().jsRuntime.isEmpty());
+        QCoro::waitFor(m_locator->refresh());
+        QCOMPARE(asked(), 3);
+        QVERIFY(!m_locator->runtime());
+        QVERIFY(m_locator->toolPaths().jsRuntime.isEmpty());
+    }
+
+    void silentRuntimeIsSkippedOnce()
+    {
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/yt-dlp"), StandIn::ytDlp(QStringLiteral("2026.08.19"))));
+        const QString starts = makeTestFolder(QStringLiteral("silent")) + QStringLiteral("/starts.txt");
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/deno"), StandIn::silentRuntime(starts)));
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(QStringLiteral("22.11.0"))));
+        const QString skipped = QStringLiteral("deno at %1/deno was skipped: it did not answer --version (deno did not "
+                                               "finish within %2 seconds)")
+                                    .arg(m_system)
+                                    .arg(ToolLocator::runtimeProbeSeconds);
+        m_pages->publishYtDlp({QStringLiteral("2026.08.19"), StandIn::ytDlp(QStringLiteral("2026.08.19"))});
+        for (int round = 0; round < 2; ++round) {
+            const ToolCheck check = QCoro::waitFor(m_flow->check());
+            QVERIFY2(check.runtimeNotes.contains(skipped), qPrintable(check.runtimeNotes.join(QLatin1Char('\n'))));
+            QCOMPARE(check.tool(QStringLiteral("Deno"))->path, m_system + QStringLiteral("/node"));
+            // The silent one was started by the first check only.
+            QCOMPARE(QString::fromUtf8(readFile(starts)), QStringLiteral("--version\n"));
+        }
+        QCOMPARE(m_locator->toolPaths().jsRuntime, QStringLiteral("node:") + m_system + QStringLiteral("/node"));
     }
 
     void checksDoNotOverlap()
