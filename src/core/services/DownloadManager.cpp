@@ -131,8 +131,14 @@ void DownloadManager::start(const YdlFile &record, const SettingDownloadMapper &
         m_entries.erase(id);
         return;
     }
-    stored->setDownloadOptions(options);
-    m_store.updateFile(*stored);
+    try {
+        stored->setDownloadOptions(options);
+        m_store.updateFile(*stored);
+    } catch (...) {
+        // Not queued: nothing of it stays owned here.
+        m_entries.erase(id);
+        throw;
+    }
     const std::shared_ptr<bool> cancelled = m_entries.at(id)->cancelled;
     QueueDownloadServices::Task task = [this, id, cancelled]() { return runQueued(id, cancelled); };
     runDetached(m_queue->enqueueRequest(std::move(task)), QStringLiteral("Download %1").arg(id));

@@ -37,7 +37,8 @@ public:
     ~DownloadManager() override;
 
     // Queues a stored new record with the options it was started with, which are kept with
-    // the record for every later run.
+    // the record for every later run. Throws the store's error when they cannot be kept;
+    // nothing is queued then.
     void start(const YdlFile &record, const SettingDownloadMapper &options);
     // Stops a download this process runs (or has queued) and leaves its record paused. False
     // when this process does not run it.

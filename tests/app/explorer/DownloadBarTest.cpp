@@ -1,4 +1,5 @@
 #include "FakeTools.h"
+#include "StoreFaults.h"
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "explorer/ButtonConvertVideo.h"
@@ -15,6 +16,7 @@
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
+#include "services/DownloadManager.h"
 #include "services/LastUsedOptions.h"
 #include "startup/AppPaths.h"
 #include "startup/CoreStartup.h"
@@ -32,6 +34,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -500,6 +503,23 @@ private Q_SLOTS:
         pressConvert();
         QCOMPARE(store().getAllFiles().size(), 1);
         QCOMPARE(playlist.size(), 1);
+    }
+
+    // The library refuses the options a new download is queued with: the failure reaches the
+    // log, and nothing stays owned (the record stays, as Prepare, for the user to delete).
+    void aDownloadThatCannotBeQueuedIsLogged()
+    {
+        StoreFaults faults(store());
+        faults.refuseWrites("UPDATE", "YdlFile", "NEW.downloadOptions IS NOT OLD.downloadOptions");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Download of record \\d+ failed: .*disk full")));
+        edit()->setText(videoLink);
+        pressConvert();
+        const QList<YdlFile> files = store().getAllFiles();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().status, valueOf(DownloadStatus::fetching));
+        QVERIFY(!m_registry->get<DownloadManager>()->isRunning(files.first().id));
+        store().deleteFile(files.first().id);
     }
 
     void unresolvedLinkShowsTheErrorDialog()
