@@ -444,6 +444,10 @@ private Q_SLOTS:
         QMessageBox *dialog = openMessageBox(QStringLiteral("FileDoesNotExist"));
         QVERIFY(dialog);
         QCOMPARE(dialog->text(), QStringLiteral("File does not exist"));
+        // Wide enough for its whole title beside the title bar's buttons.
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Lumora"));
+        QVERIFY2(dialog->width() >= FileRowActions::titleBarWidth(dialog->windowTitle(), dialog->font()),
+                 qPrintable(QString::number(dialog->width())));
         QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Ok")), Qt::LeftButton);
         QCOMPARE(acknowledged.size(), 1);
         QCOMPARE(acknowledged.at(0).at(0).toString(), QStringLiteral("User deleted file"));
