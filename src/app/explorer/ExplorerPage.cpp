@@ -369,7 +369,7 @@ void ExplorerPage::showFileMenu(int row, bool runningElsewhere, const QPoint &gl
     QPointer<ExplorerPage> self(this);
     MenuDialog *menu = m_menuActions->handleShowMore(*file, globalPosition, [self, id] {
         if (self)
-            runDetached(self->removeRecord(id), QStringLiteral("remove file"));
+            self->m_menuActions->removeRecord(id);
     });
     // Another window runs it: deleting it here would take its download over.
     menu->deleteAction()->setEnabled(!runningElsewhere);
@@ -443,25 +443,7 @@ void ExplorerPage::onRemoveFile(int index)
     if (!item)
         return;
     // The row goes when the store says the record went.
-    runDetached(removeRecord(item->id), QStringLiteral("remove file"));
-}
-
-QCoro::Task<void> ExplorerPage::removeRecord(qint64 id)
-{
-    QPointer<ExplorerPage> self(this);
-    const std::shared_ptr<DownloadManager> downloads = m_downloads;
-    QString error;
-    try {
-        // Stops its tools, deletes its work folder and its file (unless another record
-        // points to that file), then the record.
-        auto removing = downloads->remove(id);
-        if (!co_await removing)
-            error = QStringLiteral("This download runs in another window.");
-    } catch (const std::exception &failure) {
-        error = QString::fromUtf8(failure.what());
-    }
-    if (self && !error.isEmpty())
-        InfoBar::display(self, l10n().error(), InfoBar::Severity::error, error);
+    m_menuActions->removeRecord(item->id);
 }
 
 // ---- navigation and folders ----
