@@ -237,8 +237,14 @@ void ExplorerPage::setFolderId(qint64 folderId)
 void ExplorerPage::getData()
 {
     qDebug() << "get data";
-    const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text());
-    m_model->setEntries(entries.fileIds, entries.folders);
+    try {
+        const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text());
+        m_model->setEntries(entries.fileIds, entries.folders);
+    } catch (const std::exception &error) {
+        // Read on a change of the library, which nobody here asked for: the rows stay as
+        // they are until the next change reads them.
+        qWarning() << "Cannot read the folder's rows:" << error.what();
+    }
 }
 
 void ExplorerPage::refresh()
@@ -409,12 +415,12 @@ QCoro::Task<void> ExplorerPage::removeFolder(qint64 id)
 
 void ExplorerPage::pause(qint64 id)
 {
-    m_downloads->pause(id);
+    InfoBar::runOrShow(this, [&] { m_downloads->pause(id); });
 }
 
 void ExplorerPage::resume(const YdlFile &file)
 {
-    m_downloads->resume(file.id);
+    InfoBar::runOrShow(this, [&] { m_downloads->resume(file.id); });
 }
 
 void ExplorerPage::confirmRemove(int row)
@@ -464,7 +470,7 @@ void ExplorerPage::handleAddFolder(const QString &name)
     YdlFolder created(QStringLiteral("assets/svg/ic_folder.svg"), name.trimmed(),
                       qint64(YdlFolderType::defaultFolder));
     created.parentFolderId = folder() ? m_folderId : 0;
-    m_store.addFolder(created);
+    InfoBar::runOrShow(this, [&] { m_store.addFolder(created); });
 }
 
 void ExplorerPage::onShowCreateFolderFlyout()
