@@ -363,7 +363,7 @@ qint64 seedFolder(const QString &databasePath, const QString &downloadFolder, in
     auto parent = db.prepare("INSERT INTO YdlFile_parentFolders (fileId, position, folderId) VALUES (?1, ?2, ?3)");
     const auto add = [&](const QString &title, const QList<qint64> &folders, const QString &path) {
         file.reset();
-        file.bind(1, title).bind(2, QStringLiteral("https://media.invalid/watch?v=") + title).run();
+        file.bind(1, title).bind(2, QString(QStringLiteral("https://media.invalid/watch?v=") + title)).run();
         const qint64 id = db.lastInsertId();
         const QString own = path.isEmpty() ? downloadFolder + QStringLiteral("/%1_%2.mp4").arg(title).arg(id) : path;
         setPath.reset();
