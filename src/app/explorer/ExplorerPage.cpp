@@ -406,8 +406,16 @@ QCoro::Task<void> ExplorerPage::removeFolder(qint64 id)
     const std::shared_ptr<DownloadManager> downloads = m_downloads;
     const std::shared_ptr<FileService> files = m_registry.get<FileService>();
     FolderRemoval removal(*store, *downloads, *files);
-    auto removing = removal.deleteFolder(id);
-    const QList<qint64> keptElsewhere = co_await removing;
+    QList<qint64> keptElsewhere;
+    try {
+        auto removing = removal.deleteFolder(id);
+        keptElsewhere = co_await removing;
+    } catch (const std::exception &error) {
+        qWarning() << "Cannot delete folder" << id << ":" << error.what();
+        if (self)
+            InfoBar::display(self, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));
+        co_return;
+    }
     if (self && !keptElsewhere.isEmpty())
         InfoBar::display(self, l10n().error(), InfoBar::Severity::error,
                          QStringLiteral("Downloads that run in another window were kept."));

@@ -7,9 +7,11 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class FileLock;
 class LibraryStore;
@@ -51,6 +53,14 @@ public:
     // another record points to that path) and the record. False, touching nothing, when
     // another process runs it. Throws std::runtime_error when the file cannot be deleted.
     QCoro::Task<bool> remove(qint64 id);
+    struct Removal
+    {
+        QList<qint64> keptElsewhere; // another process runs them: untouched
+        QStringList failures;        // files that could not be deleted (their records are gone)
+    };
+    // Removes these records as `remove` does each, with one write to the library (which also
+    // deletes folder `folderId` when given) and one look for the files still pointed to.
+    QCoro::Task<Removal> removeAll(QList<qint64> ids, std::optional<qint64> folderId = std::nullopt);
 
     // Runs, or waits in the queue, in this process.
     bool isRunning(qint64 id) const;
