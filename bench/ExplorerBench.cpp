@@ -8,9 +8,14 @@
 //   the GUI thread's own CPU time in them (a frame much longer than its CPU time was waiting
 //   for the machine, not painting);
 // - resident memory with the folder open.
+// Then it deletes a folder of 5,000 records (each with its file in the download folder) while
+// two explorers show it (the Download folder and the folder's parent), and prints the time the
+// GUI thread spends on it and how many change notifications it sent.
 // It asserts no timing; a failed correctness check makes it exit non-zero.
 //
-// Usage: lumora_explorer_bench [record-count ...]   (default: 10000 100000)
+// Usage: lumora_explorer_bench [record-count ...] [--folder-deletion N]
+//   (default: 10000 100000, and a folder of 5000; with only --folder-deletion, only that runs;
+//   N = 0 leaves it out)
 
 #include "data/LibraryStore.h"
 #include "data/sqlite/SqliteConnection.h"
@@ -21,12 +26,16 @@
 #include "frame/Router.h"
 #include "net/HttpClient.h"
 #include "registry/ServiceRegistry.h"
+#include "services/DownloadManager.h"
+#include "services/FileService.h"
+#include "services/FolderRemoval.h"
 #include "startup/AppPaths.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/ThumbnailCache.h"
 #include "widgets/YdlFileItem.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -323,6 +332,149 @@ int runFor(int count, const QString &base)
     delete page;
     return 0;
 }
+
+// A user folder under Collections holding `count` records, each also in All, Download and
+// Video, each with its own file in the download folder ("Clip <i>_<id>.mp4"). Beside them: a
+// record outside the folder sharing the file of the folder's first record, and files of the
+// user's own. Returns the folder's id.
+qint64 seedFolder(const QString &databasePath, const QString &downloadFolder, int count, qint64 *sharedId,
+                  QString *sharedPath)
+{
+    QDir().mkpath(downloadFolder);
+    for (int i = 0; i < 200; ++i) {
+        QFile own(downloadFolder + QStringLiteral("/holiday %1.mp4").arg(i));
+        if (own.open(QIODevice::WriteOnly))
+            own.write("the user's own");
+    }
+    SqliteConnection db(databasePath);
+    WriteTransaction transaction(db);
+    auto folder = db.prepare("INSERT INTO YdlFolder (name, imageUrl, type, parentFolderId) "
+                             "VALUES ('Big', 'assets/svg/ic_folder.svg', 6, 5)");
+    folder.run();
+    const qint64 folderId = db.lastInsertId();
+    auto file = db.prepare(
+        "INSERT INTO YdlFile (title, path, url, format, videoQuality, updatedAt, percentDownloaded, status, error, "
+        "duration, commandInfo, commandDownload, commnadFormatAndCut, metaTitle, metaThumbnail, metaArtists) "
+        "VALUES (?1, '', ?2, 'mp4', '720', '14-6-2025', 100, 3, '', 61, '', '', '', ?1, '', '')");
+    auto setPath = db.prepare("UPDATE YdlFile SET path = ?1 WHERE id = ?2");
+    auto meta = db.prepare("INSERT INTO YdlFileMetaData (fileId, metaData) VALUES (?1, ?2)");
+    auto position = db.prepare("SELECT coalesce(max(position), 0) + 1 FROM YdlFolder_files WHERE folderId = ?1");
+    auto link = db.prepare("INSERT INTO YdlFolder_files (folderId, position, fileId) VALUES (?1, ?2, ?3)");
+    auto parent = db.prepare("INSERT INTO YdlFile_parentFolders (fileId, position, folderId) VALUES (?1, ?2, ?3)");
+    const auto add = [&](const QString &title, const QList<qint64> &folders, const QString &path) {
+        file.reset();
+        file.bind(1, title).bind(2, QString(QStringLiteral("https://media.invalid/watch?v=") + title)).run();
+        const qint64 id = db.lastInsertId();
+        const QString own = path.isEmpty() ? downloadFolder + QStringLiteral("/%1_%2.mp4").arg(title).arg(id) : path;
+        setPath.reset();
+        setPath.bind(1, own).bind(2, id).run();
+        meta.reset();
+        meta.bind(1, id).bind(2, QStringLiteral("{\"title\": \"%1\", \"duration\": 61}").arg(title)).run();
+        qint64 order = 0;
+        for (qint64 target : folders) {
+            position.reset();
+            position.bind(1, target);
+            position.step();
+            const qint64 next = position.integer(0);
+            link.reset();
+            link.bind(1, target).bind(2, next).bind(3, id).run();
+            parent.reset();
+            parent.bind(1, id).bind(2, ++order).bind(3, target).run();
+        }
+        QFile media(own);
+        if (!media.exists() && media.open(QIODevice::WriteOnly))
+            media.write("media");
+        return std::make_pair(id, own);
+    };
+    QString firstPath;
+    for (int i = 0; i < count; ++i) {
+        const auto [id, path] = add(QStringLiteral("Clip %1").arg(i), {1, 6, 3, folderId}, {});
+        if (i == 0)
+            firstPath = path;
+    }
+    *sharedId = add(QStringLiteral("Shared"), {1, 6, 3}, firstPath).first;
+    *sharedPath = firstPath;
+    transaction.commit();
+    return folderId;
+}
+
+QCoro::Task<void> deleteAndSignal(FolderRemoval &removal, qint64 folderId, QList<qint64> *keptElsewhere, bool *done)
+{
+    *keptElsewhere = co_await removal.deleteFolder(folderId);
+    *done = true;
+}
+
+int runFolderDeletion(int count, const QString &base)
+{
+    const QString folder = base + QStringLiteral("/deletion-%1").arg(count);
+    AppPaths::set(folder + QStringLiteral("/resources"), folder + QStringLiteral("/documents"));
+    ServiceRegistry registry;
+    AppServices::start(registry);
+    auto store = registry.get<LibraryStore>();
+    auto files = registry.get<FileService>();
+    qint64 sharedId = 0;
+    QString sharedPath;
+    const qint64 folderId = seedFolder(store->databasePath(), files->baseDir(), count, &sharedId, &sharedPath);
+    store->checkOtherProcesses();
+
+    // The Download folder and the folder's parent are shown while it goes.
+    QWidget window;
+    window.resize(1000, 600);
+    window.show();
+    Router router(Router::sidebar(6));
+    auto *downloads = new ExplorerPage(registry, router, 6, &window);
+    downloads->resize(window.size());
+    downloads->show();
+    auto *collections = new ExplorerPage(registry, router, 5);
+    collections->resize(window.size());
+    collections->show();
+    settle();
+    if (downloads->model()->fileCount() != count + 1 || collections->model()->folderCount() != 1) {
+        std::fprintf(stderr, "the explorers do not show the folder's %d records\n", count);
+        return 1;
+    }
+
+    int fileBatches = 0, folderBatches = 0, listUpdates = 0;
+    QObject::connect(store.get(), &LibraryStore::filesChanged, [&fileBatches] { ++fileBatches; });
+    QObject::connect(store.get(), &LibraryStore::foldersChanged, [&folderBatches] { ++folderBatches; });
+    for (FolderListModel *model : {downloads->model(), collections->model()}) {
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&listUpdates] { ++listUpdates; });
+        QObject::connect(model, &QAbstractItemModel::modelReset, [&listUpdates] { ++listUpdates; });
+    }
+
+    FolderRemoval removal(*store, *registry.get<DownloadManager>(), *files);
+    bool done = false;
+    QList<qint64> keptElsewhere;
+    QElapsedTimer clock;
+    const double cpuBefore = threadCpuMs();
+    clock.start();
+    auto deleting = deleteAndSignal(removal, folderId, &keptElsewhere, &done);
+    while (!done && clock.elapsed() < 30 * 60 * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    settle();
+    const double wallMs = msSince(clock);
+    const double cpuMs = threadCpuMs() - cpuBefore;
+
+    const bool recordsGone = store->getAllFileInParentFolder(folderId).isEmpty() && store->getAllFiles().size() == 1;
+    int mediaLeft = 0;
+    for (const QString &path : files->listFiles())
+        mediaLeft += QFileInfo(path).fileName().startsWith(QStringLiteral("Clip ")) ? 1 : 0;
+    if (!done || !keptElsewhere.isEmpty() || !recordsGone || store->getFolderById(folderId) || !store->getFile(sharedId) ||
+        !QFile::exists(sharedPath) || mediaLeft != 1 || downloads->model()->fileCount() != 1 ||
+        collections->model()->folderCount() != 0) {
+        std::fprintf(stderr, "the folder was not deleted as it should be (done %d, records gone %d, files left %d)\n",
+                     done, recordsGone, mediaLeft);
+        return 1;
+    }
+    std::printf("deleting a folder of %d records, two explorers open\n", count);
+    std::printf("  GUI thread:                    %8.1f ms wall, %8.1f ms CPU\n", wallMs, cpuMs);
+    std::printf("  change notifications:          %d of files, %d of folders; list updates: %d\n", fileBatches,
+                folderBatches, listUpdates);
+    std::fflush(stdout);
+    delete collections;
+    delete downloads;
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -338,12 +490,23 @@ int main(int argc, char **argv)
     QApplication::setPalette(theme.palette);
     app.setStyleSheet(theme.styleSheet);
     QList<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.append(QString::fromLocal8Bit(argv[i]).toInt());
-    if (counts.isEmpty())
+    int folderRecords = 5000;
+    bool folderOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--folder-deletion") && i + 1 < argc) {
+            folderRecords = QString::fromLocal8Bit(argv[++i]).toInt();
+            folderOnly = true;
+        } else {
+            counts.append(argument.toInt());
+        }
+    }
+    if (counts.isEmpty() && !folderOnly)
         counts = {10000, 100000};
     for (int count : std::as_const(counts))
         if (count <= 0 || runFor(count, base.path()) != 0)
             return 1;
+    if (folderRecords > 0 && runFolderDeletion(folderRecords, base.path()) != 0)
+        return 1;
     return 0;
 }

@@ -238,8 +238,9 @@ void DownloadBar::onDownloadVideo(const QString &link)
 
 void DownloadBar::dowloadVideo(const YdlFile &record)
 {
-    // Runs on by itself until the download ends; it reports through the flow's signals.
-    m_flow->dowloadVideo(record);
+    // Runs on by itself until the download ends; it reports through the flow's signals, and
+    // what it throws is logged.
+    runDetached(m_flow->dowloadVideo(record), QStringLiteral("Download of record %1").arg(record.id));
 }
 
 void DownloadBar::onShowFormatOptionFlyout()

@@ -237,8 +237,14 @@ void ExplorerPage::setFolderId(qint64 folderId)
 void ExplorerPage::getData()
 {
     qDebug() << "get data";
-    const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text());
-    m_model->setEntries(entries.fileIds, entries.folders);
+    try {
+        const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text());
+        m_model->setEntries(entries.fileIds, entries.folders);
+    } catch (const std::exception &error) {
+        // Read on a change of the library, which nobody here asked for: the rows stay as
+        // they are until the next change reads them.
+        qWarning() << "Cannot read the folder's rows:" << error.what();
+    }
 }
 
 void ExplorerPage::refresh()
@@ -370,7 +376,7 @@ void ExplorerPage::showFileMenu(int row, bool runningElsewhere, const QPoint &gl
     QPointer<ExplorerPage> self(this);
     MenuDialog *menu = m_menuActions->handleShowMore(*file, globalPosition, [self, id] {
         if (self)
-            runDetached(self->removeRecord(id), QStringLiteral("remove file"));
+            self->m_menuActions->removeRecord(id);
     });
     // Another window runs it: deleting it here would take its download over.
     menu->deleteAction()->setEnabled(!runningElsewhere);
@@ -401,8 +407,16 @@ QCoro::Task<void> ExplorerPage::removeFolder(qint64 id)
     const std::shared_ptr<DownloadManager> downloads = m_downloads;
     const std::shared_ptr<FileService> files = m_registry.get<FileService>();
     FolderRemoval removal(*store, *downloads, *files);
-    auto removing = removal.deleteFolder(id);
-    const QList<qint64> keptElsewhere = co_await removing;
+    QList<qint64> keptElsewhere;
+    try {
+        auto removing = removal.deleteFolder(id);
+        keptElsewhere = co_await removing;
+    } catch (const std::exception &error) {
+        qWarning() << "Cannot delete folder" << id << ":" << error.what();
+        if (self)
+            InfoBar::display(self, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));
+        co_return;
+    }
     if (self && !keptElsewhere.isEmpty())
         InfoBar::display(self, l10n().error(), InfoBar::Severity::error,
                          QStringLiteral("Downloads that run in another window were kept."));
@@ -410,12 +424,12 @@ QCoro::Task<void> ExplorerPage::removeFolder(qint64 id)
 
 void ExplorerPage::pause(qint64 id)
 {
-    m_downloads->pause(id);
+    InfoBar::runOrShow(this, [&] { m_downloads->pause(id); });
 }
 
 void ExplorerPage::resume(const YdlFile &file)
 {
-    m_downloads->resume(file.id);
+    InfoBar::runOrShow(this, [&] { m_downloads->resume(file.id); });
 }
 
 void ExplorerPage::confirmRemove(int row)
@@ -444,25 +458,7 @@ void ExplorerPage::onRemoveFile(int index)
     if (!item)
         return;
     // The row goes when the store says the record went.
-    runDetached(removeRecord(item->id), QStringLiteral("remove file"));
-}
-
-QCoro::Task<void> ExplorerPage::removeRecord(qint64 id)
-{
-    QPointer<ExplorerPage> self(this);
-    const std::shared_ptr<DownloadManager> downloads = m_downloads;
-    QString error;
-    try {
-        // Stops its tools, deletes its work folder and its file (unless another record
-        // points to that file), then the record.
-        auto removing = downloads->remove(id);
-        if (!co_await removing)
-            error = QStringLiteral("This download runs in another window.");
-    } catch (const std::exception &failure) {
-        error = QString::fromUtf8(failure.what());
-    }
-    if (self && !error.isEmpty())
-        InfoBar::display(self, l10n().error(), InfoBar::Severity::error, error);
+    m_menuActions->removeRecord(item->id);
 }
 
 // ---- navigation and folders ----
@@ -483,7 +479,7 @@ void ExplorerPage::handleAddFolder(const QString &name)
     YdlFolder created(QStringLiteral("assets/svg/ic_folder.svg"), name.trimmed(),
                       qint64(YdlFolderType::defaultFolder));
     created.parentFolderId = folder() ? m_folderId : 0;
-    m_store.addFolder(created);
+    InfoBar::runOrShow(this, [&] { m_store.addFolder(created); });
 }
 
 void ExplorerPage::onShowCreateFolderFlyout()

@@ -91,7 +91,6 @@ private:
     void onFilesChanged(const QList<FileChange> &changes);
     void onFoldersChanged();
     void onDownloadEnded(qint64 id);
-    QCoro::Task<void> removeRecord(qint64 id);
     QCoro::Task<void> removeFolder(qint64 id);
     void showFileMenu(int row, bool runningElsewhere, const QPoint &globalPosition);
     void pause(qint64 id);

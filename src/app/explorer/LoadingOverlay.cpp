@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-LoadingOverlay::LoadingOverlay(QWidget *page) : QWidget(page)
+LoadingOverlay::LoadingOverlay(QWidget *page) : QWidget(page), m_page(page)
 {
     setObjectName(QStringLiteral("LoadingOverlay"));
     setAccessibleName(QStringLiteral("Loading"));
@@ -19,6 +19,11 @@ LoadingOverlay::LoadingOverlay(QWidget *page) : QWidget(page)
     m_ring->setAccessibleName(QStringLiteral("Loading"));
     column->addWidget(m_ring, 0, Qt::AlignCenter);
     page->installEventFilter(this);
+    // Once it covers the window it is no longer the page's child.
+    connect(page, &QObject::destroyed, this, [this] {
+        hide();
+        deleteLater();
+    });
     hide();
 }
 
@@ -28,6 +33,11 @@ void LoadingOverlay::setActive(bool active)
         return;
     if (active) {
         m_focusBefore = QApplication::focusWidget();
+        QWidget *window = m_page->window();
+        if (parentWidget() != window) {
+            setParent(window);
+            window->installEventFilter(this);
+        }
         setGeometry(parentWidget()->rect());
         raise();
         show();
@@ -44,6 +54,16 @@ bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
+}
+
+bool LoadingOverlay::event(QEvent *event)
+{
+    // The window's shortcuts (Ctrl+L, F11, …) would act past it: it takes their keys itself.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void LoadingOverlay::paintEvent(QPaintEvent *)

@@ -2,6 +2,7 @@
 
 #include "explorer/TimeInputField.h"
 #include "frame/Localization.h"
+#include "widgets/ChoiceComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,7 +40,7 @@ MoreSettingFlyout::MoreSettingFlyout(const SettingDownloadMapper &config, QWidge
     setObjectName(QStringLiteral("MoreSettingFlyout"));
     setMinimumWidth(400);
 
-    m_quality = new QComboBox(this);
+    m_quality = new ChoiceComboBox(this);
     m_quality->setObjectName(QStringLiteral("QualityList"));
     m_quality->setFixedWidth(qualityListWidth);
     if (m_video) {

@@ -7,7 +7,6 @@
 #include "player/VideoFrame.h"
 #include "player/VideoPlayerProvider.h"
 #include "registry/ServiceRegistry.h"
-#include "services/FileService.h"
 #include "widgets/FileMenuActions.h"
 #include "widgets/SvgIcon.h"
 
@@ -202,11 +201,12 @@ void VideoPlayerView::onRemoveFile(int index)
 {
     if (index < 0 || index >= m_video.videoFiles().size())
         return;
-    const YdlFile file = m_video.videoFiles().at(index);
-    m_registry.get<LibraryStore>()->deleteFile(file.id);
-    m_registry.get<FileService>()->deleteFile(file.path);
-    if (m_video.isPlayingVideo() && m_video.videoFolder())
-        m_video.playingVideo(m_video.playingFileId(), m_video.videoFolder()->id);
+    const qint64 id = m_video.videoFiles().at(index).id;
+    // The explorer's road: a file another record points to stays.
+    m_menuActions->removeRecord(id, [view = QPointer<VideoPlayerView>(this)] {
+        if (view && view->m_video.isPlayingVideo() && view->m_video.videoFolder())
+            view->m_video.playingVideo(view->m_video.playingFileId(), view->m_video.videoFolder()->id);
+    });
 }
 
 void VideoPlayerView::showCaption()

@@ -30,7 +30,7 @@ public:
 
     // A row was tapped: its video plays.
     void onTapItem(int index);
-    // A row's delete button: the record, its file, and the playlist anew; errors are printed.
+    // A row's delete button: the record (by the road every list takes), and the playlist anew.
     void handleRemove(int index);
     void onRemoveFile(int index);
 

@@ -4,6 +4,7 @@
 #include "frame/Localization.h"
 #include "platform/LinkSharer.h"
 #include "registry/ServiceRegistry.h"
+#include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "util/Detached.h"
 #include "widgets/DeleteDialog.h"
@@ -14,6 +15,28 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QTimer>
+
+namespace {
+QCoro::Task<void> removeWith(std::shared_ptr<DownloadManager> downloads, QPointer<QWidget> host, qint64 id,
+                             std::function<void()> onRemoved)
+{
+    QString error;
+    bool keptElsewhere = false;
+    try {
+        auto removing = downloads->remove(id);
+        keptElsewhere = !co_await removing;
+        if (keptElsewhere)
+            error = QStringLiteral("This download runs in another window.");
+    } catch (const std::exception &failure) {
+        qWarning() << "Cannot delete record" << id << ":" << failure.what();
+        error = QString::fromUtf8(failure.what());
+    }
+    if (host && !error.isEmpty())
+        InfoBar::display(host, l10n().error(), InfoBar::Severity::error, error);
+    if (!keptElsewhere && onRemoved)
+        onRemoved();
+}
+} // namespace
 
 FileMenuActions::FileMenuActions(ServiceRegistry &registry, QWidget *host, QObject *parent)
     : QObject(parent), m_registry(registry), m_store(*registry.get<LibraryStore>()), m_host(host),
@@ -134,4 +157,10 @@ void FileMenuActions::handleDeleteFile(std::function<void()> onRemove)
         m_deleteDialog = dialog;
         dialog->open();
     });
+}
+
+void FileMenuActions::removeRecord(qint64 id, std::function<void()> onRemoved)
+{
+    runDetached(removeWith(m_registry.get<DownloadManager>(), m_host, id, std::move(onRemoved)),
+                QStringLiteral("remove file"));
 }

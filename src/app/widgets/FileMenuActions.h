@@ -37,6 +37,10 @@ public:
     void handleShowFinderInDirectory(const YdlFile &file);
     // Asks "This file will be delete ?" a moment later; "Yes" runs `onRemove`.
     void handleDeleteFile(std::function<void()> onRemove);
+    // The one road by which every list deletes a record: its download stops, its work folder
+    // goes, its file too unless another record points to it, then the record. What fails is
+    // shown over `host`'s window; `onRemoved` follows unless another program runs it.
+    void removeRecord(qint64 id, std::function<void()> onRemoved = {});
 
     void setLinkSharer(std::unique_ptr<LinkSharer> sharer);
     DeleteDialog *deleteDialog() const { return m_deleteDialog; }

@@ -12,6 +12,8 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -69,11 +71,24 @@ void FileRowActions::handelDownloadSuccess(const YdlFile &file, qint64 folderId,
         m_router->push(QStringLiteral("/ydl/video/%1/%2").arg(folderId).arg(file.id));
 }
 
+int FileRowActions::titleBarWidth(const QString &title, QFont font)
+{
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + titleBarChromeWidth;
+}
+
 void FileRowActions::handelFiledWasDeleted()
 {
     auto *dialog = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Lumora"), l10n().fileDoesNotExist(),
                                    QMessageBox::NoButton, m_dialogParent);
     dialog->setObjectName(QStringLiteral("FileDoesNotExist"));
+    // A message box is as wide as its text, and a title bar cuts the title of a narrow window
+    // short: a spacer under the text keeps room for the whole title beside the bar's buttons.
+    // (The box fixes its own size when shown, so a minimum width would not hold.)
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(dialog->windowTitle(), dialog->font()), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     QPushButton *ok = dialog->addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
     ok->setObjectName(QStringLiteral("AccentButton"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,6 +2,7 @@
 
 #include "data/YdlFile.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -25,8 +26,12 @@ public:
     void onTap(const YdlFile &file, qint64 folderId, const std::function<void()> &videoTap = {});
     // Opens a finished record whose file exists.
     void handelDownloadSuccess(const YdlFile &file, qint64 folderId, const std::function<void()> &videoTap = {});
-    // "File does not exist", with one "Ok".
+    // "File does not exist", with one "Ok", wide enough for its whole title.
     void handelFiledWasDeleted();
+    // What a window's title bar needs for `title`: the text (bold, as title bars draw it) and
+    // the bar's icon and buttons.
+    static constexpr int titleBarChromeWidth = 180;
+    static int titleBarWidth(const QString &title, QFont font);
 
     // Hands a file to the desktop's default application for it; replaced in tests.
     using ExternalOpener = std::function<bool(const QString &path)>;

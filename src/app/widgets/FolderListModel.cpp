@@ -5,6 +5,7 @@
 #include "widgets/YdlFileItem.h"
 #include "widgets/YdlFolderItem.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
@@ -30,8 +31,24 @@ qint64 shownStatusOf(const YdlFile &file, bool exists)
 }
 } // namespace
 
-FolderListModel::FolderListModel(LibraryStore &store, QObject *parent) : QAbstractListModel(parent), m_store(store)
+FolderListModel::FolderListModel(LibraryStore &store, QObject *parent)
+    : QAbstractListModel(parent), m_store(store), m_readRetry(new QTimer(this))
 {
+    m_readRetry->setSingleShot(true);
+    m_readRetry->setInterval(readRetryMs);
+    connect(m_readRetry, &QTimer::timeout, this, [this] {
+        m_folderCounts.clear();
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    });
+}
+
+void FolderListModel::readFailed(const std::exception &error) const
+{
+    if (m_readRetry->isActive())
+        return;
+    qWarning() << "Cannot read the list's records:" << error.what();
+    m_readRetry->start();
 }
 
 // ---- rows ----
@@ -200,7 +217,14 @@ void FolderListModel::loadPage(int row) const
     for (int r = first; r <= last; ++r)
         if (!m_cache.contains(m_fileIds.at(r)))
             missing.append(m_fileIds.at(r));
-    const QList<YdlFile> files = m_store.getFiles(missing);
+    QList<YdlFile> files;
+    try {
+        files = m_store.getFiles(missing);
+    } catch (const std::exception &error) {
+        // These rows stay unread (empty) until the retry.
+        readFailed(error);
+        return;
+    }
     QSet<qint64> found;
     for (const YdlFile &file : files) {
         found.insert(file.id);
@@ -229,11 +253,17 @@ void FolderListModel::trimCache() const
 
 const FolderListModel::CachedFile &FolderListModel::cached(int row) const
 {
+    static const CachedFile unread;
     const qint64 id = m_fileIds.at(row);
     auto it = m_cache.find(id);
     if (it == m_cache.end()) {
+        // A paint meets what is cached while the library fails.
+        if (m_readRetry->isActive())
+            return unread;
         loadPage(row);
         it = m_cache.find(id);
+        if (it == m_cache.end())
+            return unread;
     }
     it->lastUse = ++m_useClock;
     return *it;
@@ -268,7 +298,16 @@ void FolderListModel::refreshFile(qint64 id)
         m_liveProgress.remove(id);
         return;
     }
-    CachedFile entry = makeEntry(m_store.getFile(id));
+    std::optional<YdlFile> file;
+    try {
+        file = m_store.getFile(id);
+    } catch (const std::exception &error) {
+        // The row is read again at the retry.
+        m_cache.remove(id);
+        readFailed(error);
+        return;
+    }
+    CachedFile entry = makeEntry(std::move(file));
     if (!entry.file || !isRunning(entry.file->status))
         m_liveProgress.remove(id);
     m_cache.insert(id, std::move(entry));
@@ -415,8 +454,16 @@ QVariant FolderListModel::folderData(int row, int role) const
     case Qt::AccessibleTextRole:
     case FolderListRole::folderFileCount: {
         auto it = m_folderCounts.constFind(folder.id);
-        if (it == m_folderCounts.constEnd())
-            it = m_folderCounts.insert(folder.id, m_store.numberOfItemsInFolder(folder.id));
+        if (it == m_folderCounts.constEnd()) {
+            if (m_readRetry->isActive())
+                return {};
+            try {
+                it = m_folderCounts.insert(folder.id, m_store.numberOfItemsInFolder(folder.id));
+            } catch (const std::exception &error) {
+                readFailed(error);
+                return {};
+            }
+        }
         if (role == FolderListRole::folderFileCount)
             return it.value();
         return QString(folder.name + QStringLiteral(", ") + YdlFolderItem::countText(it.value()));

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -62,6 +63,9 @@ public:
 
     // Records read per page around a row that is drawn.
     static constexpr int pageSize = 64;
+    // After the library could not be read, rows not read yet stay empty for this long before
+    // they are asked for again; painting never waits on a failing library.
+    static constexpr int readRetryMs = 1000;
 
 private:
     struct CachedFile
@@ -73,6 +77,8 @@ private:
     };
 
     const CachedFile &cached(int row) const;
+    // Logs a failed read and holds further reads back until the retry.
+    void readFailed(const std::exception &error) const;
     void loadPage(int row) const;
     CachedFile makeEntry(std::optional<YdlFile> file) const;
     void trimCache() const;
@@ -97,4 +103,5 @@ private:
     qint64 m_playingId = 0;
     bool m_playingAnimated = false;
     std::function<bool(qint64)> m_ownedElsewhere;
+    QTimer *m_readRetry;
 };

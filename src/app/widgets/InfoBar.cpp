@@ -1,11 +1,13 @@
 #include "widgets/InfoBar.h"
 
 #include "frame/AppTheme.h"
+#include "frame/Localization.h"
 #include "widgets/CloseButton.h"
 #include "widgets/SvgIcon.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +50,18 @@ bool isDarkPalette(const QPalette &palette)
     return palette.color(QPalette::Window).lightness() < 128;
 }
 } // namespace
+
+bool InfoBar::runOrShow(QWidget *host, const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception &error) {
+        qWarning() << "Cannot do what was asked:" << error.what();
+        display(host, l10n().error(), Severity::error, QString::fromUtf8(error.what()));
+        return false;
+    }
+}
 
 InfoBar *InfoBar::display(QWidget *host, const QString &title, Severity severity, const QString &content,
                           int durationMs)

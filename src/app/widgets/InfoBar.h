@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 class QLabel;
 class QToolButton;
@@ -21,6 +22,10 @@ public:
     // Shows the message over `host`'s window. durationMs 0 keeps it until it is closed.
     static InfoBar *display(QWidget *host, const QString &title, Severity severity = Severity::success,
                             const QString &content = {}, int durationMs = defaultDurationMs);
+    // Runs what a person asked for; what it throws (the library busy or its disk full, say) is
+    // logged and shown over `host`'s window instead of unwinding through the event loop.
+    // False when it failed.
+    static bool runOrShow(QWidget *host, const std::function<void()> &action);
     // The message shown over the window of `host`, if any.
     static InfoBar *current(QWidget *host);
 

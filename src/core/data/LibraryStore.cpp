@@ -356,31 +356,75 @@ FileFields LibraryStore::differences(qint64 id, YdlFile &next)
     return fields;
 }
 
-QList<qint64> LibraryStore::foldersListing(qint64 fileId)
+QList<qint64> LibraryStore::removeFileRows(const QList<qint64> &ids, QSet<qint64> &listing)
 {
-    return loadIds(*m_connection, "SELECT folderId FROM YdlFolder_files WHERE fileId = ? ORDER BY folderId", fileId);
+    // In slices, well below SQLite's limit on bound parameters; the folders' lists have no
+    // index by file, so each slice reads them once instead of once per record.
+    constexpr qsizetype slice = 500;
+    QList<qint64> removed;
+    for (qsizetype start = 0; start < ids.size(); start += slice) {
+        const qsizetype count = std::min(slice, ids.size() - start);
+        std::string placeholders;
+        for (qsizetype i = 0; i < count; ++i)
+            placeholders += i == 0 ? "?" : ", ?";
+        const auto run = [&](const std::string &sql, const std::function<void(SqliteStatement &)> &row) {
+            auto statement = m_connection->prepare((sql + " IN (" + placeholders + ")").c_str());
+            for (qsizetype i = 0; i < count; ++i)
+                statement.bind(int(i + 1), ids.at(start + i));
+            if (row)
+                while (statement.step())
+                    row(statement);
+            else
+                statement.run();
+        };
+        run("SELECT id FROM YdlFile WHERE id", [&removed](SqliteStatement &row) { removed.append(row.integer(0)); });
+        run("SELECT DISTINCT folderId FROM YdlFolder_files WHERE fileId",
+            [&listing](SqliteStatement &row) { listing.insert(row.integer(0)); });
+        run("DELETE FROM YdlFile WHERE id", {});
+        run("DELETE FROM YdlFile_parentFolders WHERE fileId", {});
+        run("DELETE FROM YdlFolder_files WHERE fileId", {});
+    }
+    return removed;
 }
 
 void LibraryStore::deleteFile(qint64 id)
 {
+    deleteFiles({id});
+}
+
+void LibraryStore::deleteFiles(const QList<qint64> &ids, std::optional<qint64> folderId)
+{
     WriteTransaction transaction(*m_connection);
-    if (!fileExists(id))
-        return;
-    const QList<qint64> listing = foldersListing(id);
-    auto removeRecord = m_connection->prepare("DELETE FROM YdlFile WHERE id = ?");
-    removeRecord.bind(1, id).run();
-    auto removeOwnLinks = m_connection->prepare("DELETE FROM YdlFile_parentFolders WHERE fileId = ?");
-    removeOwnLinks.bind(1, id).run();
-    auto removeFromFolders = m_connection->prepare("DELETE FROM YdlFolder_files WHERE fileId = ?");
-    removeFromFolders.bind(1, id).run();
-    transaction.commit();
-    Q_EMIT filesChanged({FileChange{id, ChangeKind::removed, FileChange::allFields}});
-    if (!listing.isEmpty()) {
-        QList<FolderChange> folders;
-        for (qint64 folderId : listing)
-            folders.append({folderId, ChangeKind::changed});
-        Q_EMIT foldersChanged(folders);
+    QSet<qint64> listing;
+    const QList<qint64> removed = removeFileRows(ids, listing);
+    bool folderRemoved = false;
+    if (folderId) {
+        auto removeFolder = m_connection->prepare("DELETE FROM YdlFolder WHERE id = ?");
+        removeFolder.bind(1, *folderId).run();
+        folderRemoved = m_connection->changes() > 0;
+        auto removeItsList = m_connection->prepare("DELETE FROM YdlFolder_files WHERE folderId = ?");
+        removeItsList.bind(1, *folderId).run();
     }
+    if (removed.isEmpty() && !folderRemoved)
+        return;
+    transaction.commit();
+    if (!removed.isEmpty()) {
+        QList<FileChange> files;
+        files.reserve(removed.size());
+        for (qint64 id : removed)
+            files.append(FileChange{id, ChangeKind::removed, FileChange::allFields});
+        Q_EMIT filesChanged(files);
+    }
+    QList<qint64> changed(listing.cbegin(), listing.cend());
+    std::sort(changed.begin(), changed.end());
+    QList<FolderChange> folders;
+    for (qint64 listed : changed)
+        if (!folderRemoved || listed != *folderId)
+            folders.append({listed, ChangeKind::changed});
+    if (folderRemoved)
+        folders.append({*folderId, ChangeKind::removed});
+    if (!folders.isEmpty())
+        Q_EMIT foldersChanged(folders);
 }
 
 QList<YdlFile> LibraryStore::getAllFiles(SortOrder order)
@@ -415,6 +459,26 @@ QList<YdlFile> LibraryStore::filesWithPath(const QString &path)
         return {};
     return queryFiles((std::string(kFileColumns) + "WHERE f.path = ?" + orderBy(SortOrder::ascending)).c_str(),
                       [&path](SqliteStatement &statement) { statement.bind(1, path); });
+}
+
+QSet<QString> LibraryStore::pathsInUse(const QStringList &paths)
+{
+    constexpr qsizetype slice = 500;
+    QSet<QString> used;
+    ReadTransaction read(*m_connection);
+    for (qsizetype start = 0; start < paths.size(); start += slice) {
+        const qsizetype count = std::min(slice, paths.size() - start);
+        std::string placeholders;
+        for (qsizetype i = 0; i < count; ++i)
+            placeholders += i == 0 ? "?" : ", ?";
+        auto statement =
+            m_connection->prepare(("SELECT DISTINCT path FROM YdlFile WHERE path IN (" + placeholders + ")").c_str());
+        for (qsizetype i = 0; i < count; ++i)
+            statement.bind(int(i + 1), paths.at(start + i));
+        while (statement.step())
+            used.insert(statement.text(0));
+    }
+    return used;
 }
 
 QList<YdlFile> LibraryStore::filesWithFormatIn(const QStringList &formats, SortOrder order)

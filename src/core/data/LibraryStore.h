@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
@@ -69,12 +70,17 @@ public:
     bool updateFile(YdlFile &file);
     // Removes the record and its entries in every folder; files on disk are not touched.
     void deleteFile(qint64 id);
+    // Removes these records as deleteFile does, and the folder `folderId` when given (its own
+    // list with it), all in one transaction told in one notification of each kind.
+    void deleteFiles(const QList<qint64> &ids, std::optional<qint64> folderId = std::nullopt);
     QList<YdlFile> getAllFiles(SortOrder order = SortOrder::ascending);
     QList<YdlFile> filesWithStatus(qint64 status, SortOrder order = SortOrder::ascending);
     QList<YdlFile> filesWithStatusIn(const QList<qint64> &statuses, SortOrder order = SortOrder::ascending);
     QList<YdlFile> filesWithFormatIn(const QStringList &formats, SortOrder order = SortOrder::ascending);
     // Records whose finished file is at `path`.
     QList<YdlFile> filesWithPath(const QString &path);
+    // Those of `paths` that a record's finished file is at.
+    QSet<QString> pathsInUse(const QStringList &paths);
     QList<FileListEntry> fileEntries(const FileListQuery &query);
     // The records with these ids, in the order given; ids no longer stored are left out.
     QList<YdlFile> getFiles(const QList<qint64> &ids);
@@ -119,7 +125,9 @@ private:
     void writeFileRelations(YdlFile &file);
     bool writeFolder(YdlFolder &folder);
     bool fileExists(qint64 id);
-    QList<qint64> foldersListing(qint64 fileId);
+    // Inside a write transaction: removes the stored ones of `ids` with their entries in every
+    // folder; returns them, and adds the folders that listed them to `listing`.
+    QList<qint64> removeFileRows(const QList<qint64> &ids, QSet<qint64> &listing);
     FileFields differences(qint64 id, YdlFile &next);
     qint64 dataVersion();
 

@@ -274,43 +274,68 @@ bool DownloadManager::resume(qint64 id)
 
 QCoro::Task<bool> DownloadManager::remove(qint64 id)
 {
-    if (isOwnedElsewhere(id))
-        co_return false;
-    QPointer<DownloadManager> self(this);
-    if (const auto found = m_entries.find(id); found != m_entries.end()) {
+    auto removing = removeAll({id});
+    const Removal removal = co_await removing;
+    if (!removal.failures.isEmpty())
+        throw std::runtime_error(removal.failures.first().toStdString());
+    co_return removal.keptElsewhere.isEmpty();
+}
+
+QCoro::Task<DownloadManager::Removal> DownloadManager::removeAll(QList<qint64> ids, std::optional<qint64> folderId)
+{
+    Removal removal;
+    QList<qint64> removable;
+    for (qint64 id : std::as_const(ids)) {
+        if (isOwnedElsewhere(id))
+            removal.keptElsewhere.append(id);
+        else
+            removable.append(id);
+    }
+    // Those running here stop first, so none writes its record back or keeps its tools.
+    QList<qint64> stopping;
+    for (qint64 id : std::as_const(removable)) {
+        const auto found = m_entries.find(id);
+        if (found == m_entries.end())
+            continue;
         Entry &entry = *found->second;
         if (entry.runner) {
             entry.runner->close();
-            auto ended = waitForEnd(id);
-            co_await ended;
-            if (!self)
-                co_return false;
+            stopping.append(id);
         } else {
             *entry.cancelled = true;
             finish(id);
         }
     }
-    const std::optional<YdlFile> record = m_store.getFile(id);
-    if (!record)
-        co_return true;
-    WorkFolder::remove(record->workFolder, id);
-    m_store.deleteFile(id);
-    if (record->path.isEmpty())
-        co_return true;
-    // Another record may have taken the name since (this file was deleted by hand and a newer
-    // download was named the same): its file is not ours to delete.
-    for (const YdlFile &other : m_store.filesWithPath(record->path))
-        if (other.id != id)
-            co_return true;
-    const QFileInfo file(record->path);
-    if (file.isFile() || file.isSymLink()) {
-        QFile media(record->path);
-        if (!media.remove())
-            throw std::runtime_error(
-                QString(QStringLiteral("Cannot delete ") + record->path + QStringLiteral(": ") + media.errorString())
-                    .toStdString());
+    QPointer<DownloadManager> self(this);
+    for (qint64 id : std::as_const(stopping)) {
+        auto ended = waitForEnd(id);
+        co_await ended;
+        if (!self)
+            co_return removal;
     }
-    co_return true;
+
+    const QList<YdlFile> records = m_store.getFiles(removable);
+    for (const YdlFile &record : records)
+        WorkFolder::remove(record.workFolder, record.id);
+    m_store.deleteFiles(removable, folderId);
+    // Another record may have taken a name since (the file was deleted by hand and a newer
+    // download was named the same): its file is not ours to delete.
+    QStringList paths;
+    for (const YdlFile &record : records)
+        if (!record.path.isEmpty())
+            paths.append(record.path);
+    const QSet<QString> stillPointedTo = m_store.pathsInUse(paths);
+    for (const QString &path : std::as_const(paths)) {
+        if (stillPointedTo.contains(path))
+            continue;
+        const QFileInfo file(path);
+        if (!file.isFile() && !file.isSymLink())
+            continue;
+        QFile media(path);
+        if (!media.remove())
+            removal.failures.append(QStringLiteral("Cannot delete ") + path + QStringLiteral(": ") + media.errorString());
+    }
+    co_return removal;
 }
 
 int DownloadManager::pauseAbandoned()

@@ -9,9 +9,11 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class FileLock;
 class LibraryStore;
@@ -40,7 +42,8 @@ public:
     ~DownloadManager() override;
 
     // Queues a stored new record with the options it was started with, which are kept with
-    // the record for every later run.
+    // the record for every later run. Throws the store's error when they cannot be kept;
+    // nothing is queued then.
     void start(const YdlFile &record, const SettingDownloadMapper &options);
     // Stops a download this process runs (or has queued) and leaves its record paused. False
     // when this process does not run it.
@@ -54,6 +57,14 @@ public:
     // another record points to that path) and the record. False, touching nothing, when
     // another process runs it. Throws std::runtime_error when the file cannot be deleted.
     QCoro::Task<bool> remove(qint64 id);
+    struct Removal
+    {
+        QList<qint64> keptElsewhere; // another process runs them: untouched
+        QStringList failures;        // files that could not be deleted (their records are gone)
+    };
+    // Removes these records as `remove` does each, with one write to the library (which also
+    // deletes folder `folderId` when given) and one look for the files still pointed to.
+    QCoro::Task<Removal> removeAll(QList<qint64> ids, std::optional<qint64> folderId = std::nullopt);
 
     // Runs, or waits in the queue, in this process.
     bool isRunning(qint64 id) const;

@@ -141,12 +141,22 @@ QStringList FileService::listFiles() const
 
 bool FileService::belongsToRecord(const QString &fileName, qint64 id)
 {
+    return recordIdOf(fileName) == id;
+}
+
+std::optional<qint64> FileService::recordIdOf(const QString &fileName)
+{
     // Finished downloads are named "<title>.<ext>", or "<title>_<id>.<ext>" on a clash; a
     // file named after the id alone is a record's too. The extension never holds a dot.
-    const QString idText = QString::number(id);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString base = dot > 0 ? fileName.left(dot) : fileName;
-    return base == idText || base.endsWith(QLatin1Char('_') + idText);
+    const QString idText = base.mid(base.lastIndexOf(QLatin1Char('_')) + 1);
+    bool number = false;
+    const qint64 id = idText.toLongLong(&number);
+    // Written as ids are: digits only, no sign, no leading zero.
+    if (!number || id <= 0 || QString::number(id) != idText)
+        return std::nullopt;
+    return id;
 }
 
 void FileService::deleteFileWithId(qint64 id) const

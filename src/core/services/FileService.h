@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // The download folder, where the two tools are, and the few file operations the screens need.
 class FileService final : public QObject
@@ -55,6 +56,8 @@ public:
 
     // Whether a file name (without folder) belongs to the record `id`.
     static bool belongsToRecord(const QString &fileName, qint64 id);
+    // The record a file name (without folder) belongs to by that rule, if any.
+    static std::optional<qint64> recordIdOf(const QString &fileName);
 
 private:
     QString m_documentsDirectory;

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 bool isMediaFile(const QFileInfo &info)
@@ -24,38 +25,40 @@ FolderRemoval::FolderRemoval(LibraryStore &store, DownloadManager &downloads, co
 QCoro::Task<QList<qint64>> FolderRemoval::deleteFolder(qint64 folderId)
 {
     LibraryStore &store = m_store;
-    DownloadManager &downloads = m_downloads;
     const FileService &files = m_files;
-    QList<qint64> keptElsewhere;
-    const QList<YdlFile> listed = store.getAllFileInParentFolder(folderId);
-    for (const YdlFile &file : listed) {
-        bool removed = false;
-        try {
-            auto removing = downloads.remove(file.id);
-            removed = co_await removing;
-        } catch (const std::exception &error) {
-            // Its file could not be deleted: the record is gone all the same.
-            qWarning() << "Cannot delete the file of record" << file.id << ":" << error.what();
-            removed = true;
-        }
-        if (!removed) {
-            keptElsewhere.append(file.id);
-            continue;
-        }
-        try {
-            // Media files named after the record's id, except one another record points to (a
-            // title that ends in "_<id>" names another record's file the same way); other kinds
-            // of files there are the user's.
-            for (const QString &path : files.listFiles()) {
-                const QFileInfo info(path);
-                if (info.isFile() && isMediaFile(info) && FileService::belongsToRecord(info.fileName(), file.id) &&
-                    store.filesWithPath(path).isEmpty())
-                    files.deleteFile(path);
-            }
-        } catch (const std::exception &error) {
-            qWarning() << "Cannot delete a file of record" << file.id << ":" << error.what();
+    QList<qint64> ids;
+    for (const YdlFile &file : store.getAllFileInParentFolder(folderId))
+        ids.append(file.id);
+    auto removing = m_downloads.removeAll(ids, folderId);
+    const DownloadManager::Removal removal = co_await removing;
+    // The records are gone all the same.
+    for (const QString &failure : removal.failures)
+        qWarning().noquote() << failure;
+
+    // Media files named after a removed record's id, except one another record points to (a
+    // title that ends in "_<id>" names another record's file the same way); other kinds of
+    // files there are the user's.
+    QSet<qint64> removed(ids.cbegin(), ids.cend());
+    for (qint64 id : removal.keptElsewhere)
+        removed.remove(id);
+    QStringList named;
+    if (!removed.isEmpty()) {
+        for (const QString &path : files.listFiles()) {
+            const QFileInfo info(path);
+            const std::optional<qint64> owner = FileService::recordIdOf(info.fileName());
+            if (owner && removed.contains(*owner) && isMediaFile(info) && info.isFile())
+                named.append(path);
         }
     }
-    store.deleteFolder(folderId);
-    co_return keptElsewhere;
+    const QSet<QString> pointedTo = store.pathsInUse(named);
+    for (const QString &path : std::as_const(named)) {
+        if (pointedTo.contains(path))
+            continue;
+        try {
+            files.deleteFile(path);
+        } catch (const std::exception &error) {
+            qWarning() << "Cannot delete" << path << ":" << error.what();
+        }
+    }
+    co_return removal.keptElsewhere;
 }

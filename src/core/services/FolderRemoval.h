@@ -13,7 +13,8 @@ class LibraryStore;
 // stopped first, so it never writes its record back or leaves its tools running; one that
 // another process runs is left alone. Files on disk go only through the record's own rules:
 // its finished file and the media files named after its id, unless another record points to
-// them, and its work folder.
+// them, and its work folder. However many records it holds, the library is written once
+// (one notification) and the download folder listed once.
 class FolderRemoval final
 {
 public:

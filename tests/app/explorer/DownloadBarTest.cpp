@@ -1,4 +1,5 @@
 #include "FakeTools.h"
+#include "StoreFaults.h"
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "explorer/ButtonConvertVideo.h"
@@ -15,6 +16,7 @@
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
+#include "services/DownloadManager.h"
 #include "services/LastUsedOptions.h"
 #include "startup/AppPaths.h"
 #include "startup/CoreStartup.h"
@@ -25,6 +27,7 @@
 #include "widgets/InfoBar.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
@@ -32,7 +35,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=abc");
@@ -294,9 +300,14 @@ private Q_SLOTS:
         QCOMPARE(shown, entries);
         QCOMPARE(list->currentText(), selected);
 
+        // Chosen from the open list: the next entry, then Enter.
         QPointer<Flyout> flyout = m_bar->moreSettingFlyout();
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Down);
+        QTRY_VERIFY(list->view()->isVisible());
+        QCOMPARE(list->currentText(), selected);
+        QTest::keyClick(list->view(), Qt::Key_Down);
+        QTest::keyClick(list->view(), Qt::Key_Return);
         QTRY_VERIFY(!flyout);
         if (audio) {
             QCOMPARE(optionValue(stored().aBitrate), next);
@@ -309,6 +320,55 @@ private Q_SLOTS:
         settings = openMoreSettings();
         QVERIFY(settings);
         QVERIFY(settings->qualityList()->currentText().endsWith(QStringLiteral(": ") + next));
+    }
+
+    void strayInputLeavesTheQualityAlone_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("wheel up") << QStringLiteral("wheel+");
+        QTest::newRow("wheel down") << QStringLiteral("wheel-");
+        QTest::newRow("arrow down") << QStringLiteral("down");
+        QTest::newRow("arrow up") << QStringLiteral("up");
+        QTest::newRow("end") << QStringLiteral("end");
+        QTest::newRow("page down") << QStringLiteral("pagedown");
+        QTest::newRow("a letter") << QStringLiteral("v");
+    }
+
+    // Over the closed quality list, a wheel tick or a key changes nothing and closes nothing;
+    // the keys open the list to choose from.
+    void strayInputLeavesTheQualityAlone()
+    {
+        QFETCH(QString, input);
+        MoreSettingFlyout *settings = openMoreSettings();
+        QVERIFY(settings);
+        QComboBox *list = settings->qualityList();
+        const QString before = list->currentText();
+        QSignalSpy changed(&m_bar->flow(), &DownloadFlow::configChanged);
+        QSignalSpy closing(settings, &MoreSettingFlyout::closeRequested);
+        list->setFocus();
+        if (input.startsWith(QStringLiteral("wheel"))) {
+            const QPointF at(list->width() / 2.0, list->height() / 2.0);
+            QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, input.endsWith(QLatin1Char('+')) ? 120 : -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list, &wheel);
+            QVERIFY(!list->view()->isVisible());
+        } else {
+            const QHash<QString, Qt::Key> keys{{QStringLiteral("down"), Qt::Key_Down},
+                                               {QStringLiteral("up"), Qt::Key_Up},
+                                               {QStringLiteral("end"), Qt::Key_End},
+                                               {QStringLiteral("pagedown"), Qt::Key_PageDown}};
+            if (keys.contains(input))
+                QTest::keyClick(list, keys.value(input));
+            else
+                QTest::keyClicks(list, input);
+            QTRY_VERIFY(list->view()->isVisible());
+            list->hidePopup();
+        }
+        QCOMPARE(list->currentText(), before);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(closing.size(), 0);
+        QVERIFY(m_bar->moreSettingFlyout() && m_bar->moreSettingFlyout()->isVisible());
+        QCOMPARE(optionValue(stored().vSize), QStringLiteral("720"));
     }
 
     void typedStartTimeAndTheCheckBox()
@@ -500,6 +560,23 @@ private Q_SLOTS:
         pressConvert();
         QCOMPARE(store().getAllFiles().size(), 1);
         QCOMPARE(playlist.size(), 1);
+    }
+
+    // The library refuses the options a new download is queued with: the failure reaches the
+    // log, and nothing stays owned (the record stays, as Prepare, for the user to delete).
+    void aDownloadThatCannotBeQueuedIsLogged()
+    {
+        StoreFaults faults(store());
+        faults.refuseWrites("UPDATE", "YdlFile", "NEW.downloadOptions IS NOT OLD.downloadOptions");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Download of record \\d+ failed: .*disk full")));
+        edit()->setText(videoLink);
+        pressConvert();
+        const QList<YdlFile> files = store().getAllFiles();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().status, valueOf(DownloadStatus::fetching));
+        QVERIFY(!m_registry->get<DownloadManager>()->isRunning(files.first().id));
+        store().deleteFile(files.first().id);
     }
 
     void unresolvedLinkShowsTheErrorDialog()

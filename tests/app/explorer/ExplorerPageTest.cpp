@@ -1,3 +1,5 @@
+#include "FakeTools.h"
+#include "StoreFaults.h"
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
@@ -15,7 +17,9 @@
 #include "player/MusicPlayback.h"
 #include "player/VideoPlayback.h"
 #include "registry/ServiceRegistry.h"
+#include "services/DownloadManager.h"
 #include "services/FileService.h"
+#include "startup/AppPaths.h"
 #include "widgets/BaseSmartRefresher.h"
 #include "widgets/CustomTextButton.h"
 #include "widgets/DeleteDialog.h"
@@ -23,6 +27,7 @@
 #include "widgets/FileRowActions.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/FolderMenuDialog.h"
+#include "widgets/InfoBar.h"
 #include "widgets/MenuDialog.h"
 
 #include <QAbstractButton>
@@ -32,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -428,6 +434,54 @@ private Q_SLOTS:
         QVERIFY(!openMessageBox(QStringLiteral("FileDoesNotExist")));
     }
 
+    void aLibraryFailureIsShownWhereThePersonActed_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("pause") << QStringLiteral("pause");
+        QTest::newRow("resume") << QStringLiteral("resume");
+        QTest::newRow("add a folder") << QStringLiteral("add folder");
+    }
+
+    // The library refuses what a click asks of it (a full disk, a damaged file): the page says
+    // so in an info bar and the log has it; nothing unwinds through the event loop.
+    void aLibraryFailureIsShownWhereThePersonActed()
+    {
+        QFETCH(QString, action);
+        FakeTools tools(AppPaths::resourceDirectory() + QStringLiteral("/executable"));
+        tools.useMeta("{\"title\": \"Clip\", \"duration\": 10}");
+        tools.useGate();
+        auto downloads = m_registry->get<DownloadManager>();
+        const qint64 id = add(action == QLatin1String("pause") ? 0 : 2, QStringLiteral("clip"));
+        if (action == QLatin1String("pause")) {
+            downloads->start(*m_store->getFile(id), SettingDownloadMapper());
+            QTRY_VERIFY_WITH_TIMEOUT(tools.isWaiting(id), 30000);
+        }
+        ExplorerPage &page = open(RootFolderId::download);
+        StoreFaults faults(*m_store);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot do what was asked:")));
+        const QModelIndex row = page.model()->index(page.model()->rowOfFile(id));
+        if (action == QLatin1String("pause")) {
+            faults.refuseWrites("UPDATE", "YdlFile", "NEW.status = 2");
+            Q_EMIT list().actionRequested(row, FolderListView::Action::pause, QPoint());
+            // The tool stops all the same.
+            QTRY_VERIFY_WITH_TIMEOUT(!downloads->isRunning(id), 30000);
+        } else if (action == QLatin1String("resume")) {
+            faults.hideFiles();
+            Q_EMIT list().actionRequested(row, FolderListView::Action::resume, QPoint());
+            QVERIFY(!downloads->isRunning(id));
+        } else {
+            faults.refuseWrites("INSERT", "YdlFolder");
+            page.handleAddFolder(QStringLiteral("Summer"));
+            QCOMPARE(m_store->foldersWithParent(RootFolderId::download).size(), 0);
+        }
+        InfoBar *bar = InfoBar::current(&page);
+        QVERIFY(bar);
+        QCOMPARE(bar->severity(), InfoBar::Severity::error);
+        QVERIFY2(!bar->content().isEmpty(), qPrintable(bar->content()));
+        if (action == QLatin1String("resume"))
+            faults.restoreFiles();
+    }
+
     void finishedRecordWhoseFileIsGone()
     {
         auto music = std::make_shared<FakeMusic>();
@@ -444,6 +498,10 @@ private Q_SLOTS:
         QMessageBox *dialog = openMessageBox(QStringLiteral("FileDoesNotExist"));
         QVERIFY(dialog);
         QCOMPARE(dialog->text(), QStringLiteral("File does not exist"));
+        // Wide enough for its whole title beside the title bar's buttons.
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Lumora"));
+        QVERIFY2(dialog->width() >= FileRowActions::titleBarWidth(dialog->windowTitle(), dialog->font()),
+                 qPrintable(QString::number(dialog->width())));
         QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Ok")), Qt::LeftButton);
         QCOMPARE(acknowledged.size(), 1);
         QCOMPARE(acknowledged.at(0).at(0).toString(), QStringLiteral("User deleted file"));

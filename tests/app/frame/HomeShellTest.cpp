@@ -5,6 +5,7 @@
 #include "explorer/DownloadBar.h"
 #include "explorer/ExplorerPage.h"
 #include "explorer/LinkInputField.h"
+#include "explorer/LoadingOverlay.h"
 #include "frame/AppServices.h"
 #include "frame/AppTheme.h"
 #include "frame/ClipboardLinkWatcher.h"
@@ -446,6 +447,41 @@ private Q_SLOTS:
         field = app->home().currentPage()->findChild<LinkInputField *>();
         QVERIFY(field);
         QTRY_COMPARE(QApplication::focusWidget(), field->lineEdit());
+    }
+
+    // While a playlist is listed the whole window is blocked: the navigation pane and the
+    // window's shortcuts too, so the page that waits for the list cannot go meanwhile.
+    void aPlaylistListingBlocksTheWholeWindow()
+    {
+        auto app = startApp();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *page = qobject_cast<ExplorerPage *>(app->home().currentPage());
+        QVERIFY(page);
+        const QString start = app->router().location();
+        QToolButton *settings = app->home().pane()->itemFor(QStringLiteral("/ydl/settings"));
+        const QPoint onSettings = settings->mapTo(m_window.get(), settings->rect().center());
+        const auto clickSettings = [&] {
+            QWidget *target = m_window->childAt(onSettings);
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(m_window.get(), onSettings));
+        };
+
+        Q_EMIT page->downloadBar()->loadingChanged(true);
+        LoadingOverlay *overlay = page->loadingOverlay();
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->geometry(), m_window->rect());
+        QCOMPARE(m_window->childAt(onSettings), overlay);
+        clickSettings();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(app->router().location(), start);
+        QCOMPARE(app->home().currentPage(), page);
+        QCOMPARE(QApplication::focusWidget(), overlay);
+
+        Q_EMIT page->downloadBar()->loadingChanged(false);
+        QVERIFY(!overlay->isVisible());
+        clickSettings();
+        QCOMPARE(app->router().location(), QStringLiteral("/ydl/settings"));
     }
 
     void droppedLinks_data()

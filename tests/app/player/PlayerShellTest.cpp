@@ -339,6 +339,30 @@ private Q_SLOTS:
         QVERIFY(video().isPlayingVideo());
     }
 
+    // The screen's list deletes by the explorer's rules: a file another record points to stays.
+    void theVideoScreenKeepsAFileAnotherRecordPointsTo()
+    {
+        const QString copy = m_media + QStringLiteral("/shared.mp4");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_media + QStringLiteral("/one.mp4"), copy));
+        const qint64 doomed = add(QStringLiteral("Doomed"), QStringLiteral("mp4"), QStringLiteral("shared.mp4"));
+        YdlFile other(QStringLiteral("mp4"), copy, 100, 3, QStringLiteral("Other"), QStringLiteral("1-1-2025"),
+                      QStringLiteral("https://y"), {});
+        m_registry->get<LibraryStore>()->addFile(other, {RootFolderId::all});
+        router().push(QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(doomed));
+        QTRY_COMPARE(video().playingFileId(), doomed);
+        PlayerFileList *list = screen()->list();
+        list->view()->setCurrentIndex(list->model()->index(0));
+        QTest::keyClick(list->view(), Qt::Key_Delete);
+        QTRY_VERIFY(screen()->menuActions()->deleteDialog());
+        screen()->menuActions()->deleteDialog()->yesButton()->click();
+        QTRY_VERIFY(!m_registry->get<LibraryStore>()->getFile(doomed));
+        QVERIFY(QFile::exists(copy));
+        QVERIFY(m_registry->get<LibraryStore>()->getFile(other.id));
+        QTRY_COMPARE(idsShown(*list), (QList<qint64>{m_clips.at(1), m_clips.at(0)}));
+        QTRY_COMPARE(video().playingFileId(), m_clips.at(1));
+    }
+
     void aPageChangeLeavesTheVideoToTheMiniPlayer()
     {
         router().push(QStringLiteral("/ydl/video/%1/%2").arg(m_folder).arg(m_clips.at(1)));

@@ -1,12 +1,16 @@
+#include "StoreFaults.h"
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "frame/Localization.h"
 #include "model/DownloadStatus.h"
 #include "services/FolderEntries.h"
+#include "widgets/FolderListDelegate.h"
 #include "widgets/FolderListModel.h"
+#include "widgets/FolderListView.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -61,6 +65,42 @@ private Q_SLOTS:
     }
 
     void cleanup() { m_store.reset(); }
+
+    // A library that cannot be read (a damaged or busy file) never throws out of the model,
+    // neither while a view paints it nor when a record changes: rows read before keep their
+    // record, the others stay empty, and all are read again once the library answers.
+    void aFailingLibraryLeavesTheRowsAsCached()
+    {
+        const qint64 first = add(kSuccessful, QStringLiteral("first"));
+        add(kSuccessful, QStringLiteral("second"));
+        FolderListModel model(*m_store);
+        model.setEntries({first}, {});
+        QCOMPARE(model.index(0).data(FolderListRole::title).toString(), QStringLiteral("first"));
+        YdlFolder sub(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Sub"), qint64(YdlFolderType::defaultFolder));
+        m_store->addFolder(sub);
+        const FolderEntries entries = FolderEntries::read(*m_store, RootFolderId::download);
+        StoreFaults faults(*m_store);
+        faults.hideFiles();
+        model.setEntries(entries.fileIds, {sub});
+        const QRegularExpression failure(QStringLiteral("^Cannot read the list's records:"));
+        QTest::ignoreMessage(QtWarningMsg, failure); // logged once, whatever is asked meanwhile
+
+        FolderListView view;
+        view.setRowDelegate(new FolderListDelegate(FolderListStyle::Form::full, 1.0, nullptr, &view));
+        view.setModel(&model);
+        view.resize(800, 400);
+        QVERIFY(!view.grab().isNull());
+        const int secondRow = 0, firstRow = 1, folderRow = 2;
+        QCOMPARE(model.index(firstRow).data(FolderListRole::title).toString(), QStringLiteral("first"));
+        QVERIFY(!model.index(secondRow).data(FolderListRole::title).isValid());
+        QVERIFY(!model.index(folderRow).data(FolderListRole::folderFileCount).isValid());
+        model.refreshFile(first);
+
+        faults.restoreFiles();
+        QTRY_COMPARE(model.index(secondRow).data(FolderListRole::title).toString(), QStringLiteral("second"));
+        QCOMPARE(model.index(firstRow).data(FolderListRole::title).toString(), QStringLiteral("first"));
+        QCOMPARE(model.index(folderRow).data(FolderListRole::folderFileCount).toLongLong(), 0);
+    }
 
     void rowsFollowTheStoreInPlace()
     {

@@ -26,6 +26,9 @@
 #include <QFile>
 #include <QScreen>
 #include <QUrlQuery>
+#include <QSet>
+#include <QSignalSpy>
+#include <algorithm>
 
 namespace {
 // Records what would have gone to the mail program.
@@ -363,6 +366,8 @@ private Q_SLOTS:
         downloads->start(running, flow.config());
         QTRY_VERIFY(m_tools->isWaiting(running.id));
 
+        QSignalSpy filesChanged(&store(), &LibraryStore::filesChanged);
+        QSignalSpy foldersChanged(&store(), &LibraryStore::foldersChanged);
         int asked = 0;
         QPointer<FolderMenuDialog> menu = new FolderMenuDialog(
             trips,
@@ -410,6 +415,22 @@ private Q_SLOTS:
         QVERIFY(store().getFile(twin.id));
         if (!deletes)
             return;
+        // One write to the library, told once: every record and the folder together.
+        QList<QSet<qint64>> removals;
+        for (const QList<QVariant> &emitted : std::as_const(filesChanged)) {
+            QSet<qint64> removed;
+            for (const FileChange &change : emitted.first().value<QList<FileChange>>())
+                if (change.kind == ChangeKind::removed)
+                    removed.insert(change.id);
+            if (!removed.isEmpty())
+                removals.append(removed);
+        }
+        QCOMPARE(removals, (QList<QSet<qint64>>{{first.id, second.id, running.id}}));
+        QCOMPARE(foldersChanged.size(), 1);
+        const QList<FolderChange> folderChanges = foldersChanged.first().first().value<QList<FolderChange>>();
+        QVERIFY(std::any_of(folderChanges.cbegin(), folderChanges.cend(), [&trips](const FolderChange &change) {
+            return change.id == trips.id && change.kind == ChangeKind::removed;
+        }));
         // Gone from every folder that listed them.
         for (qint64 folder : {RootFolderId::all, RootFolderId::download, RootFolderId::video, RootFolderId::audio})
             for (const YdlFile &left : store().getAllFileInParentFolder(folder))
