@@ -71,7 +71,7 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     m_model = new FolderListModel(m_store, this);
     m_list = new FolderListView;
     m_list->setObjectName(QStringLiteral("FolderList"));
-    m_list->setAccessibleName(QStringLiteral("Files"));
+    m_list->setAccessibleName(l10n().files());
     m_list->viewport()->setBackgroundRole(QPalette::Window);
     m_delegate = new FolderListDelegate(FolderListStyle::Form::full, 1.0, m_thumbnails.get(), m_list);
     m_list->setRowDelegate(m_delegate);
@@ -266,6 +266,7 @@ void ExplorerPage::refresh()
 void ExplorerPage::retranslate()
 {
     m_search->retranslate();
+    m_list->setAccessibleName(l10n().files());
     refresh();
     m_list->viewport()->update();
 }
@@ -404,7 +405,7 @@ QCoro::Task<void> ExplorerPage::removeFolder(qint64 id)
     const QList<qint64> keptElsewhere = co_await removing;
     if (self && !keptElsewhere.isEmpty())
         InfoBar::display(self, l10n().error(), InfoBar::Severity::error,
-                         QStringLiteral("Downloads that run in another window were kept."));
+                         l10n().downloadsKeptInAnotherProgram());
 }
 
 void ExplorerPage::pause(qint64 id)
@@ -424,7 +425,7 @@ void ExplorerPage::confirmRemove(int row)
         return;
     const qint64 id = file->id;
     auto *dialog = new DeleteDialog(
-        QStringLiteral("This file will be delete ?"),
+        l10n().deleteThisFile(),
         [this, id] {
             // The row may have moved while the dialog was open.
             const int current = m_model->rowOfFile(id);
@@ -456,7 +457,7 @@ QCoro::Task<void> ExplorerPage::removeRecord(qint64 id)
         // points to that file), then the record.
         auto removing = downloads->remove(id);
         if (!co_await removing)
-            error = QStringLiteral("This download runs in another window.");
+            error = l10n().downloadRunsInAnotherProgram();
     } catch (const std::exception &failure) {
         error = QString::fromUtf8(failure.what());
     }

@@ -13,8 +13,9 @@
 // `downloadAction`, the status chip of a running download `downloadingStatus`: several
 // languages need a different word in each place. `cannotUseFolder` takes the folder (%1) and
 // the reason (%2), `downloadsCannotGoHere` the reason (%1); `folderNotWritable` the system's
-// own words, `fileCount` the count and `websiteNotAnAddress` the setting's value. The folder
-// reasons (`folderDoesNotExist` …) complete those two sentences.
+// own words, `fileCount` the count, `videoListInFolder` the folder's name and
+// `websiteNotAnAddress` the setting's value. The folder reasons (`folderDoesNotExist` …)
+// complete those two sentences.
 #define LUMORA_TEXT_KEYS(X)                                                                                    \
     X(about) X(addToFolder) X(allFiles) X(anErrorHasOccurred) X(audio) X(audioFormat) X(audioQuality) X(cancel) \
     X(cantResloveMediaSource) X(collections) X(confirm) X(convertFrom) X(convertTo) X(copiedToClipboard)        \
@@ -38,7 +39,8 @@
     X(folderDoesNotExist) X(notAFolder) X(folderNotWritable) X(folderCannotBeCreated) \
     X(downloadingResources) X(browse) X(checkUpdate) X(currentVersion) X(aboutTools) X(termOfService) \
     X(privacyPolicy) X(refundPolicy) X(contactUs) X(websiteNotSet) X(websiteNotAnAddress) \
-    X(cannotCheckForUpdates) X(lastVersionInstalled) X(toolNotFound) X(showWindow) X(hide) X(exit)
+    X(cannotCheckForUpdates) X(lastVersionInstalled) X(toolNotFound) X(showWindow) X(hide) X(exit) \
+    X(videoListInFolder)
 
 class UnsupportedLocaleError : public std::invalid_argument
 {

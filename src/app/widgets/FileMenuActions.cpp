@@ -128,7 +128,7 @@ void FileMenuActions::handleDeleteFile(std::function<void()> onRemove)
         if (m_deleteDialog || !m_host)
             return;
         auto *dialog = new DeleteDialog(
-            QStringLiteral("This file will be delete ?"),
+            l10n().deleteThisFile(),
             [onRemove] {
                 qDebug() << "check 0";
                 // The owner of downloads stops a running one before its record goes.

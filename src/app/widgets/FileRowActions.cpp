@@ -74,7 +74,7 @@ void FileRowActions::handelFiledWasDeleted()
     auto *dialog = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Lumora"), l10n().fileDoesNotExist(),
                                    QMessageBox::NoButton, m_dialogParent);
     dialog->setObjectName(QStringLiteral("FileDoesNotExist"));
-    QPushButton *ok = dialog->addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
+    QPushButton *ok = dialog->addButton(l10n().ok(), QMessageBox::AcceptRole);
     ok->setObjectName(QStringLiteral("AccentButton"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QMessageBox::finished, this,

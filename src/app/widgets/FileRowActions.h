@@ -25,7 +25,7 @@ public:
     void onTap(const YdlFile &file, qint64 folderId, const std::function<void()> &videoTap = {});
     // Opens a finished record whose file exists.
     void handelDownloadSuccess(const YdlFile &file, qint64 folderId, const std::function<void()> &videoTap = {});
-    // "File does not exist", with one "Ok".
+    // "File does not exist", with one "OK".
     void handelFiledWasDeleted();
 
     // Hands a file to the desktop's default application for it; replaced in tests.

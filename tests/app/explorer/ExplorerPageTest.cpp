@@ -350,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("DeleteDialogMessage"))->text(),
-                 QStringLiteral("This file will be delete ?"));
+                 QStringLiteral("Delete this file?"));
         QTest::mouseClick(dialog->noButton(), Qt::LeftButton);
         QVERIFY(m_store->getFile(failed));
         QTRY_VERIFY(!page.findChild<DeleteDialog *>());
@@ -444,7 +444,7 @@ private Q_SLOTS:
         QMessageBox *dialog = openMessageBox(QStringLiteral("FileDoesNotExist"));
         QVERIFY(dialog);
         QCOMPARE(dialog->text(), QStringLiteral("File does not exist"));
-        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Ok")), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("OK")), Qt::LeftButton);
         QCOMPARE(acknowledged.size(), 1);
         QCOMPARE(acknowledged.at(0).at(0).toString(), QStringLiteral("User deleted file"));
         QVERIFY(music->played.isEmpty());
