@@ -214,7 +214,8 @@ QString ExplorerPage::buidTitleName() const
     // Parents are followed to the top; a loop in broken data ends the walk.
     while (current && !seen.contains(current->id)) {
         seen.insert(current->id);
-        names.prepend(current->name);
+        // A root folder by its name in the language in force, as the navigation pane shows it.
+        names.prepend(current->parentFolderId == 0 ? getNameL10n(current->name) : current->name);
         if (current->parentFolderId == 0)
             break;
         current = m_store.getFolderById(current->parentFolderId);

@@ -5,7 +5,9 @@
 #include "data/StorageService.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/ExplorerPage.h"
+#include "explorer/ButtonFormatDownload.h"
 #include "explorer/LinkInputField.h"
+#include "explorer/MoreSettingButton.h"
 #include "frame/AppLocale.h"
 #include "frame/AppLocalizations.h"
 #include "frame/AppServices.h"
@@ -65,6 +67,8 @@ class LocalizedScreensTest : public QObject
     std::unique_ptr<LumoraApp> m_app;
     Texts m_texts;
     QString m_step;
+    // Off while a window that changes its language later still shows English.
+    bool m_noting = true;
     // What the library holds: the same in every language.
     QStringList m_names;
 
@@ -162,8 +166,11 @@ class LocalizedScreensTest : public QObject
     void step(const QString &name, QWidget *root)
     {
         QCoreApplication::processEvents();
+        // Pages that were replaced go first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_step = name;
-        walk(root);
+        if (m_noting)
+            walk(root);
     }
 
     ExplorerPage *explorer() const { return qobject_cast<ExplorerPage *>(m_app->home().currentPage()); }
@@ -187,6 +194,7 @@ class LocalizedScreensTest : public QObject
     {
         m_texts.clear();
         m_names.clear();
+        m_noting = !switchLater;
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
         AppServices::start(*m_registry);
@@ -222,7 +230,6 @@ class LocalizedScreensTest : public QObject
         const qint64 theirs =
             addFile(QStringLiteral("Theirs"), QStringLiteral("mp4"), QString(), 1, downloads);
         MusicPlayerProvider &music = *m_registry->get<MusicPlayerProvider>();
-        VideoPlayerProvider &video = *m_registry->get<VideoPlayerProvider>();
         Router &router = m_app->router();
 
         // The players first: the music bar with its playing list, the video screen, then the
@@ -237,8 +244,11 @@ class LocalizedScreensTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible(), 10000);
         mini->listButton()->click();
         if (switchLater) {
+            // Where a person changes it: on the settings page, the players still up.
+            router.replace(QStringLiteral("/ydl/settings"));
             m_app->theme().setLocale(LocaleCode::fromString(locale));
             QTest::qWait(50);
+            m_noting = true;
         }
         step(QStringLiteral("players"), m_window.get());
 
@@ -370,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(!english.isEmpty());
         QVERIFY(!other.isEmpty());
         // Every step was reached in both languages.
-        const QStringList steps{QStringLiteral("video screen"),    QStringLiteral("players"),
+        QStringList steps{QStringLiteral("players"),
                                 QStringLiteral("download folder"), QStringLiteral("loading"),
                                 QStringLiteral("more settings"),   QStringLiteral("formats"),
                                 QStringLiteral("item menu"),       QStringLiteral("delete question"),
@@ -380,6 +390,8 @@ private Q_SLOTS:
                                 QStringLiteral("inner folder"),    QStringLiteral("tray"),
                                 QStringLiteral("settings"),        QStringLiteral("about"),
                                 QStringLiteral("splash")};
+        if (!switchLater)
+            steps.append(QStringLiteral("video screen"));
         for (const QString &name : steps) {
             const auto seen = [&name](const Texts &texts) {
                 return std::any_of(texts.keyBegin(), texts.keyEnd(), [&name](const QString &key) {
@@ -400,7 +412,9 @@ private Q_SLOTS:
                 untranslated.append(QStringLiteral("\"%1\" at %2").arg(it.value(), it.key()));
         }
         QVERIFY2(compared > 200, qPrintable(QString::number(compared)));
-        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+        for (const QString &text : std::as_const(untranslated))
+            qWarning().noquote() << "the same as in English:" << text;
+        QVERIFY2(untranslated.isEmpty(), qPrintable(QString::number(untranslated.size()) + QStringLiteral(" texts")));
     }
 };
 
