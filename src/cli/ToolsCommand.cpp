@@ -156,7 +156,9 @@ QCoro::Task<int> ToolsCommand::run(QStringList arguments)
     std::unique_ptr<ToolBootstrap> fetch = flow->makeFetch(check);
     ToolBootstrap *running = fetch.get();
     QObject::connect(running, &ToolBootstrap::changed, running, [&display, running] {
-        display.setLabel(1, running->headline() + QLatin1Char(' ') + running->counterText());
+        const QString stage = running->unpacking() ? QStringLiteral("Processing")
+                                                   : QStringLiteral("Lumora is downloading resources...");
+        display.setLabel(1, stage + QLatin1Char(' ') + running->counterText());
         display.setProgress(1, running->progress() * 100);
     });
     display.add(1, QStringLiteral("Lumora is downloading resources..."));

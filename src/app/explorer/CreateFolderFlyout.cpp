@@ -47,9 +47,8 @@ CreateFolderFlyout::CreateFolderFlyout(bool playlist, const QString &text, QWidg
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    // Both labels are as written, in every language.
-    auto *cancel = new CustomTextButton(QStringLiteral("Cancel"), this);
-    auto *create = new CustomTextButton(QStringLiteral("create"), this);
+    auto *cancel = new CustomTextButton(l10n().cancel(), this);
+    auto *create = new CustomTextButton(l10n().create(), this);
     create->setBackgroundColor(palette().color(QPalette::Highlight));
     create->setTextStyle(create->font(), Qt::white);
     m_cancel = cancel;

@@ -71,7 +71,7 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     m_model = new FolderListModel(m_store, this);
     m_list = new FolderListView;
     m_list->setObjectName(QStringLiteral("FolderList"));
-    m_list->setAccessibleName(QStringLiteral("Files"));
+    m_list->setAccessibleName(l10n().files());
     m_list->viewport()->setBackgroundRole(QPalette::Window);
     m_delegate = new FolderListDelegate(FolderListStyle::Form::full, 1.0, m_thumbnails.get(), m_list);
     m_list->setRowDelegate(m_delegate);
@@ -214,7 +214,8 @@ QString ExplorerPage::buidTitleName() const
     // Parents are followed to the top; a loop in broken data ends the walk.
     while (current && !seen.contains(current->id)) {
         seen.insert(current->id);
-        names.prepend(current->name);
+        // A root folder by its name in the language in force, as the navigation pane shows it.
+        names.prepend(current->parentFolderId == 0 ? getNameL10n(current->name) : current->name);
         if (current->parentFolderId == 0)
             break;
         current = m_store.getFolderById(current->parentFolderId);
@@ -272,6 +273,7 @@ void ExplorerPage::refresh()
 void ExplorerPage::retranslate()
 {
     m_search->retranslate();
+    m_list->setAccessibleName(l10n().files());
     refresh();
     m_list->viewport()->update();
 }
@@ -419,7 +421,7 @@ QCoro::Task<void> ExplorerPage::removeFolder(qint64 id)
     }
     if (self && !keptElsewhere.isEmpty())
         InfoBar::display(self, l10n().error(), InfoBar::Severity::error,
-                         QStringLiteral("Downloads that run in another window were kept."));
+                         l10n().downloadsKeptInAnotherProgram());
 }
 
 void ExplorerPage::pause(qint64 id)
@@ -439,7 +441,7 @@ void ExplorerPage::confirmRemove(int row)
         return;
     const qint64 id = file->id;
     auto *dialog = new DeleteDialog(
-        QStringLiteral("This file will be delete ?"),
+        l10n().deleteThisFile(),
         [this, id] {
             // The row may have moved while the dialog was open.
             const int current = m_model->rowOfFile(id);

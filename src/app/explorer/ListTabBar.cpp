@@ -18,8 +18,6 @@ ListTabBar::ListTabBar(QWidget *parent) : QWidget(parent)
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setIcon(SvgIcon::icon(QStringLiteral("assets/svg/ic_back.svg"), palette().color(QPalette::WindowText), 18));
-    m_back->setToolTip(QStringLiteral("Back"));
-    m_back->setAccessibleName(QStringLiteral("Back"));
     m_back->hide();
     row->addWidget(m_back);
     m_path = new QLabel(this);
@@ -42,6 +40,9 @@ void ListTabBar::setPath(const QString &path, bool showBack)
 {
     m_fullPath = path;
     m_back->setVisible(showBack);
+    // Set with every folder shown, so a new language reaches it too.
+    m_back->setToolTip(l10n().back());
+    m_back->setAccessibleName(l10n().back());
     m_path->setToolTip(path);
     m_path->setAccessibleName(path);
     elidePath();

@@ -1,5 +1,6 @@
 #include "explorer/LoadingOverlay.h"
 
+#include "frame/Localization.h"
 #include "widgets/BusyIndicator.h"
 
 #include <QApplication>
@@ -12,11 +13,9 @@
 LoadingOverlay::LoadingOverlay(QWidget *page) : QWidget(page), m_page(page)
 {
     setObjectName(QStringLiteral("LoadingOverlay"));
-    setAccessibleName(QStringLiteral("Loading"));
     setFocusPolicy(Qt::StrongFocus);
     auto *column = new QVBoxLayout(this);
     m_ring = new BusyIndicator(Qt::white, this);
-    m_ring->setAccessibleName(QStringLiteral("Loading"));
     column->addWidget(m_ring, 0, Qt::AlignCenter);
     page->installEventFilter(this);
     // Once it covers the window it is no longer the page's child.
@@ -32,6 +31,9 @@ void LoadingOverlay::setActive(bool active)
     if (active == isVisible())
         return;
     if (active) {
+        // Named when shown: in the language in force then.
+        setAccessibleName(l10n().loading());
+        m_ring->setAccessibleName(l10n().loading());
         m_focusBefore = QApplication::focusWidget();
         QWidget *window = m_page->window();
         if (parentWidget() != window) {

@@ -62,11 +62,10 @@ MoreSettingFlyout::MoreSettingFlyout(const SettingDownloadMapper &config, QWidge
     const QString to = l10n().convertTo();
     m_start = new TimeInputField(config.startTime, from, this);
     m_end = new TimeInputField(config.endTime, to, this);
-    // The two check boxes and the hint are the same words in every language.
-    m_startCheck = new QCheckBox(QStringLiteral("Start of video"), this);
+    m_startCheck = new QCheckBox(l10n().startOfVideo(), this);
     m_startCheck->setObjectName(QStringLiteral("StartOfVideo"));
     m_startCheck->setChecked(config.useStartTime);
-    m_endCheck = new QCheckBox(QStringLiteral("End of video"), this);
+    m_endCheck = new QCheckBox(l10n().endOfVideo(), this);
     m_endCheck->setObjectName(QStringLiteral("EndOfVideo"));
     m_endCheck->setChecked(config.useEndTime);
 
@@ -77,7 +76,7 @@ MoreSettingFlyout::MoreSettingFlyout(const SettingDownloadMapper &config, QWidge
     auto *toLabel = new QLabel(to + QStringLiteral(": "), this);
     fromLabel->setBuddy(m_start);
     toLabel->setBuddy(m_end);
-    auto *hint = new QLabel(QStringLiteral("hour   /  minute  /  second"), this);
+    auto *hint = new QLabel(l10n().timeHint(), this);
     hint->setObjectName(QStringLiteral("TimeHint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setForegroundRole(QPalette::PlaceholderText);

@@ -3,6 +3,7 @@
 #include "explorer/FilteringTextInputFormatter.h"
 #include "explorer/FormattedInputValidator.h"
 #include "explorer/NumberRangeTextInputFormatter.h"
+#include "frame/Localization.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -32,9 +33,9 @@ TimeInputField::TimeInputField(const QString &initialTime, const QString &access
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     // The hint under the boxes says hour / minute / second; screen readers hear it per box.
-    m_hour = makeBox(parts.value(0), accessibleLabel + QStringLiteral(" hour"));
-    m_minute = makeBox(parts.value(1), accessibleLabel + QStringLiteral(" minute"));
-    m_second = makeBox(parts.value(2), accessibleLabel + QStringLiteral(" second"));
+    m_hour = makeBox(parts.value(0), accessibleLabel + QLatin1Char(' ') + l10n().hour());
+    m_minute = makeBox(parts.value(1), accessibleLabel + QLatin1Char(' ') + l10n().minute());
+    m_second = makeBox(parts.value(2), accessibleLabel + QLatin1Char(' ') + l10n().second());
     row->addWidget(m_hour);
     row->addWidget(m_minute);
     row->addWidget(m_second);

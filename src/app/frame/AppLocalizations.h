@@ -12,7 +12,10 @@
 // `download` names the Download folder; the download button (and the playlist dialog's) says
 // `downloadAction`, the status chip of a running download `downloadingStatus`: several
 // languages need a different word in each place. `cannotUseFolder` takes the folder (%1) and
-// the reason (%2), `downloadsCannotGoHere` the reason (%1).
+// the reason (%2), `downloadsCannotGoHere` the reason (%1); `folderNotWritable` the system's
+// own words, `fileCount` the count, `videoListInFolder` the folder's name and
+// `websiteNotAnAddress` the setting's value. The folder reasons (`folderDoesNotExist` …)
+// complete those two sentences.
 #define LUMORA_TEXT_KEYS(X)                                                                                    \
     X(about) X(addToFolder) X(allFiles) X(anErrorHasOccurred) X(audio) X(audioFormat) X(audioQuality) X(cancel) \
     X(cantResloveMediaSource) X(collections) X(confirm) X(convertFrom) X(convertTo) X(copiedToClipboard)        \
@@ -23,7 +26,21 @@
     X(processing) X(recentDownloaded) X(search) X(selectAll) X(setting) X(share) X(showFinder) X(showPopup)     \
     X(system) X(textConfirmCloseWindow) X(total) X(update) X(useExternalPlayer) X(video) X(videoFormat)         \
     X(videoQuality) X(close) X(downloadAction) X(downloadingStatus) X(loadMore)     \
-    X(playlistIsEmpty) X(sendByEmail) X(autoUpdateTools) X(cannotUseFolder) X(downloadsCannotGoHere)
+    X(playlistIsEmpty) X(sendByEmail) X(autoUpdateTools) X(cannotUseFolder) X(downloadsCannotGoHere) \
+    X(play) X(pause) X(resume) X(retry) X(more) X(mute) X(unmute) X(volume) X(shuffle) X(repeat) \
+    X(repeatOne) X(repeatAll) X(noRepeat) X(previous) X(next) X(position) X(videoPosition) X(player) \
+    X(closePlayer) X(closePlayingList) X(fullScreen) X(leaveFullScreen) X(expandList) X(collapseList) \
+    X(back) X(closeVideo) X(openVideoScreen) X(videoControls) X(miniPlayer) X(files) X(fileCount) \
+    X(loading) X(keyHintOpen) X(keyHintPause) X(keyHintResume) X(keyHintRetry) X(keyHintDelete) \
+    X(keyHintMore) X(runningInAnotherProgram) X(downloadRunsInAnotherProgram) \
+    X(downloadsKeptInAnotherProgram) X(deleteThisFile) X(confirmDelete) X(yes) X(no) X(ok) X(deleteFolder) \
+    X(deleteFolderQuestion) X(create) X(startOfVideo) X(endOfVideo) X(timeHint) X(hour) X(minute) X(second) \
+    X(pullToRefresh) X(pullDownToRefresh) X(releaseToRefresh) X(refreshing) X(refreshCompleted) \
+    X(folderDoesNotExist) X(notAFolder) X(folderNotWritable) X(folderCannotBeCreated) \
+    X(downloadingResources) X(browse) X(checkUpdate) X(currentVersion) X(aboutTools) X(termOfService) \
+    X(privacyPolicy) X(refundPolicy) X(contactUs) X(websiteNotSet) X(websiteNotAnAddress) \
+    X(cannotCheckForUpdates) X(lastVersionInstalled) X(toolNotFound) X(showWindow) X(hide) X(exit) \
+    X(videoListInFolder)
 
 class UnsupportedLocaleError : public std::invalid_argument
 {

@@ -232,6 +232,7 @@ void MyHomePage::rebuild()
 {
     qDebug() << "re build home page";
     m_pane->retranslate();
+    m_tray->retranslate();
     m_pane->setEntries(generatePaneItem(m_home), m_router.location(), m_theme.current());
     updateSplash();
 }

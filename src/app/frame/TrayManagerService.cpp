@@ -1,5 +1,7 @@
 #include "frame/TrayManagerService.h"
 
+#include "frame/Localization.h"
+
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -13,13 +15,14 @@ void TrayManagerService::initTray()
     if (m_tray)
         return;
     m_menu = std::make_unique<QMenu>();
-    // The menu's labels are fixed, in every language.
-    connect(m_menu->addAction(QStringLiteral("Show window")), &QAction::triggered, this,
-            &TrayManagerService::showWindowRequested);
-    connect(m_menu->addAction(QStringLiteral("Hide")), &QAction::triggered, this,
-            &TrayManagerService::hideWindowRequested);
+    m_show = m_menu->addAction(QString());
+    m_hide = m_menu->addAction(QString());
     m_menu->addSeparator();
-    connect(m_menu->addAction(QStringLiteral("Exit")), &QAction::triggered, this, &TrayManagerService::exitRequested);
+    m_exit = m_menu->addAction(QString());
+    retranslate();
+    connect(m_show, &QAction::triggered, this, &TrayManagerService::showWindowRequested);
+    connect(m_hide, &QAction::triggered, this, &TrayManagerService::hideWindowRequested);
+    connect(m_exit, &QAction::triggered, this, &TrayManagerService::exitRequested);
 
     m_tray = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/assets/images/logo.svg")));
     m_tray->setToolTip(QStringLiteral("Lumora Youtube Downloader"));
@@ -35,4 +38,14 @@ void TrayManagerService::disableTrayIcon()
 {
     m_tray.reset();
     m_menu.reset();
+    m_show = m_hide = m_exit = nullptr;
+}
+
+void TrayManagerService::retranslate()
+{
+    if (!m_menu)
+        return;
+    m_show->setText(l10n().showWindow());
+    m_hide->setText(l10n().hide());
+    m_exit->setText(l10n().exit());
 }

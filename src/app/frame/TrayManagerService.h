@@ -3,6 +3,7 @@
 #include <QObject>
 #include <memory>
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;
@@ -18,6 +19,8 @@ public:
 
     void initTray();
     void disableTrayIcon();
+    // Names the menu's entries in the language now in force.
+    void retranslate();
     bool isActive() const { return m_tray != nullptr; }
     QSystemTrayIcon *trayIcon() const { return m_tray.get(); }
     QMenu *menu() const { return m_menu.get(); }
@@ -29,5 +32,8 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<QMenu> m_menu;
+    QAction *m_show = nullptr;
+    QAction *m_hide = nullptr;
+    QAction *m_exit = nullptr;
     std::unique_ptr<QSystemTrayIcon> m_tray;
 };

@@ -3,6 +3,7 @@
 #include "data/StorageService.h"
 #include "frame/AppTheme.h"
 #include "frame/HostServices.h"
+#include "frame/Localization.h"
 #include "pages/PageLayout.h"
 #include "registry/ServiceRegistry.h"
 #include "update/ToolCheck.h"
@@ -19,10 +20,10 @@
 
 const QList<AboutPage::WebsiteLink> &AboutPage::websiteLinks()
 {
-    static const QList<WebsiteLink> links{{QStringLiteral("Term of Service"), QStringLiteral("/termService")},
-                                          {QStringLiteral("Privacy Policy"), QStringLiteral("/privatePolicy")},
-                                          {QStringLiteral("Refund Policy"), QStringLiteral("/refundPolicy")},
-                                          {QStringLiteral("Contact Us"), QStringLiteral("/contactUs")}};
+    static const QList<WebsiteLink> links{{QStringLiteral("termOfService"), QStringLiteral("/termService")},
+                                          {QStringLiteral("privacyPolicy"), QStringLiteral("/privatePolicy")},
+                                          {QStringLiteral("refundPolicy"), QStringLiteral("/refundPolicy")},
+                                          {QStringLiteral("contactUs"), QStringLiteral("/contactUs")}};
     return links;
 }
 
@@ -31,18 +32,17 @@ AboutPage::AboutPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent
 {
     qDebug() << "init about page";
     setObjectName(QStringLiteral("AboutPage"));
-    setAccessibleName(QStringLiteral("About"));
-    // The texts of this page are the same in every language.
-    QVBoxLayout *column = PageLayout::scrollingColumn(this, QStringLiteral("About"));
+    setAccessibleName(l10n().about());
+    QVBoxLayout *column = PageLayout::scrollingColumn(this, l10n().about());
     QWidget *content = column->parentWidget();
     auto *body = new QVBoxLayout;
     body->setContentsMargins(24, 16, 24, 0);
     body->setSpacing(20);
     body->addWidget(makeProductCard());
 
-    m_checkUpdate = new QPushButton(QStringLiteral("Check update"), content);
+    m_checkUpdate = new QPushButton(l10n().checkUpdate(), content);
     m_checkUpdate->setObjectName(QStringLiteral("CheckUpdateButton"));
-    m_checkUpdate->setAccessibleName(QStringLiteral("Check update"));
+    m_checkUpdate->setAccessibleName(l10n().checkUpdate());
     m_checkUpdate->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px;"
                                                 " padding: 8px 18px; } QPushButton:disabled { background: %2; }")
                                      .arg(AppTheme::accentColor().name(), AppTheme::accentColor().lighter(140).name()));
@@ -68,9 +68,9 @@ QWidget *AboutPage::makeProductCard()
     column->setSpacing(6);
     column->addWidget(PageLayout::textLine(QStringLiteral("Lumora Youtube Downloader").toUpper(), 18, QFont::Black,
                            AppTheme::accentColor(), frame));
-    column->addWidget(PageLayout::textLine(QStringLiteral("Current version"), 13, QFont::Black, QColor(0x80, 0x80, 0x80), frame));
+    column->addWidget(PageLayout::textLine(l10n().currentVersion(), 13, QFont::Black, QColor(0x80, 0x80, 0x80), frame));
     column->addWidget(PageLayout::textLine(applicationVersion(), 13, QFont::Medium, theme.colors.textColor, frame));
-    column->addWidget(PageLayout::textLine(QStringLiteral("Downloads with yt-dlp and ffmpeg; built with Qt."), 13, QFont::Normal,
+    column->addWidget(PageLayout::textLine(l10n().aboutTools(), 13, QFont::Normal,
                            theme.colors.secondaryTextColor, frame));
     return frame;
 }
@@ -99,9 +99,10 @@ QWidget *AboutPage::makeLinksCard()
     column->setSpacing(20);
     const QString website = m_registry.get<StorageService>()->text(SettingsKey::websiteUrl, QString()).trimmed();
     for (const WebsiteLink &link : websiteLinks()) {
-        auto *button = new QPushButton(link.text, frame);
+        const QString text = l10n().text(link.textKey);
+        auto *button = new QPushButton(text, frame);
         button->setObjectName(QStringLiteral("WebsiteLink"));
-        button->setAccessibleName(link.text);
+        button->setAccessibleName(text);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton { color: #0A66D8; background: transparent; border: none;"
@@ -112,8 +113,8 @@ QWidget *AboutPage::makeLinksCard()
         if (target.isEmpty()) {
             button->setEnabled(false);
             button->setToolTip(website.isEmpty()
-                                   ? QStringLiteral("The maker's website is not set (setting websiteUrl).")
-                                   : QStringLiteral("The setting websiteUrl is not a web address: ") + website);
+                                   ? l10n().websiteNotSet()
+                                   : l10n().websiteNotAnAddress().arg(website));
         } else {
             button->setToolTip(target.toString());
             connect(button, &QPushButton::clicked, this, [this, target] {
@@ -131,7 +132,7 @@ QWidget *AboutPage::makeLinksCard()
 
 void AboutPage::showProblem(const QString &message)
 {
-    InfoBar::display(this, QStringLiteral("Cannot check for updates"), InfoBar::Severity::error, message);
+    InfoBar::display(this, l10n().cannotCheckForUpdates(), InfoBar::Severity::error, message);
 }
 
 QCoro::Task<void> AboutPage::checkUpdate()
@@ -158,9 +159,9 @@ QCoro::Task<void> AboutPage::checkUpdate()
                 if (!check.fromService && tool.path.isEmpty() && tool.name != QLatin1String("Deno"))
                     missing.append(tool.note.isEmpty() ? tool.name : tool.name + QStringLiteral(": ") + tool.note);
             if (missing.isEmpty())
-                InfoBar::display(this, QStringLiteral("Last version installed"), InfoBar::Severity::success);
+                InfoBar::display(this, l10n().lastVersionInstalled(), InfoBar::Severity::success);
             else
-                InfoBar::display(this, QStringLiteral("Tool not found"), InfoBar::Severity::warning,
+                InfoBar::display(this, l10n().toolNotFound(), InfoBar::Severity::warning,
                                  missing.join(QLatin1Char('\n')));
         }
     }

@@ -16,10 +16,10 @@ class AboutPage final : public QWidget
 {
     Q_OBJECT
 public:
-    // The four pages of the maker's website, by their link texts.
+    // The four pages of the maker's website, by the keys of their link texts.
     struct WebsiteLink
     {
-        QString text;
+        QString textKey;
         QString path;
     };
     static const QList<WebsiteLink> &websiteLinks();

@@ -29,6 +29,23 @@ QLabel *caption(const QString &text, const VisualTheme &theme, QWidget *parent)
     return label;
 }
 
+// Why downloads cannot go into `folder`, in the language in force; empty when they can.
+QString folderProblemText(const QString &folder)
+{
+    QString systemReason;
+    switch (FileService::folderProblem(folder, &systemReason)) {
+    case FileService::FolderProblem::none:
+        return {};
+    case FileService::FolderProblem::missing:
+        return l10n().folderDoesNotExist();
+    case FileService::FolderProblem::notAFolder:
+        return l10n().notAFolder();
+    case FileService::FolderProblem::notWritable:
+        return l10n().folderNotWritable().arg(systemReason);
+    }
+    return {};
+}
+
 QCheckBox *settingBox(const QString &text, bool checked, QWidget *parent)
 {
     auto *box = new QCheckBox(text, parent);
@@ -54,7 +71,7 @@ SettingsView::SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *
     column->addWidget(m_settingsCard);
     column->addStretch();
     // The folder in force may have gone since it was chosen (removed, unplugged, read-only).
-    const QString problem = FileService::folderProblem(m_files->baseDir());
+    const QString problem = folderProblemText(m_files->baseDir());
     showFolder(problem.isEmpty() ? QString() : l10n().downloadsCannotGoHere().arg(problem));
 }
 
@@ -69,9 +86,9 @@ QWidget *SettingsView::makePathCard()
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     m_browse = new QPushButton(SvgIcon::icon(QStringLiteral("assets/svg/ic_folder.svg"), Qt::white, 18),
-                               QStringLiteral("Browse"), frame);
+                               l10n().browse(), frame);
     m_browse->setObjectName(QStringLiteral("AccentButton"));
-    m_browse->setAccessibleName(QStringLiteral("Browse"));
+    m_browse->setAccessibleName(l10n().browse());
     m_browse->setAccessibleDescription(l10n().downloadPath());
     connect(m_browse, &QPushButton::clicked, this, &SettingsView::openFolderPicker);
     row->addWidget(m_browse);
@@ -212,9 +229,10 @@ void SettingsView::applyFolder(const QString &path)
     QString problem;
     try {
         m_files->createDirectory(folder);
-        problem = FileService::folderProblem(folder);
+        problem = folderProblemText(folder);
     } catch (const std::exception &error) {
-        problem = QString::fromUtf8(error.what());
+        qWarning().noquote() << QString::fromUtf8(error.what());
+        problem = l10n().folderCannotBeCreated();
     }
     if (!problem.isEmpty()) {
         showFolder(l10n().cannotUseFolder().arg(folder, problem));

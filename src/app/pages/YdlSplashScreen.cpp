@@ -1,5 +1,6 @@
 #include "pages/YdlSplashScreen.h"
 
+#include "frame/Localization.h"
 #include "update/ToolBootstrap.h"
 #include "widgets/BusyIndicator.h"
 
@@ -65,7 +66,7 @@ void YdlSplashScreen::showEvent(QShowEvent *event)
 
 void YdlSplashScreen::refresh()
 {
-    m_headline->setText(m_bootstrap->headline());
+    m_headline->setText(m_bootstrap->unpacking() ? l10n().processing() : l10n().downloadingResources());
     m_counter->setText(m_bootstrap->counterText());
     m_slider->setValue(int(m_bootstrap->progress() * 1000));
     m_percent->setText(m_bootstrap->percentText());

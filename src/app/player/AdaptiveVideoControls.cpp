@@ -1,5 +1,6 @@
 #include "player/AdaptiveVideoControls.h"
 
+#include "frame/Localization.h"
 #include "player/PlayerIconButton.h"
 #include "player/PlayerTimeText.h"
 #include "player/SeekBar.h"
@@ -15,7 +16,7 @@
 AdaptiveVideoControls::AdaptiveVideoControls(VideoEngine &engine, QWidget *parent) : QWidget(parent), m_engine(engine)
 {
     setObjectName(QStringLiteral("AdaptiveVideoControls"));
-    setAccessibleName(QStringLiteral("Video controls"));
+    setAccessibleName(l10n().videoControls());
     setFixedHeight(48);
     // Light on the dark picture, whatever the theme.
     QPalette light = palette();
@@ -27,17 +28,17 @@ AdaptiveVideoControls::AdaptiveVideoControls(VideoEngine &engine, QWidget *paren
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(6);
-    m_playPause = new PlayerIconButton(QStringLiteral("assets/svg/ic_pause.svg"), 22, QStringLiteral("Pause"), this);
-    m_seek = new SeekBar(QStringLiteral("Video position"), this);
+    m_playPause = new PlayerIconButton(QStringLiteral("assets/svg/ic_pause.svg"), 22, l10n().pause(), this);
+    m_seek = new SeekBar(l10n().videoPosition(), this);
     m_time = new QLabel(this);
     m_time->setObjectName(QStringLiteral("VideoTime"));
-    m_volumeButton = new PlayerIconButton(QStringLiteral("assets/svg/ic_volume.svg"), 20, QStringLiteral("Mute"), this);
+    m_volumeButton = new PlayerIconButton(QStringLiteral("assets/svg/ic_volume.svg"), 20, l10n().mute(), this);
     m_volume = new QSlider(Qt::Horizontal, this);
     m_volume->setRange(0, 100);
     m_volume->setFixedWidth(80);
     m_volume->setFocusPolicy(Qt::TabFocus);
-    m_volume->setAccessibleName(QStringLiteral("Volume"));
-    m_fullScreen = new PlayerIconButton(QStringLiteral("assets/svg/ic_fullscreen.svg"), 20, QStringLiteral("Full screen"), this);
+    m_volume->setAccessibleName(l10n().volume());
+    m_fullScreen = new PlayerIconButton(QStringLiteral("assets/svg/ic_fullscreen.svg"), 20, l10n().fullScreen(), this);
     row->addWidget(m_playPause);
     row->addWidget(m_seek, 1);
     row->addWidget(m_time);
@@ -86,12 +87,20 @@ void AdaptiveVideoControls::wake()
     m_hideTimer.start();
 }
 
+void AdaptiveVideoControls::retranslate()
+{
+    setAccessibleName(l10n().videoControls());
+    m_seek->setAccessibleName(l10n().videoPosition());
+    m_volume->setAccessibleName(l10n().volume());
+    showPaused();
+    showVolume();
+}
+
 void AdaptiveVideoControls::setFullScreenShown(bool fullScreen)
 {
     m_fullScreen->setAsset(fullScreen ? QStringLiteral("assets/svg/ic_exit_fullscreen.svg")
                                       : QStringLiteral("assets/svg/ic_fullscreen.svg"));
-    m_fullScreen->setAccessibleName(fullScreen ? QStringLiteral("Leave full screen") : QStringLiteral("Full screen"));
-    m_fullScreen->setToolTip(m_fullScreen->accessibleName());
+    m_fullScreen->setName(fullScreen ? l10n().leaveFullScreen() : l10n().fullScreen());
 }
 
 void AdaptiveVideoControls::setCompact(bool compact)
@@ -116,8 +125,7 @@ void AdaptiveVideoControls::showPaused()
 {
     const bool paused = m_engine.isPaused();
     m_playPause->setAsset(paused ? QStringLiteral("assets/svg/ic_play.svg") : QStringLiteral("assets/svg/ic_pause.svg"));
-    m_playPause->setAccessibleName(paused ? QStringLiteral("Play") : QStringLiteral("Pause"));
-    m_playPause->setToolTip(m_playPause->accessibleName());
+    m_playPause->setName(paused ? l10n().play() : l10n().pause());
 }
 
 void AdaptiveVideoControls::showVolume()
@@ -127,7 +135,7 @@ void AdaptiveVideoControls::showVolume()
     m_volume->setValue(int(std::lround(volume * 100)));
     m_volumeButton->setAsset(volume == 0.0 ? QStringLiteral("assets/svg/ic_volume_mute.svg")
                                            : QStringLiteral("assets/svg/ic_volume.svg"));
-    m_volumeButton->setAccessibleName(volume == 0.0 ? QStringLiteral("Unmute") : QStringLiteral("Mute"));
+    m_volumeButton->setName(volume == 0.0 ? l10n().unmute() : l10n().mute());
 }
 
 void AdaptiveVideoControls::paintEvent(QPaintEvent *)

@@ -24,6 +24,8 @@ public:
     // The pointer moved over the video: show, and hide again after a while.
     void wake();
     void setFullScreenShown(bool fullScreen);
+    // Says its names again in the language now in force.
+    void retranslate();
     // Narrow places (the mini player) leave the volume slider out.
     void setCompact(bool compact);
 

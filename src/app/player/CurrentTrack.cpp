@@ -46,7 +46,7 @@ CurrentTrack::CurrentTrack(MusicPlayerProvider &music, std::shared_ptr<Thumbnail
     : QWidget(parent), m_music(music), m_thumbnails(std::move(thumbnails))
 {
     setObjectName(QStringLiteral("CurrentTrack"));
-    setAccessibleName(QStringLiteral("Player"));
+    setAccessibleName(l10n().player());
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setFixedHeight(80);
@@ -85,11 +85,11 @@ CurrentTrack::CurrentTrack(MusicPlayerProvider &music, std::shared_ptr<Thumbnail
     auto *controls = new QHBoxLayout;
     controls->setSpacing(14);
     controls->addStretch();
-    m_shuffle = new PlayerIconButton(QStringLiteral("assets/svg/ic_shuffle.svg"), 16, QStringLiteral("Shuffle"), this);
-    m_previous = new PlayerIconButton(QStringLiteral("assets/svg/ic_previous.svg"), 20, QStringLiteral("Previous"), this);
-    m_playPause = new PlayerIconButton(kPlay, 30, QStringLiteral("Play"), this);
-    m_next = new PlayerIconButton(QStringLiteral("assets/svg/ic_next.svg"), 20, QStringLiteral("Next"), this);
-    m_loop = new PlayerIconButton(QStringLiteral("assets/svg/ic_loop.svg"), 20, QStringLiteral("Repeat"), this);
+    m_shuffle = new PlayerIconButton(QStringLiteral("assets/svg/ic_shuffle.svg"), 16, l10n().shuffle(), this);
+    m_previous = new PlayerIconButton(QStringLiteral("assets/svg/ic_previous.svg"), 20, l10n().previous(), this);
+    m_playPause = new PlayerIconButton(kPlay, 30, l10n().play(), this);
+    m_next = new PlayerIconButton(QStringLiteral("assets/svg/ic_next.svg"), 20, l10n().next(), this);
+    m_loop = new PlayerIconButton(QStringLiteral("assets/svg/ic_loop.svg"), 20, l10n().repeat(), this);
     m_shuffle->setCheckable(true);
     m_loopOne = new QLabel(QStringLiteral("1"), m_loop);
     m_loopOne->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -108,7 +108,7 @@ CurrentTrack::CurrentTrack(MusicPlayerProvider &music, std::shared_ptr<Thumbnail
     timeRow->setSpacing(8);
     m_positionText = new QLabel(m_timeRow);
     m_positionText->setObjectName(QStringLiteral("TrackPosition"));
-    m_seek = new SeekBar(QStringLiteral("Position"), m_timeRow);
+    m_seek = new SeekBar(l10n().position(), m_timeRow);
     m_durationText = new QLabel(m_timeRow);
     m_durationText->setObjectName(QStringLiteral("TrackDuration"));
     for (QLabel *label : {m_positionText, m_durationText}) {
@@ -132,17 +132,17 @@ CurrentTrack::CurrentTrack(MusicPlayerProvider &music, std::shared_ptr<Thumbnail
     auto *volumeRow = new QHBoxLayout(volume);
     volumeRow->setContentsMargins(0, 0, 0, 0);
     volumeRow->setSpacing(4);
-    m_volumeButton = new PlayerIconButton(QStringLiteral("assets/svg/ic_volume.svg"), 20, QStringLiteral("Mute"), volume);
+    m_volumeButton = new PlayerIconButton(QStringLiteral("assets/svg/ic_volume.svg"), 20, l10n().mute(), volume);
     m_volume = new QSlider(Qt::Horizontal, volume);
     m_volume->setRange(0, 100);
     m_volume->setFocusPolicy(Qt::TabFocus);
-    m_volume->setAccessibleName(QStringLiteral("Volume"));
+    m_volume->setAccessibleName(l10n().volume());
     volumeRow->addWidget(m_volumeButton);
     volumeRow->addWidget(m_volume, 1);
     rightRow->addWidget(volume);
     m_playingList = new PlayerIconButton(QStringLiteral("assets/svg/ic_playlist.svg"), 20, l10n().playingList(), right);
     m_playingList->setCheckable(true);
-    m_close = new PlayerIconButton(QStringLiteral("assets/svg/ic_close.svg"), 20, QStringLiteral("Close player"), right);
+    m_close = new PlayerIconButton(QStringLiteral("assets/svg/ic_close.svg"), 20, l10n().closePlayer(), right);
     rightRow->addWidget(m_playingList);
     rightRow->addWidget(m_close);
     row->addWidget(right);
@@ -232,8 +232,18 @@ void CurrentTrack::showThumbnail()
 
 void CurrentTrack::retranslate()
 {
-    m_playingList->setAccessibleName(l10n().playingList());
-    m_playingList->setToolTip(l10n().playingList());
+    setAccessibleName(l10n().player());
+    m_shuffle->setName(l10n().shuffle());
+    m_previous->setName(l10n().previous());
+    m_next->setName(l10n().next());
+    m_loop->setName(l10n().repeat());
+    m_seek->setAccessibleName(l10n().position());
+    m_volume->setAccessibleName(l10n().volume());
+    m_playingList->setName(l10n().playingList());
+    m_close->setName(l10n().closePlayer());
+    showModes();
+    showState();
+    showVolume();
     const bool failed = m_failed;
     showTrack();
     if (failed)
@@ -288,9 +298,9 @@ void CurrentTrack::showModes()
     m_loop->setIconColor(loop == MusicPlayerProvider::noRepeat ? grey : colors.accent);
     m_loopOne->setVisible(loop == MusicPlayerProvider::repeatOne);
     m_loopOne->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.accent.name()));
-    m_loop->setAccessibleDescription(loop == MusicPlayerProvider::repeatOne   ? QStringLiteral("Repeat one")
-                                     : loop == MusicPlayerProvider::repeatAll ? QStringLiteral("Repeat all")
-                                                                              : QStringLiteral("No repeat"));
+    m_loop->setAccessibleDescription(loop == MusicPlayerProvider::repeatOne   ? l10n().repeatOne()
+                                     : loop == MusicPlayerProvider::repeatAll ? l10n().repeatAll()
+                                                                              : l10n().noRepeat());
     m_playingList->setChecked(m_music.isShowTrackList());
     m_playingList->setIconColor(m_music.isShowTrackList() ? colors.accent : grey);
 }
@@ -300,8 +310,7 @@ void CurrentTrack::showState()
     const bool playing = m_state == PlayerState::playing;
     m_playPause->setAsset(playing ? kPause : kPlay);
     m_playPause->setIconColor(playing ? PlayerColors::from(palette()).accent : QColor());
-    m_playPause->setAccessibleName(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
-    m_playPause->setToolTip(m_playPause->accessibleName());
+    m_playPause->setName(playing ? l10n().pause() : l10n().play());
 }
 
 void CurrentTrack::setPosition(std::optional<qint64> position)
@@ -330,7 +339,7 @@ void CurrentTrack::showVolume()
     }
     m_volumeButton->setAsset(volume == 0.0 ? QStringLiteral("assets/svg/ic_volume_mute.svg")
                                            : QStringLiteral("assets/svg/ic_volume.svg"));
-    m_volumeButton->setAccessibleName(volume == 0.0 ? QStringLiteral("Unmute") : QStringLiteral("Mute"));
+    m_volumeButton->setName(volume == 0.0 ? l10n().unmute() : l10n().mute());
 }
 
 void CurrentTrack::keyReleaseEvent(QKeyEvent *event)

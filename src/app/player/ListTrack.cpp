@@ -28,7 +28,7 @@ ListTrack::ListTrack(MusicPlayerProvider &music, QWidget *host) : QWidget(host),
     font.setPixelSize(22);
     font.setBold(true);
     m_header->setFont(font);
-    m_collapse = new PlayerIconButton(QStringLiteral("assets/svg/ic_chevron_down.svg"), 18, QStringLiteral("Close the playing list"), this);
+    m_collapse = new PlayerIconButton(QStringLiteral("assets/svg/ic_chevron_down.svg"), 18, l10n().closePlayingList(), this);
     m_collapse->setObjectName(QStringLiteral("OutlinedIconButton"));
     m_collapse->setFixedSize(32, 32);
     header->addWidget(m_header, 1);
@@ -115,6 +115,7 @@ void ListTrack::retranslate()
 {
     m_header->setText(l10n().nowPlaying().toUpper());
     setAccessibleName(l10n().playingList());
+    m_collapse->setName(l10n().closePlayingList());
     if (m_list)
         m_list->view()->setAccessibleName(l10n().playingList());
 }

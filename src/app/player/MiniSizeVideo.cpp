@@ -21,7 +21,7 @@ MiniSizeVideo::MiniSizeVideo(VideoPlayerProvider &video, Router &router, QWidget
     : QWidget(host), m_video(video), m_router(router), m_host(host)
 {
     setObjectName(QStringLiteral("MiniSizeVideo"));
-    setAccessibleName(QStringLiteral("Mini player"));
+    setAccessibleName(l10n().miniPlayer());
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(1, 1, 1, 1);
     m_column->setSpacing(0);
@@ -29,8 +29,8 @@ MiniSizeVideo::MiniSizeVideo(VideoPlayerProvider &video, Router &router, QWidget
     m_frame = new VideoFrame(m_video, this);
     m_frame->setFixedHeight(videoHeight);
     m_frame->controls()->setCompact(true);
-    m_close = new PlayerIconButton(QStringLiteral("assets/svg/ic_close.svg"), 16, QStringLiteral("Close video"), m_frame);
-    m_expand = new PlayerIconButton(QStringLiteral("assets/svg/ic_expand.svg"), 16, QStringLiteral("Open the video screen"), m_frame);
+    m_close = new PlayerIconButton(QStringLiteral("assets/svg/ic_close.svg"), 16, l10n().closeVideo(), m_frame);
+    m_expand = new PlayerIconButton(QStringLiteral("assets/svg/ic_expand.svg"), 16, l10n().openVideoScreen(), m_frame);
     for (PlayerIconButton *button : {m_close, m_expand}) {
         button->setObjectName(QStringLiteral("VideoOverlayButton"));
         button->setFixedSize(28, 28);
@@ -139,8 +139,11 @@ void MiniSizeVideo::retranslate()
     m_subtitle->setText(l10n().playingList());
     if (m_list)
         m_list->view()->setAccessibleName(l10n().playingList());
-    m_listButton->setAccessibleName(m_expanded ? QStringLiteral("Collapse the list") : QStringLiteral("Expand the list"));
-    m_listButton->setToolTip(m_listButton->accessibleName());
+    setAccessibleName(l10n().miniPlayer());
+    m_close->setName(l10n().closeVideo());
+    m_expand->setName(l10n().openVideoScreen());
+    m_frame->retranslate();
+    m_listButton->setName(m_expanded ? l10n().collapseList() : l10n().expandList());
 }
 
 void MiniSizeVideo::setList(PlayerFileList *list)

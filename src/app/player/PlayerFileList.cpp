@@ -2,6 +2,7 @@
 
 #include "data/FileChange.h"
 #include "data/LibraryStore.h"
+#include "frame/Localization.h"
 #include "registry/ServiceRegistry.h"
 #include "widgets/FolderListDelegate.h"
 #include "widgets/FolderListModel.h"
@@ -20,7 +21,7 @@ PlayerFileList::PlayerFileList(ServiceRegistry &registry, qreal scale, QWidget *
     m_model = new FolderListModel(store, this);
     m_view = new FolderListView(this);
     m_view->setObjectName(QStringLiteral("PlayerFileListView"));
-    m_view->setAccessibleName(QStringLiteral("Files"));
+    m_view->setAccessibleName(l10n().files());
     m_view->viewport()->setAutoFillBackground(false);
     m_view->setAutoFillBackground(false);
     m_delegate = new FolderListDelegate(FolderListStyle::Form::compact, scale, m_thumbnails.get(), m_view);

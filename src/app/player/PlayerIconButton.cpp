@@ -11,9 +11,14 @@ PlayerIconButton::PlayerIconButton(const QString &asset, int iconSize, const QSt
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setIconSize(QSize(iconSize, iconSize));
-    setAccessibleName(accessibleName);
-    setToolTip(accessibleName);
+    setName(accessibleName);
     render();
+}
+
+void PlayerIconButton::setName(const QString &name)
+{
+    setAccessibleName(name);
+    setToolTip(name);
 }
 
 void PlayerIconButton::setAsset(const QString &asset)

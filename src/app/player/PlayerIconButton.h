@@ -11,6 +11,8 @@ class PlayerIconButton final : public QToolButton
 public:
     PlayerIconButton(const QString &asset, int iconSize, const QString &accessibleName, QWidget *parent = nullptr);
 
+    // What a screen reader says and the tooltip shows.
+    void setName(const QString &name);
     void setAsset(const QString &asset);
     QString asset() const { return m_asset; }
     // An invalid colour: the palette's text colour.

@@ -1,5 +1,6 @@
 #include "player/VideoFrame.h"
 
+#include "frame/Localization.h"
 #include "player/AdaptiveVideoControls.h"
 #include "player/VideoEngine.h"
 #include "player/VideoPlayerProvider.h"
@@ -14,7 +15,7 @@
 VideoFrame::VideoFrame(VideoPlayerProvider &video, QWidget *parent) : QWidget(parent), m_video(video)
 {
     setObjectName(QStringLiteral("VideoFrame"));
-    setAccessibleName(QStringLiteral("Video"));
+    setAccessibleName(l10n().video());
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAutoFillBackground(true);
@@ -28,6 +29,13 @@ VideoFrame::VideoFrame(VideoPlayerProvider &video, QWidget *parent) : QWidget(pa
         if (m_fullScreen)
             setCursor(shown ? Qt::ArrowCursor : Qt::BlankCursor);
     });
+}
+
+void VideoFrame::retranslate()
+{
+    setAccessibleName(l10n().video());
+    m_controls->retranslate();
+    m_controls->setFullScreenShown(m_fullScreen);
 }
 
 VideoFrame::~VideoFrame()

@@ -30,6 +30,8 @@ public:
     void setFullScreen(bool fullScreen);
     bool isFullScreen() const { return m_fullScreen; }
     void toggleFullScreen() { setFullScreen(!m_fullScreen); }
+    // Says its names again in the language now in force.
+    void retranslate();
 
 Q_SIGNALS:
     void pointerMoved();

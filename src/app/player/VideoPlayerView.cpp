@@ -1,6 +1,7 @@
 #include "player/VideoPlayerView.h"
 
 #include "data/LibraryStore.h"
+#include "frame/Localization.h"
 #include "frame/Router.h"
 #include "player/PlayerFileList.h"
 #include "player/PlayerIconButton.h"
@@ -40,7 +41,7 @@ VideoPlayerView::VideoPlayerView(ServiceRegistry &registry, Router &router, qint
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(10, 0, 10, 0);
     headerRow->setSpacing(8);
-    m_back = new PlayerIconButton(QStringLiteral("assets/svg/ic_back.svg"), 22, QStringLiteral("Back"), header);
+    m_back = new PlayerIconButton(QStringLiteral("assets/svg/ic_back.svg"), 22, l10n().back(), header);
     auto *logo = new QLabel(header);
     logo->setPixmap(SvgIcon::image(QStringLiteral("assets/images/logo.svg"), 32, devicePixelRatioF()));
     m_logoText = new QLabel(QStringLiteral("Lumora"), header);
@@ -48,7 +49,7 @@ VideoPlayerView::VideoPlayerView(ServiceRegistry &registry, Router &router, qint
     font.setBold(true);
     font.setPixelSize(20);
     m_logoText->setFont(font);
-    m_close = new PlayerIconButton(QStringLiteral("assets/svg/ic_close.svg"), 22, QStringLiteral("Close video"), header);
+    m_close = new PlayerIconButton(QStringLiteral("assets/svg/ic_close.svg"), 22, l10n().closeVideo(), header);
     headerRow->addWidget(m_back);
     headerRow->addWidget(logo);
     headerRow->addWidget(m_logoText);
@@ -211,7 +212,8 @@ void VideoPlayerView::onRemoveFile(int index)
 
 void VideoPlayerView::showCaption()
 {
-    const QString text = QStringLiteral("Video List in folder ") + (m_video.videoFolder() ? m_video.videoFolder()->name : QString());
+    const QString folder = m_video.videoFolder() ? m_video.videoFolder()->name : QString();
+    const QString text = l10n().videoListInFolder().arg(folder);
     m_caption->setProperty("fullText", text);
     m_caption->setText(m_caption->fontMetrics().elidedText(text, Qt::ElideRight, std::max(1, m_caption->width())));
     m_caption->setToolTip(text);

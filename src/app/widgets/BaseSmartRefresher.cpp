@@ -1,5 +1,6 @@
 #include "widgets/BaseSmartRefresher.h"
 
+#include "frame/Localization.h"
 #include "widgets/SvgIcon.h"
 
 #include <QAbstractScrollArea>
@@ -31,7 +32,6 @@ BaseSmartRefresher::BaseSmartRefresher(QAbstractScrollArea *list, QWidget *paren
     row->addWidget(m_icon);
     row->addWidget(m_text);
     row->addStretch();
-    m_header->setAccessibleName(QStringLiteral("Pull to refresh"));
     m_header->setMaximumHeight(0);
     m_header->hide();
     column->addWidget(m_header);
@@ -56,24 +56,26 @@ void BaseSmartRefresher::setStatus(Status status)
     if (status == m_status)
         return;
     m_status = status;
+    // Named when it shows: in the language in force then.
+    m_header->setAccessibleName(l10n().pullToRefresh());
     // Grey text and icons: an arrow while pulling, a turning mark while refreshing, a check when done.
     const QColor grey = palette().color(QPalette::PlaceholderText);
     QString icon;
     switch (status) {
     case Status::pulling:
-        m_text->setText(QStringLiteral("Pull down to refresh"));
+        m_text->setText(l10n().pullDownToRefresh());
         icon = QStringLiteral("assets/svg/ic_back.svg");
         break;
     case Status::armed:
-        m_text->setText(QStringLiteral("Release to refresh"));
+        m_text->setText(l10n().releaseToRefresh());
         icon = QStringLiteral("assets/svg/ic_back.svg");
         break;
     case Status::refreshing:
-        m_text->setText(QStringLiteral("Refreshing…"));
+        m_text->setText(l10n().refreshing());
         icon = QStringLiteral("assets/svg/ic_resume.svg");
         break;
     case Status::completed:
-        m_text->setText(QStringLiteral("Refresh completed"));
+        m_text->setText(l10n().refreshCompleted());
         icon = QStringLiteral("assets/svg/ic_check.svg");
         break;
     case Status::idle:

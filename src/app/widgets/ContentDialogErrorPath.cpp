@@ -74,7 +74,7 @@ ContentDialogErrorPath::ContentDialogErrorPath(QWidget *parent) : ContentDialog(
     setAccessibleName(message->text());
     setAccessibleDescription(detail->text());
 
-    m_ok = addButton(QStringLiteral("OK"), true);
+    m_ok = addButton(l10n().ok(), true);
     connect(m_ok, &CustomTextButton::clicked, this, &QDialog::accept);
     m_ok->setFocus();
 }

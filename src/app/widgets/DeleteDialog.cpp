@@ -1,5 +1,6 @@
 #include "widgets/DeleteDialog.h"
 
+#include "frame/Localization.h"
 #include "widgets/CustomTextButton.h"
 
 #include <QLabel>
@@ -9,15 +10,15 @@ DeleteDialog::DeleteDialog(const QString &message, std::function<void()> onConfi
     : ContentDialog(parent), m_onConfirm(std::move(onConfirm))
 {
     setObjectName(QStringLiteral("DeleteDialog"));
-    setTitle(QStringLiteral("Confirm delete"));
+    setTitle(l10n().confirmDelete());
     auto *text = new QLabel(message, this);
     text->setObjectName(QStringLiteral("DeleteDialogMessage"));
     text->setWordWrap(true);
     body()->addWidget(text);
     setAccessibleDescription(message);
 
-    m_yes = addButton(QStringLiteral("Yes"), true);
-    m_no = addButton(QStringLiteral("No"));
+    m_yes = addButton(l10n().yes(), true);
+    m_no = addButton(l10n().no());
     connect(m_yes, &CustomTextButton::clicked, this, [this] {
         if (m_answered)
             return;

@@ -26,7 +26,7 @@ QCoro::Task<void> removeWith(std::shared_ptr<DownloadManager> downloads, QPointe
         auto removing = downloads->remove(id);
         keptElsewhere = !co_await removing;
         if (keptElsewhere)
-            error = QStringLiteral("This download runs in another window.");
+            error = l10n().downloadRunsInAnotherProgram();
     } catch (const std::exception &failure) {
         qWarning() << "Cannot delete record" << id << ":" << failure.what();
         error = QString::fromUtf8(failure.what());
@@ -144,7 +144,7 @@ void FileMenuActions::handleDeleteFile(std::function<void()> onRemove)
         if (m_deleteDialog || !m_host)
             return;
         auto *dialog = new DeleteDialog(
-            QStringLiteral("This file will be delete ?"),
+            l10n().deleteThisFile(),
             [onRemove] {
                 qDebug() << "check 0";
                 // The owner of downloads stops a running one before its record goes.

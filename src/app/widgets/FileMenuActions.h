@@ -35,7 +35,7 @@ public:
     void handleCopyUrl(const YdlFile &file);
     void handleShare(const YdlFile &file);
     void handleShowFinderInDirectory(const YdlFile &file);
-    // Asks "This file will be delete ?" a moment later; "Yes" runs `onRemove`.
+    // Asks "Delete this file?" a moment later; "Yes" runs `onRemove`.
     void handleDeleteFile(std::function<void()> onRemove);
     // The one road by which every list deletes a record: its download stops, its work folder
     // goes, its file too unless another record points to it, then the record. What fails is

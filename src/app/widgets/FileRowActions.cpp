@@ -89,7 +89,7 @@ void FileRowActions::handelFiledWasDeleted()
         grid->addItem(new QSpacerItem(titleBarWidth(dialog->windowTitle(), dialog->font()), 0, QSizePolicy::Minimum,
                                       QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
-    QPushButton *ok = dialog->addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
+    QPushButton *ok = dialog->addButton(l10n().ok(), QMessageBox::AcceptRole);
     ok->setObjectName(QStringLiteral("AccentButton"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QMessageBox::finished, this,

@@ -26,7 +26,7 @@ public:
     void onTap(const YdlFile &file, qint64 folderId, const std::function<void()> &videoTap = {});
     // Opens a finished record whose file exists.
     void handelDownloadSuccess(const YdlFile &file, qint64 folderId, const std::function<void()> &videoTap = {});
-    // "File does not exist", with one "Ok", wide enough for its whole title.
+    // "File does not exist", with one "OK", wide enough for its whole title.
     void handelFiledWasDeleted();
     // What a window's title bar needs for `title`: the text (bold, as title bars draw it) and
     // the bar's icon and buttons.

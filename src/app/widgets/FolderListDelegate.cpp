@@ -168,19 +168,19 @@ bool FolderListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
                        : l10n().fileDoesNotExist();
         break;
     case FolderListRowPart::pause:
-        text = QStringLiteral("Pause");
+        text = l10n().pause();
         break;
     case FolderListRowPart::resume:
-        text = QStringLiteral("Resume");
+        text = l10n().resume();
         break;
     case FolderListRowPart::retry:
-        text = QStringLiteral("Retry");
+        text = l10n().retry();
         break;
     case FolderListRowPart::remove:
         text = l10n().delete_();
         break;
     case FolderListRowPart::more:
-        text = QStringLiteral("More");
+        text = l10n().more();
         break;
     default:
         break;

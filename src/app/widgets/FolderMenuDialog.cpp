@@ -1,5 +1,6 @@
 #include "widgets/FolderMenuDialog.h"
 
+#include "frame/Localization.h"
 #include "widgets/ContentDialog.h"
 #include "widgets/CustomTextButton.h"
 
@@ -7,12 +8,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+QString FolderMenuDialog::deleteMessage()
+{
+    return l10n().deleteFolderQuestion();
+}
+
 FolderMenuDialog::FolderMenuDialog(YdlFolder folder, std::function<void(const YdlFolder &)> onDelete, QWidget *parent)
     : QMenu(parent), m_folder(std::move(folder)), m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("FolderMenuDialog"));
     setAccessibleName(m_folder.name);
-    m_delete = addAction(QStringLiteral("Delete"));
+    m_delete = addAction(l10n().delete_());
     // The menu is closed by the time its entry runs; the question opens over the window.
     connect(m_delete, &QAction::triggered, this, [this] { openDeleteDialog(); });
     // Closed without the question: nothing more to do.
@@ -38,13 +44,13 @@ ContentDialog *FolderMenuDialog::openDeleteDialog()
     auto *dialog = new ContentDialog(owner);
     dialog->setObjectName(QStringLiteral("DeleteFolderDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setTitle(QStringLiteral("Delete Folder"));
+    dialog->setTitle(l10n().deleteFolder());
     auto *message = new QLabel(deleteMessage(), dialog);
     message->setWordWrap(true);
     dialog->body()->addWidget(message);
     dialog->setAccessibleDescription(deleteMessage());
-    CustomTextButton *no = dialog->addButton(QStringLiteral("No"));
-    CustomTextButton *yes = dialog->addButton(QStringLiteral("Yes"), true);
+    CustomTextButton *no = dialog->addButton(l10n().no());
+    CustomTextButton *yes = dialog->addButton(l10n().yes(), true);
     no->setObjectName(QStringLiteral("DeleteFolderNo"));
     yes->setObjectName(QStringLiteral("DeleteFolderYes"));
     auto result = std::make_shared<QString>(QStringLiteral("No"));

@@ -14,10 +14,7 @@ class FolderMenuDialog final : public QMenu
 {
     Q_OBJECT
 public:
-    static QString deleteMessage()
-    {
-        return QStringLiteral("Are you sure you want to delete this folder? All files in this folder will be deleted.");
-    }
+    static QString deleteMessage();
 
     FolderMenuDialog(YdlFolder folder, std::function<void(const YdlFolder &)> onDelete, QWidget *parent = nullptr);
 

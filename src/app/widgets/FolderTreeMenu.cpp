@@ -1,6 +1,7 @@
 #include "widgets/FolderTreeMenu.h"
 
 #include "data/LibraryStore.h"
+#include "util/TextUtils.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,14 +35,16 @@ void FolderTreeMenu::populate(const QList<qint64> &folderIds)
             continue;
         const bool hasChildren =
             std::any_of(all.cbegin(), all.cend(), [id](const YdlFolder &other) { return other.parentFolderId == id; });
+        // Root folders by their names in the language in force, as the navigation pane shows them.
+        const QString name = folder->parentFolderId == 0 ? getNameL10n(folder->name) : folder->name;
         QAction *action = nullptr;
         if (!hasChildren) {
-            action = addAction(menuLabel(folder->name, fontMetrics()));
+            action = addAction(menuLabel(name, fontMetrics()));
             connect(action, &QAction::triggered, this, [this, action] { choose(action); });
         } else {
             // Filled when it opens: the sub-folders as they are then.
             auto *sub = new FolderTreeMenu(m_store, {}, this);
-            sub->setTitle(menuLabel(folder->name, fontMetrics()));
+            sub->setTitle(menuLabel(name, fontMetrics()));
             action = addMenu(sub);
             connect(sub, &QMenu::aboutToShow, sub, [sub, id] {
                 QList<qint64> children;
@@ -52,7 +55,7 @@ void FolderTreeMenu::populate(const QList<qint64> &folderIds)
             connect(sub, &FolderTreeMenu::folderChosen, this, &FolderTreeMenu::folderChosen);
         }
         action->setProperty(kFolderProperty, id);
-        action->setToolTip(folder->name);
+        action->setToolTip(name);
     }
 }
 

@@ -97,7 +97,7 @@ QString YdlFileItem::accessibleText(const FileRowData &data)
             parts.append(data.error);
     }
     if (data.runningElsewhere)
-        parts.append(QStringLiteral("running in another window"));
+        parts.append(l10n().runningInAnotherProgram());
     if (!data.format.isEmpty())
         parts.append(data.format);
     return parts.join(QStringLiteral(", "));
@@ -107,22 +107,22 @@ QString YdlFileItem::accessibleDescription(const FileRowData &data)
 {
     QStringList keys;
     if (data.status == valueOf(DownloadStatus::successful))
-        keys.append(QStringLiteral("Enter: open"));
+        keys.append(l10n().keyHintOpen());
     switch (ProcessBarDownload::buttonPart(data.shownStatus, data.runningElsewhere)) {
     case FolderListRowPart::pause:
-        keys.append(QStringLiteral("Space: pause"));
+        keys.append(l10n().keyHintPause());
         break;
     case FolderListRowPart::resume:
-        keys.append(QStringLiteral("Space: resume"));
+        keys.append(l10n().keyHintResume());
         break;
     default:
         break;
     }
     if (DownloadStatusButton::offersRetry(data.shownStatus) && !data.runningElsewhere)
-        keys.append(QStringLiteral("R: retry"));
+        keys.append(l10n().keyHintRetry());
     if (!data.runningElsewhere)
-        keys.append(QStringLiteral("Delete: delete"));
-    keys.append(QStringLiteral("Menu: more"));
+        keys.append(l10n().keyHintDelete());
+    keys.append(l10n().keyHintMore());
     return keys.join(QStringLiteral(", "));
 }
 
@@ -399,7 +399,7 @@ bool YdlFileItem::paint(QPainter &painter, const QRect &row, const FolderListSty
                                                               painter.device()->devicePixelRatioF()));
             QString text = style.compact() ? data.format : data.updatedAt;
             if (data.runningElsewhere)
-                text += QStringLiteral("  ·  running in another window");
+                text += QStringLiteral("  ·  ") + l10n().runningInAnotherProgram();
             painter.setPen(style.secondaryText);
             const QRect textBox = rowLayout.info.adjusted(icon + style.px(6), 0, 0, 0);
             painter.drawText(textBox, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine,

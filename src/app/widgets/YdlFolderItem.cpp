@@ -1,5 +1,6 @@
 #include "widgets/YdlFolderItem.h"
 
+#include "frame/Localization.h"
 #include "widgets/SvgIcon.h"
 
 #include <QFontMetrics>
@@ -7,7 +8,7 @@
 
 QString YdlFolderItem::countText(qint64 fileCount)
 {
-    return QString::number(fileCount) + QStringLiteral(" files");
+    return l10n().fileCount().arg(fileCount);
 }
 
 YdlFolderItem::Layout YdlFolderItem::layout(const QRect &row, const FolderListStyle &style)

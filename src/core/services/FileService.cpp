@@ -92,21 +92,22 @@ void FileService::createDirectory(const QString &path) const
         throw std::runtime_error(QString(QStringLiteral("Cannot create the folder ") + path).toStdString());
 }
 
-QString FileService::folderProblem(const QString &path)
+FileService::FolderProblem FileService::folderProblem(const QString &path, QString *systemReason)
 {
     const QFileInfo folder(path);
     if (!folder.exists())
-        return QStringLiteral("the folder does not exist");
+        return FolderProblem::missing;
     if (!folder.isDir())
-        return QStringLiteral("it is not a folder");
+        return FolderProblem::notAFolder;
     // A real write (not only the permission bits) also finds a read-only or full disk.
     QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".lumora-write-test-XXXXXX")));
-    if (!probe.open())
-        return QStringLiteral("it cannot be written: ") + probe.errorString();
     const QByteArray block(4096, '\0');
-    if (probe.write(block) != block.size() || !probe.flush())
-        return QStringLiteral("it cannot be written: ") + probe.errorString();
-    return {};
+    if (!probe.open() || probe.write(block) != block.size() || !probe.flush()) {
+        if (systemReason)
+            *systemReason = probe.errorString();
+        return FolderProblem::notWritable;
+    }
+    return FolderProblem::none;
 }
 
 bool FileService::isExistFile(const QString &path) const

@@ -42,9 +42,11 @@ public:
     QString ffmpegPath() const;
 
     void createDirectory(const QString &path) const;
-    // Why downloads cannot go into the folder (it is missing, not a folder, or cannot be
-    // written, for instance on a read-only or full disk); empty when they can.
-    static QString folderProblem(const QString &path);
+    // Why downloads cannot go into a folder: it is missing, not a folder, or cannot be
+    // written (for instance on a read-only or full disk); `none` when they can. The window
+    // words it in its own language; `systemReason` receives the system's words for a failed write.
+    enum class FolderProblem { none, missing, notAFolder, notWritable };
+    static FolderProblem folderProblem(const QString &path, QString *systemReason = nullptr);
     bool isExistFile(const QString &path) const;
     void deleteFile(const QString &path) const;
     // Entries directly inside the download folder, files and folders.

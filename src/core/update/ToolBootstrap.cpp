@@ -152,10 +152,9 @@ void ToolBootstrap::startDownloadSimulation(qint64 received, qint64 total)
     Q_EMIT changed();
 }
 
-QString ToolBootstrap::headline() const
+bool ToolBootstrap::unpacking() const
 {
-    return m_progress >= 1.0 && m_doneCount == totalCountDownload() ? QStringLiteral("Processing")
-                                                                     : QStringLiteral("Lumora is downloading resources...");
+    return m_progress >= 1.0 && m_doneCount == totalCountDownload();
 }
 
 bool ToolBootstrap::showsProgress() const

@@ -51,7 +51,9 @@ public:
     const QString &error() const { return m_error; }
 
     // What the screen shows.
-    QString headline() const;
+    // The archives are in and being unpacked (the screen says "Processing", else that
+    // resources are coming).
+    bool unpacking() const;
     bool showsProgress() const;
     QString counterText() const;
     QString percentText() const;

@@ -356,7 +356,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("DeleteDialogMessage"))->text(),
-                 QStringLiteral("This file will be delete ?"));
+                 QStringLiteral("Delete this file?"));
         QTest::mouseClick(dialog->noButton(), Qt::LeftButton);
         QVERIFY(m_store->getFile(failed));
         QTRY_VERIFY(!page.findChild<DeleteDialog *>());
@@ -502,7 +502,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Lumora"));
         QVERIFY2(dialog->width() >= FileRowActions::titleBarWidth(dialog->windowTitle(), dialog->font()),
                  qPrintable(QString::number(dialog->width())));
-        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Ok")), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("OK")), Qt::LeftButton);
         QCOMPARE(acknowledged.size(), 1);
         QCOMPARE(acknowledged.at(0).at(0).toString(), QStringLiteral("User deleted file"));
         QVERIFY(music->played.isEmpty());

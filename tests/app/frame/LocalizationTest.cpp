@@ -15,7 +15,8 @@ private Q_SLOTS:
         const QStringList files = QDir(QStringLiteral(":/translations")).entryList({QStringLiteral("*.json")});
         QCOMPARE(files.size(), 22); // 20 languages, with zh_CN and zh_TW beside zh
         const QStringList keys = AppLocalizations::keys();
-        QCOMPARE(keys.size(), 67);
+        QCOMPARE(keys.size(), 149);
+        const auto reference = AppLocalizations::lookup({QStringLiteral("en"), {}});
         for (const QString &file : files) {
             const QString variant = file.chopped(5);
             const auto table = AppLocalizations::load(QStringLiteral(":/translations/") + file, variant);
@@ -23,6 +24,10 @@ private Q_SLOTS:
             for (const QString &key : keys)
                 QVERIFY2(!table->text(key).trimmed().isEmpty(), qPrintable(variant + QLatin1Char(' ') + key));
             QVERIFY2(table->lumoraVideoWillBeHere().contains(QStringLiteral("Lumora")), qPrintable(variant));
+            // Each language keeps the places where the window puts its values.
+            for (const QString &key : keys)
+                for (const QString &mark : {QStringLiteral("%1"), QStringLiteral("%2")})
+                    QCOMPARE(table->text(key).count(mark), reference->text(key).count(mark));
         }
         const auto english = AppLocalizations::lookup({QStringLiteral("en"), {}});
         QCOMPARE(english->myFiles(), QStringLiteral("MY FILES"));
@@ -30,6 +35,10 @@ private Q_SLOTS:
         QCOMPARE(english->downloadNow(), QStringLiteral("Download now!!"));
         QCOMPARE(english->delete_(), QStringLiteral("Delete"));
         QCOMPARE(english->cantResloveMediaSource(), QStringLiteral("Can't resolve media source"));
+        // The other program is usually `lumora` in a terminal, not a window.
+        QCOMPARE(english->downloadsKeptInAnotherProgram(),
+                 QStringLiteral("Downloads that run in another Lumora program were kept."));
+        QCOMPARE(english->deleteThisFile(), QStringLiteral("Delete this file?"));
     }
 
     void lookup_data()

@@ -333,11 +333,13 @@ private Q_SLOTS:
         SettingsView *view = openSettings();
         QCOMPARE(view->shownFolder(), chosen);
         QVERIFY(view->folderProblemLabel()->isVisible());
-        QCOMPARE(FileService::folderProblem(chosen), QStringLiteral("the folder does not exist"));
-        // Said in the page's language, with the reason.
+        QCOMPARE(FileService::folderProblem(chosen), FileService::FolderProblem::missing);
+        // Said in the page's language, the reason too.
         const auto table = AppLocalizations::lookup(LocaleCode::fromString(locale));
-        QCOMPARE(view->folderProblemLabel()->text(), table->downloadsCannotGoHere().arg(FileService::folderProblem(chosen)));
-        QVERIFY(view->folderProblemLabel()->text() != FileService::folderProblem(chosen));
+        QCOMPARE(view->folderProblemLabel()->text(), table->downloadsCannotGoHere().arg(table->folderDoesNotExist()));
+        const auto english = AppLocalizations::lookup({QStringLiteral("en"), {}});
+        const QString inEnglish = english->downloadsCannotGoHere().arg(english->folderDoesNotExist());
+        QCOMPARE(view->folderProblemLabel()->text() == inEnglish, locale == QLatin1String("en"));
     }
 };
 

@@ -272,7 +272,8 @@ private Q_SLOTS:
         QTest::keyClick(m_view.get(), Qt::Key_Space);
         QTest::keyClick(m_view.get(), Qt::Key_Delete);
         QVERIFY(actions.isEmpty());
-        QVERIFY(row.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("another window")));
+        const QString name = row.data(Qt::AccessibleTextRole).toString();
+        QVERIFY(name.contains(QStringLiteral("running in another Lumora program")));
     }
 
     void compactRowsAtSmallScaleHaveNoStatusOrMenu_data()

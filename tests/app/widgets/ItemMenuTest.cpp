@@ -256,7 +256,7 @@ private Q_SLOTS:
         menu->deleteAction()->trigger();
         QTRY_VERIFY(m_actions->deleteDialog());
         QPointer<DeleteDialog> dialog = m_actions->deleteDialog();
-        QVERIFY(dialog->accessibleDescription().contains(QLatin1String("This file will be delete ?")));
+        QVERIFY(dialog->accessibleDescription().contains(QLatin1String("Delete this file?")));
         QTest::mouseClick(dialog->noButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
         QCOMPARE(removed, 0);

@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(window);
         int confirmed = 0;
         QPointer<DeleteDialog> dialog =
-            new DeleteDialog(QStringLiteral("This file will be delete ?"), [&] { ++confirmed; }, window);
+            new DeleteDialog(QStringLiteral("Delete this file?"), [&] { ++confirmed; }, window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         QVERIFY(dialog->isModal());
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->title(), QStringLiteral("Confirm delete"));
         QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("DeleteDialogMessage")));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("DeleteDialogMessage"))->text(),
-                 QStringLiteral("This file will be delete ?"));
+                 QStringLiteral("Delete this file?"));
         QCOMPARE(dialog->yesButton()->text(), QStringLiteral("Yes"));
         QCOMPARE(dialog->noButton()->text(), QStringLiteral("No"));
         // Yes is left of No.

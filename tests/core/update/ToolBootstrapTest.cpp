@@ -83,7 +83,7 @@ struct Frame
 {
     double progress = 0;
     int doneCount = 0;
-    QString headline;
+    bool unpacking = false;
     QString counterText;
     QString percentText;
     bool showsProgress = true;
@@ -170,12 +170,12 @@ private Q_SLOTS:
         QCOMPARE(bootstrap->progress(), 1.0);
         QCOMPARE(bootstrap->counterText(), QStringLiteral("2/2"));
         QCOMPARE(bootstrap->percentText(), QStringLiteral("100%"));
-        QCOMPARE(bootstrap->headline(), QStringLiteral("Processing"));
+        QVERIFY(bootstrap->unpacking());
         QVERIFY(!bootstrap->showsProgress());
         // Before anything arrived the screen said what is going on.
         QVERIFY(!run.frames.isEmpty());
         QCOMPARE(run.frames.first().counterText, QStringLiteral("0/2"));
-        QCOMPARE(run.frames.first().headline, QStringLiteral("Lumora is downloading resources..."));
+        QVERIFY(!run.frames.first().unpacking);
         QCOMPARE(run.frames.first().percentText, QStringLiteral("0%"));
         QVERIFY(run.frames.first().showsProgress);
     }
@@ -281,14 +281,14 @@ private Q_SLOTS:
                 ++completeWhileFetching;
                 // Complete, but not all done: still the download screen.
                 QCOMPARE(frame.percentText, QStringLiteral("100%"));
-                QCOMPARE(frame.headline, QStringLiteral("Lumora is downloading resources..."));
+                QVERIFY(!frame.unpacking);
                 QVERIFY(frame.showsProgress);
             }
         }
         QVERIFY2(sawBelow, "the 98 % point was never reported");
         // At 99.5 % and again at the end of the body.
         QVERIFY2(completeWhileFetching >= 2, qPrintable(QString::number(completeWhileFetching)));
-        QCOMPARE(run.frames.last().headline, QStringLiteral("Processing"));
+        QVERIFY(run.frames.last().unpacking);
         QVERIFY(!run.frames.last().showsProgress);
     }
 
@@ -613,7 +613,7 @@ private:
     {
         RunRecord record;
         const QMetaObject::Connection watching = connect(&bootstrap, &ToolBootstrap::changed, this, [&record, &bootstrap] {
-            record.frames.append({bootstrap.progress(), bootstrap.doneCount(), bootstrap.headline(),
+            record.frames.append({bootstrap.progress(), bootstrap.doneCount(), bootstrap.unpacking(),
                                   bootstrap.counterText(), bootstrap.percentText(), bootstrap.showsProgress()});
         });
         record.thrown = QCoro::waitFor(thrownBy(bootstrap.start()));
