@@ -403,11 +403,11 @@ private Q_SLOTS:
         // by anyone else is refused by gpgv itself.
         const QString bin = makeTestFolder(QStringLiteral("gpgv-only"));
         QVERIFY(QFile::link(QStandardPaths::findExecutable(QStringLiteral("gpgv")), bin + QStringLiteral("/gpgv")));
+        m_fixture.storage().write(ToolSettingsKey::ytdlpSigningKeyFile, "");
+        m_pages->publishYtDlp({QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"))});
         const QByteArray path = qgetenv("PATH");
         const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
         qputenv("PATH", bin.toLocal8Bit());
-        m_fixture.storage().write(ToolSettingsKey::ytdlpSigningKeyFile, "");
-        m_pages->publishYtDlp({QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"))});
         const ToolCheck check = QCoro::waitFor(m_flow->check());
         QVERIFY2(check.error.contains(QStringLiteral("does not verify")), qPrintable(check.error));
         QVERIFY2(!check.error.contains(QStringLiteral("not installed")), qPrintable(check.error));
