@@ -3,6 +3,9 @@
 # help adds its own --help to a section COMMAND OPTIONS, so the page follows the program.
 # Run with cmake -P; HELP2MAN, GZIP, NAME (the page's one-line summary) and EPOCH (the page's
 # date, seconds since 1970) are given by the build.
+
+# A sanitizer build's programs answer too; what they leave allocated at exit is no concern here.
+set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 string(REGEX REPLACE "\\.gz$" "" page ${OUTPUT})
 set(include_file ${page}.h2m)
 set(sections)
