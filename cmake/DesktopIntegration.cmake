@@ -1,5 +1,6 @@
 # Installing Lumora as a desktop application: the programs, libApp, the desktop entry, the
-# icon in the freedesktop sizes and the AppStream metainfo; and the Debian package (make package).
+# icon in the freedesktop sizes and the AppStream metainfo (the Debian package around them:
+# DebianPackage.cmake).
 set(LUMORA_APP_ID app.lumora.Lumora)
 set(LUMORA_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 set(desktop_dir ${CMAKE_SOURCE_DIR}/resources/desktop)
@@ -29,26 +30,3 @@ foreach(size IN LISTS LUMORA_ICON_SIZES)
   install(FILES ${icon_dir}/${size}x${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${LUMORA_APP_ID}.png)
 endforeach()
-
-# The Debian package. Shared libraries give their packages through dpkg-shlibdeps; what is
-# loaded at run time (Qt's platform and image plugins, TLS, the tools) is named here.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME lumora)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Lumora")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Download video and audio from web links into a media library")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Download video and audio from web links into a media library
- Lumora downloads video and audio from web links with yt-dlp and ffmpeg and keeps the
- results in a small media library with built-in audio and video players. The package
- holds the window program Lumora_Youtube_Downloader and the command line program lumora.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lumora developers <maintainers@lumora.invalid>")
-set(CPACK_DEBIAN_PACKAGE_SECTION video)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, libqt6svg6, libqt6network6, libssl3, ffmpeg, yt-dlp, hicolor-icon-theme")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-wqy-microhei")
-set(CPACK_STRIP_FILES ON)
-include(CPack)

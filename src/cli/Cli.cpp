@@ -31,7 +31,11 @@ QString generalUsage()
         "  tools rollback    go back to the yt-dlp an update replaced\n"
         "\n"
         "Run 'lumora <command> --help' for the options of a command.\n"
-        "Global options: -v/--verbose prints the engine's debug lines, --version.\n");
+        "\n"
+        "Options:\n"
+        "  -v, --verbose     print the engine's debug lines\n"
+        "  -h, --help        show this help\n"
+        "      --version     show the version\n");
 }
 
 std::unique_ptr<CliCommand> commandNamed(const QString &name, CliContext &context)

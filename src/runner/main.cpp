@@ -11,8 +11,40 @@
 #include <QDebug>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstring>
 
 namespace {
+constexpr const char *kHelp =
+    "Usage: Lumora_Youtube_Downloader [URL...]\n"
+    "Opens the Lumora window, which downloads video and audio from web links into a media\n"
+    "library and plays them. A URL given goes into the window's link field, on the Download\n"
+    "page. One Lumora runs per user: started again, it brings the running window to the front\n"
+    "and hands the URL to it.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and end\n"
+    "      --version  show the version and end\n"
+    "\n"
+    "Qt's own options (-platform, -style, -reverse and the like) are accepted as well.\n"
+    "The command line program lumora works on the same library without a window.\n";
+
+// Answered before the application object exists, so they need no display (the manual page is
+// made from them at build time).
+bool answeredFromArguments(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Lumora_Youtube_Downloader %s\n", LUMORA_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
+
 int handOverAndEnd(QApplication &app, SingleInstance &instance, const QStringList &links)
 {
     qInfo() << "Lumora is already running: handing over to it";
@@ -33,6 +65,8 @@ int handOverAndEnd(QApplication &app, SingleInstance &instance, const QStringLis
 
 int main(int argc, char **argv)
 {
+    if (answeredFromArguments(argc, argv))
+        return 0;
     ProcessMemory::limitArenas();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumora Youtube Downloader"));

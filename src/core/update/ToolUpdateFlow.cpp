@@ -23,7 +23,7 @@
 #include <QSysInfo>
 
 namespace {
-const QString kShippedKey = QStringLiteral(":/keys/yt-dlp-release-signing-key.asc");
+const QString kShippedKey = QStringLiteral(":/keys/yt-dlp-release-keyring.gpg");
 
 QCoro::Task<QString> sha256OfFile(QString path)
 {

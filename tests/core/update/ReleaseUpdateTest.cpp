@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -495,14 +498,35 @@ private Q_SLOTS:
 
     void shippedKeyIsYtDlpsReleaseKey()
     {
-        QFile shipped(QStringLiteral(":/keys/yt-dlp-release-signing-key.asc"));
+        // The shipped keyring holds yt-dlp's release key and no other.
+        QFile shipped(QStringLiteral(":/keys/yt-dlp-release-keyring.gpg"));
         QVERIFY(shipped.open(QIODevice::ReadOnly));
-        QCOMPARE(shipped.readAll(), readFile(QStringLiteral(LUMORA_TEST_SOURCE_DIR "/../resources/keys/yt-dlp-release-signing-key.asc")));
-        // A list signed by anyone else is refused under the shipped key.
+        const QString folder = makeTestFolder(QStringLiteral("shipped-keyring"));
+        const QString keyring = folder + QStringLiteral("/keyring.gpg");
+        QVERIFY(writeFile(keyring, shipped.readAll()));
+        QProcess gpg;
+        gpg.start(QStringLiteral("gpg"), {QStringLiteral("--homedir"), folder, QStringLiteral("--batch"),
+                                          QStringLiteral("--with-colons"), QStringLiteral("--import-options"),
+                                          QStringLiteral("show-only"), QStringLiteral("--import"), keyring});
+        QVERIFY(gpg.waitForFinished(60000));
+        QStringList fingerprints;
+        for (const QString &line : QString::fromUtf8(gpg.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("fpr:")))
+                fingerprints.append(line.section(QLatin1Char(':'), 9, 9));
+        QCOMPARE(fingerprints, QStringList{QStringLiteral("AC0CBBE6848D6A873464AF4E57CF65933B5A7581")});
+
+        // Checking a release under it needs gpgv alone: with only gpgv on PATH, a list signed
+        // by anyone else is refused by gpgv itself.
+        const QString bin = makeTestFolder(QStringLiteral("gpgv-only"));
+        QVERIFY(QFile::link(QStandardPaths::findExecutable(QStringLiteral("gpgv")), bin + QStringLiteral("/gpgv")));
         m_fixture.storage().write(ToolSettingsKey::ytdlpSigningKeyFile, "");
         m_pages->publishYtDlp({QStringLiteral("2025.11.12"), StandIn::ytDlp(QStringLiteral("2025.11.12"))});
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", bin.toLocal8Bit());
         const ToolCheck check = QCoro::waitFor(m_flow->check());
         QVERIFY2(check.error.contains(QStringLiteral("does not verify")), qPrintable(check.error));
+        QVERIFY2(!check.error.contains(QStringLiteral("not installed")), qPrintable(check.error));
         QVERIFY(!check.ytDlpRelease);
     }
 

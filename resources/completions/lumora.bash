@@ -1,0 +1,49 @@
+# bash completion for lumora, the command line of the Lumora media library
+
+_lumora()
+{
+    local cur prev words cword
+    _init_completion || return
+
+    local commands="download playlist list resume remove folders tools"
+    local videos="mp4 webm mkv avi flv" audios="mp3 m4a wav"
+    local sizes="144 240 360 480 720 1080 1440 2160" bitrates="64k 96k 128k 192k 256k 320k"
+
+    local command="" i
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            -v | --verbose) ;;
+            *) command=${words[i]}; break ;;
+        esac
+    done
+
+    case $prev in
+        --video) COMPREPLY=($(compgen -W "$videos" -- "$cur")); return ;;
+        --audio) COMPREPLY=($(compgen -W "$audios" -- "$cur")); return ;;
+        --size) COMPREPLY=($(compgen -W "$sizes" -- "$cur")); return ;;
+        --bitrate) COMPREPLY=($(compgen -W "$bitrates" -- "$cur")); return ;;
+        --ca-file) _filedir pem; return ;;
+        --from | --to | --folder | --select | --service) return ;;
+    esac
+
+    local options
+    case $command in
+        "") options="--help --version --verbose -v"
+            [[ $cur == -* ]] || options=$commands ;;
+        download) options="--help --video --audio --size --bitrate --from --to" ;;
+        playlist) options="--help --select --all --no-folder --video --audio" ;;
+        list) options="--help --folder --json" ;;
+        resume | remove | folders) options="--help" ;;
+        tools)
+            if [[ ${words[i + 1]-} == "$cur" && $((i + 1)) -eq $cword ]]; then
+                options="check update rollback --help"
+            else
+                case ${words[i + 1]} in
+                    check | update) options="--help --service --ca-file" ;;
+                    rollback) options="--help yt-dlp deno" ;;
+                esac
+            fi ;;
+    esac
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+} &&
+    complete -F _lumora lumora

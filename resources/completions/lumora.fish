@@ -1,0 +1,40 @@
+# fish completion for lumora, the command line of the Lumora media library
+
+set -l commands download playlist list resume remove folders tools
+
+complete -c lumora -f
+complete -c lumora -n "not __fish_seen_subcommand_from $commands" -l help -d 'Show the commands'
+complete -c lumora -n "not __fish_seen_subcommand_from $commands" -l version -d 'Show the version'
+complete -c lumora -s v -l verbose -d "Print the engine's debug lines"
+
+complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a download -d 'Download links into the library'
+complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a playlist -d "List a playlist's entries, or download chosen ones"
+complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a list -d 'List the records of a library folder'
+complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a resume -d 'Resume a paused or failed download'
+complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a remove -d 'Remove a record and its files'
+complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a folders -d "Show the library's folders and where things are kept"
+complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a tools -d 'Check, update or roll back yt-dlp, Deno and ffmpeg'
+
+complete -c lumora -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the options'
+
+complete -c lumora -n "__fish_seen_subcommand_from download playlist" -l video -x -a 'mp4 webm mkv avi flv' -d 'Video container'
+complete -c lumora -n "__fish_seen_subcommand_from download playlist" -l audio -x -a 'mp3 m4a wav' -d 'Audio format'
+complete -c lumora -n "__fish_seen_subcommand_from download" -l size -x -a '144 240 360 480 720 1080 1440 2160' -d 'Video height'
+complete -c lumora -n "__fish_seen_subcommand_from download" -l bitrate -x -a '64k 96k 128k 192k 256k 320k' -d 'Audio quality'
+complete -c lumora -n "__fish_seen_subcommand_from download" -l from -x -d 'Start of the part to keep (hh:mm:ss)'
+complete -c lumora -n "__fish_seen_subcommand_from download" -l to -x -d 'End of the part to keep (hh:mm:ss)'
+
+complete -c lumora -n "__fish_seen_subcommand_from playlist" -l select -x -d 'Entries to download, e.g. 1,3,5-9'
+complete -c lumora -n "__fish_seen_subcommand_from playlist" -l all -d 'Download every entry'
+complete -c lumora -n "__fish_seen_subcommand_from playlist" -l no-folder -d 'Do not gather the downloads in a new folder'
+
+complete -c lumora -n "__fish_seen_subcommand_from list" -l folder -x -d "Folder id (see 'lumora folders')"
+complete -c lumora -n "__fish_seen_subcommand_from list" -l json -d 'Print a JSON array'
+
+set -l actions check update rollback
+complete -c lumora -n "__fish_seen_subcommand_from tools; and not __fish_seen_subcommand_from $actions" -a check -d 'Show the tools in use and whether updates are due'
+complete -c lumora -n "__fish_seen_subcommand_from tools; and not __fish_seen_subcommand_from $actions" -a update -d 'Fetch, verify and install what is due'
+complete -c lumora -n "__fish_seen_subcommand_from tools; and not __fish_seen_subcommand_from $actions" -a rollback -d 'Go back to the copy an update replaced'
+complete -c lumora -n "__fish_seen_subcommand_from check update" -l service -x -d 'Base URL of the update service (https)'
+complete -c lumora -n "__fish_seen_subcommand_from check update" -l ca-file -r -F -d "PEM file of certificates to trust besides the system's"
+complete -c lumora -n "__fish_seen_subcommand_from rollback" -a 'yt-dlp deno' -d 'Tool'
