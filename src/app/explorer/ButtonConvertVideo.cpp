@@ -18,7 +18,7 @@ constexpr qreal radius = 8;
 ButtonConvertVideo::ButtonConvertVideo(QWidget *parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("ButtonConvertVideo"));
-    setText(uppercaseFirst(l10n().downloadAction()));
+    retranslate();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -26,6 +26,12 @@ ButtonConvertVideo::ButtonConvertVideo(QWidget *parent) : QAbstractButton(parent
     m_busyTimer.setInterval(busyMs);
     connect(&m_busyTimer, &QTimer::timeout, this, [this] { m_busy = false; });
     connect(this, &QAbstractButton::clicked, this, &ButtonConvertVideo::onPressed);
+}
+
+void ButtonConvertVideo::retranslate()
+{
+    setText(uppercaseFirst(l10n().downloadAction()));
+    updateGeometry();
 }
 
 void ButtonConvertVideo::onPressed()

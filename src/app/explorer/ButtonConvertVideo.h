@@ -13,6 +13,7 @@ public:
     static constexpr int busyMs = 1000;
 
     explicit ButtonConvertVideo(QWidget *parent = nullptr);
+    void retranslate();
 
     bool isBusy() const { return m_busy; }
     QTimer &busyTimer() { return m_busyTimer; }

@@ -20,6 +20,12 @@ ButtonFormatDownload::ButtonFormatDownload(QWidget *parent) : QAbstractButton(pa
     setText(l10n().format().toUpper());
 }
 
+void ButtonFormatDownload::retranslate(const SettingDownloadMapper &config)
+{
+    setToolTip(l10n().format());
+    setConfig(config);
+}
+
 QString ButtonFormatDownload::labelFor(const SettingDownloadMapper &config)
 {
     if (config.vFormat)

@@ -13,6 +13,7 @@ public:
     static constexpr int fixedWidth = 100;
 
     explicit ButtonFormatDownload(QWidget *parent = nullptr);
+    void retranslate(const SettingDownloadMapper &config);
     // The label for the options: the video format, else the audio format, else "Format".
     static QString labelFor(const SettingDownloadMapper &config);
     void setConfig(const SettingDownloadMapper &config);

@@ -118,6 +118,14 @@ DownloadBar::DownloadBar(ServiceRegistry &registry, QWidget *parent)
 
 DownloadBar::~DownloadBar() = default;
 
+void DownloadBar::retranslate()
+{
+    m_link->retranslate();
+    m_link->formatButton()->retranslate(m_flow->config());
+    m_moreSetting->retranslate();
+    m_convert->retranslate();
+}
+
 void DownloadBar::setFolderName(const QString &name)
 {
     m_folderName = name;

@@ -31,6 +31,8 @@ public:
     static constexpr int bannerHeight = 168;
 
     explicit DownloadBar(ServiceRegistry &registry, QWidget *parent = nullptr);
+    // Takes the texts of the language now chosen (the page stays on screen when it changes).
+    void retranslate();
     ~DownloadBar() override;
 
     DownloadFlow &flow() { return *m_flow; }

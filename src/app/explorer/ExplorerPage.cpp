@@ -273,6 +273,7 @@ void ExplorerPage::refresh()
 void ExplorerPage::retranslate()
 {
     m_search->retranslate();
+    m_bar->retranslate();
     m_list->setAccessibleName(l10n().files());
     refresh();
     m_list->viewport()->update();

@@ -45,8 +45,6 @@ LinkInputField::LinkInputField(DownloadProvider &provider, QWidget *parent) : QF
     m_paste = new PasteButton(this);
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("LinkInputEdit"));
-    m_edit->setPlaceholderText(l10n().placeHolderDownload());
-    m_edit->setAccessibleName(l10n().placeHolderDownload());
     m_edit->setFrame(false);
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
     m_edit->setValidator(new FormattedInputValidator(linkFilters(), m_edit));
@@ -58,6 +56,7 @@ LinkInputField::LinkInputField(DownloadProvider &provider, QWidget *parent) : QF
     row->addWidget(m_edit, 1);
     row->addWidget(m_format);
     setFocusProxy(m_edit);
+    retranslate();
 
     m_edit->setText(m_provider.linkText());
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -69,6 +68,13 @@ LinkInputField::LinkInputField(DownloadProvider &provider, QWidget *parent) : QF
             m_edit->setText(m_provider.linkText());
     });
     connect(m_paste, &PasteButton::clicked, this, &LinkInputField::onPastePressed);
+}
+
+void LinkInputField::retranslate()
+{
+    m_edit->setPlaceholderText(l10n().placeHolderDownload());
+    m_edit->setAccessibleName(l10n().placeHolderDownload());
+    m_paste->retranslate();
 }
 
 QString LinkInputField::cleanLink(const QString &text)

@@ -17,6 +17,7 @@ class LinkInputField final : public QFrame
     Q_OBJECT
 public:
     explicit LinkInputField(DownloadProvider &provider, QWidget *parent = nullptr);
+    void retranslate();
 
     // The text as the field's filters leave it.
     static QString cleanLink(const QString &text);

@@ -14,10 +14,16 @@ constexpr int padding = 14;
 MoreSettingButton::MoreSettingButton(QWidget *parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("MoreSettingButton"));
-    setText(l10n().moreSetting());
+    retranslate();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+}
+
+void MoreSettingButton::retranslate()
+{
+    setText(l10n().moreSetting());
+    updateGeometry();
 }
 
 QSize MoreSettingButton::sizeHint() const

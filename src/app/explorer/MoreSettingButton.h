@@ -9,6 +9,7 @@ class MoreSettingButton final : public QAbstractButton
     Q_OBJECT
 public:
     explicit MoreSettingButton(QWidget *parent = nullptr);
+    void retranslate();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -14,10 +14,16 @@ constexpr int padding = 8;
 PasteButton::PasteButton(QWidget *parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("PasteButton"));
-    setText(l10n().paste());
+    retranslate();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+}
+
+void PasteButton::retranslate()
+{
+    setText(l10n().paste());
+    updateGeometry();
 }
 
 QSize PasteButton::sizeHint() const

@@ -8,6 +8,8 @@ class PasteButton final : public QAbstractButton
     Q_OBJECT
 public:
     explicit PasteButton(QWidget *parent = nullptr);
+    // Takes the texts of the language now chosen.
+    void retranslate();
     QSize sizeHint() const override;
 
 protected:

@@ -3,11 +3,16 @@
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
+#include "explorer/ButtonConvertVideo.h"
+#include "explorer/ButtonFormatDownload.h"
 #include "explorer/CreateFolderFlyout.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/ExplorerPage.h"
 #include "explorer/ListTabBar.h"
+#include "explorer/LinkInputField.h"
 #include "explorer/LoadingOverlay.h"
+#include "explorer/MoreSettingButton.h"
+#include "explorer/PasteButton.h"
 #include "explorer/SearchBar.h"
 #include "frame/AppServices.h"
 #include "frame/HomeProvider.h"
@@ -20,6 +25,7 @@
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "startup/AppPaths.h"
+#include "util/TextUtils.h"
 #include "widgets/BaseSmartRefresher.h"
 #include "widgets/CustomTextButton.h"
 #include "widgets/DeleteDialog.h"
@@ -38,6 +44,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -725,6 +732,35 @@ private Q_SLOTS:
         QTest::mouseClick(page.menuActions()->deleteDialog()->yesButton(), Qt::LeftButton);
         QTRY_VERIFY(!m_store->getFile(outside));
         QTRY_COMPARE(page.model()->rowCount(), 0);
+    }
+
+    // The language can change while the page shows (the settings of another window, a tool
+    // that switches it): the download bar takes the new texts with the rest of the page.
+    void downloadBarTakesALanguageChosenWhileItShows()
+    {
+        ExplorerPage &page = open(RootFolderId::download);
+        DownloadBar *bar = page.downloadBar();
+        const auto texts = [bar] {
+            return QStringList{bar->linkInputField()->pasteButton()->text(),
+                               bar->linkInputField()->lineEdit()->placeholderText(),
+                               bar->linkInputField()->lineEdit()->accessibleName(),
+                               bar->linkInputField()->formatButton()->toolTip(),
+                               bar->moreSettingButton()->text(),
+                               bar->findChild<ButtonConvertVideo *>()->text()};
+        };
+        const QStringList english = texts();
+        const auto japanese = lookupAppLocalizations(LocaleCode::fromString(QStringLiteral("ja")));
+        installLocalizations(japanese);
+        auto backToEnglish = qScopeGuard(
+            [] { installLocalizations(lookupAppLocalizations(LocaleCode::fromString(QStringLiteral("en")))); });
+        page.retranslate();
+        const QStringList shown = texts();
+        const QStringList expected{japanese->paste(), japanese->placeHolderDownload(), japanese->placeHolderDownload(),
+                                   japanese->format(), japanese->moreSetting(),
+                                   uppercaseFirst(japanese->downloadAction())};
+        QCOMPARE(shown, expected);
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            QVERIFY2(shown.at(i) != english.at(i), qPrintable(english.at(i)));
     }
 
     void moveDownloadPaneOnlyLeavesOtherFolders()
