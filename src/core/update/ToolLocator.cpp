@@ -91,28 +91,26 @@ ToolPaths ToolLocator::toolPaths() const
     return paths;
 }
 
-std::optional<QString> ToolLocator::rememberedVersion(const QString &path) const
+std::optional<QString> ToolLocator::rememberedProbe(const QString &path, const char *field) const
 {
     const nlohmann::json probes = m_storage.value(ToolSettingsKey::toolProbes);
     if (path.isEmpty() || !probes.is_object())
         return std::nullopt;
     const auto known = probes.find(path.toStdString());
     if (known == probes.end() || !known->is_object() || known->value("file", nlohmann::json()) != fingerprint(QFileInfo(path)) ||
-        !known->value("version", nlohmann::json()).is_string())
+        !known->value(field, nlohmann::json()).is_string())
         return std::nullopt;
-    return QString::fromStdString(known->value("version", std::string()));
+    return QString::fromStdString(known->value(field, std::string()));
+}
+
+std::optional<QString> ToolLocator::rememberedVersion(const QString &path) const
+{
+    return rememberedProbe(path, "version");
 }
 
 std::optional<QString> ToolLocator::rememberedFailure(const QString &path) const
 {
-    const nlohmann::json probes = m_storage.value(ToolSettingsKey::toolProbes);
-    if (path.isEmpty() || !probes.is_object())
-        return std::nullopt;
-    const auto known = probes.find(path.toStdString());
-    if (known == probes.end() || !known->is_object() || known->value("file", nlohmann::json()) != fingerprint(QFileInfo(path)) ||
-        !known->value("failure", nlohmann::json()).is_string())
-        return std::nullopt;
-    return QString::fromStdString(known->value("failure", std::string()));
+    return rememberedProbe(path, "failure");
 }
 
 void ToolLocator::rememberFailure(const QString &path, const QString &failure)

@@ -101,6 +101,8 @@ private:
         QString said;
     };
     QList<RuntimeCandidate> runtimeCandidates() const;
+    // What was stored under `field` of the probe of `path`, while the file is as it was then.
+    std::optional<QString> rememberedProbe(const QString &path, const char *field) const;
     std::optional<QString> rememberedVersion(const QString &path) const;
     // Why the runtime at `path` was skipped, when it failed to answer as the file is now.
     std::optional<QString> rememberedFailure(const QString &path) const;

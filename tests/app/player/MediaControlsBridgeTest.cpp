@@ -1,5 +1,6 @@
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
+#include "PictureChecks.h"
 #include "PrivateSessionBus.h"
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
@@ -12,7 +13,6 @@
 #include "widgets/ThumbnailCache.h"
 #include "../../../src/platform/linux/MprisMediaControls.h"
 
-#include <QBuffer>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -182,12 +182,7 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, file);
         const QString path = QStringLiteral("/art-") + format + QStringLiteral(".jpg");
-        QImage art(640, 360, QImage::Format_RGB32);
-        art.fill(QColor(30, 160, 40));
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        art.save(&buffer, "JPG");
+        const QByteArray jpeg = solidJpeg(QColor(30, 160, 40));
         m_pictures.addBytes(path, jpeg, "image/jpeg");
         const QString address = m_pictures.url(path).toString();
         const qint64 id = add(QStringLiteral("With art"), format, file, address);

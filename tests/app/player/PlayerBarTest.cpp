@@ -1,5 +1,6 @@
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
+#include "PictureChecks.h"
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "frame/AppTheme.h"
@@ -14,7 +15,6 @@
 #include "net/HttpClient.h"
 #include "widgets/ThumbnailCache.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,12 +133,7 @@ private Q_SLOTS:
     {
         LocalMediaServer server;
         QVERIFY(server.start());
-        QImage art(640, 360, QImage::Format_RGB32);
-        art.fill(QColor(30, 160, 40));
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        art.save(&buffer, "JPG");
+        const QByteArray jpeg = solidJpeg(QColor(30, 160, 40));
         server.addBytes(QStringLiteral("/art.jpg"), jpeg, "image/jpeg");
         YdlFile withArt(QStringLiteral("wav"), m_media + QStringLiteral("/song.wav"), 100, 3, QStringLiteral("Art"),
                         QStringLiteral("1-1-2025"), QStringLiteral("https://x"), {});
