@@ -60,6 +60,10 @@ constexpr int kThumbnails = 200;
 constexpr int kRunning = 3;
 constexpr int kProgressSteps = 60;
 constexpr int kElsewhereSteps = 20;
+// The start of a record's row as the seeding writes it; each seeding gives its own values.
+#define INSERT_FILE_ROW                                                                                              \
+    "INSERT INTO YdlFile (title, path, url, format, videoQuality, updatedAt, percentDownloaded, status, error, "   \
+    "duration, commandInfo, commandDownload, commnadFormatAndCut, metaTitle, metaThumbnail, metaArtists) "
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -120,8 +124,7 @@ void seed(const QString &databasePath, const QString &mediaFolder, int count)
     SqliteConnection db(databasePath);
     WriteTransaction transaction(db);
     auto file = db.prepare(
-        "INSERT INTO YdlFile (title, path, url, format, videoQuality, updatedAt, percentDownloaded, status, error, "
-        "duration, commandInfo, commandDownload, commnadFormatAndCut, metaTitle, metaThumbnail, metaArtists) "
+        INSERT_FILE_ROW
         "VALUES (?1, ?2, ?3, ?4, '720', '14-6-2025', ?5, ?6, '', ?7, '', '', '', ?1, ?8, '')");
     auto meta = db.prepare("INSERT INTO YdlFileMetaData (fileId, metaData) VALUES (?1, ?2)");
     auto link = db.prepare("INSERT INTO YdlFolder_files (folderId, position, fileId) VALUES (?1, ?2, ?3)");
@@ -353,8 +356,7 @@ qint64 seedFolder(const QString &databasePath, const QString &downloadFolder, in
     folder.run();
     const qint64 folderId = db.lastInsertId();
     auto file = db.prepare(
-        "INSERT INTO YdlFile (title, path, url, format, videoQuality, updatedAt, percentDownloaded, status, error, "
-        "duration, commandInfo, commandDownload, commnadFormatAndCut, metaTitle, metaThumbnail, metaArtists) "
+        INSERT_FILE_ROW
         "VALUES (?1, '', ?2, 'mp4', '720', '14-6-2025', 100, 3, '', 61, '', '', '', ?1, '', '')");
     auto setPath = db.prepare("UPDATE YdlFile SET path = ?1 WHERE id = ?2");
     auto meta = db.prepare("INSERT INTO YdlFileMetaData (fileId, metaData) VALUES (?1, ?2)");

@@ -30,6 +30,14 @@ class VideoFrameXvfbTest : public QObject
 
     MpvVideoEngine &engine() { return static_cast<MpvVideoEngine &>(m_video->engine()); }
     // Players whose video is drawn by `renderer` ("opengl" or "software").
+    // Each test runs with both of the engine's ways of drawing.
+    static void addRendererRows()
+    {
+        QTest::addColumn<QString>("renderer");
+        QTest::newRow("OpenGL") << QStringLiteral("opengl");
+        QTest::newRow("software") << QStringLiteral("software");
+    }
+
     void makePlayers(const QString &renderer)
     {
         m_video.reset();
@@ -82,9 +90,7 @@ private Q_SLOTS:
 
     void drawsAndMovesBetweenViewsWithoutStopping_data()
     {
-        QTest::addColumn<QString>("renderer");
-        QTest::newRow("OpenGL") << QStringLiteral("opengl");
-        QTest::newRow("software") << QStringLiteral("software");
+        addRendererRows();
     }
     void drawsAndMovesBetweenViewsWithoutStopping()
     {
@@ -154,9 +160,7 @@ private Q_SLOTS:
 
     void keepsDrawingWhileTheWindowIsMinimised_data()
     {
-        QTest::addColumn<QString>("renderer");
-        QTest::newRow("OpenGL") << QStringLiteral("opengl");
-        QTest::newRow("software") << QStringLiteral("software");
+        addRendererRows();
     }
     void keepsDrawingWhileTheWindowIsMinimised()
     {
