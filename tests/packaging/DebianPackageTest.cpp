@@ -2,6 +2,7 @@
 // desktop files, the manual pages, the completions and the copyright under a prefix, the
 // installed runner finds libApp, and the Debian package holds exactly that, depends on the
 // Debian packages the program runs and passes lintian.
+#include "TestPaths.h"
 #include "PrivateSessionBus.h"
 #include "TestEnvironment.h"
 
@@ -11,8 +12,8 @@
 #include <QtTest>
 
 namespace {
-const QString kBuild = QStringLiteral(LUMORA_TEST_BINARY_DIR);
-const QString kSource = QStringLiteral(LUMORA_TEST_SOURCE_DIR "/..");
+const QString kBuild = TestPaths::binaryDir();
+const QString kSource = TestPaths::sourceDir() + QStringLiteral("/..");
 
 struct Run
 {

@@ -1,6 +1,7 @@
 // lumora's completions for bash, zsh and fish offer what lumora itself accepts: its commands,
 // each command's options and the values of its choices, read from the help of this build and
 // asked of the shells themselves.
+#include "TestPaths.h"
 #include "TestEnvironment.h"
 
 #include <QProcess>
@@ -8,8 +9,8 @@
 #include <QtTest>
 
 namespace {
-const QString kLumora = QStringLiteral(LUMORA_TEST_BINARY_DIR "/src/cli/lumora");
-const QString kCompletions = QStringLiteral(LUMORA_TEST_SOURCE_DIR "/../resources/completions/");
+const QString kLumora = TestPaths::binaryDir() + QStringLiteral("/src/cli/lumora");
+const QString kCompletions = TestPaths::sourceDir() + QStringLiteral("/../resources/completions/");
 
 QString output(const QString &program, const QStringList &arguments)
 {

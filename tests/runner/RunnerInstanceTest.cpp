@@ -1,5 +1,6 @@
 // Two real runner processes on a desktop of the test's own: the second start hands over to
 // the first and ends, over the session bus or, without one, over the local socket.
+#include "TestPaths.h"
 #include "PrivateSessionBus.h"
 #include "TestEnvironment.h"
 #include "XvfbDesktop.h"
@@ -16,7 +17,7 @@
 
 namespace {
 const QString kTitle = QStringLiteral("Lumora Youtube Downloader");
-const QString kRunner = QStringLiteral(LUMORA_TEST_BINARY_DIR "/bin/Lumora_Youtube_Downloader");
+const QString kRunner = TestPaths::binaryDir() + QStringLiteral("/bin/Lumora_Youtube_Downloader");
 constexpr int kStartTimeoutMs = 60000;
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "FakeTools.h"
 
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@ QString readText(const QString &path)
 
 QString FakeTools::sourcePath(const QString &name)
 {
-    return QStringLiteral(LUMORA_TEST_SOURCE_DIR "/support/fake-tools/") + name;
+    return TestPaths::sourceDir() + QStringLiteral("/support/fake-tools/") + name;
 }
 
 FakeTools::FakeTools(const QString &toolFolder) : m_folder(toolFolder), m_log(makeTestFolder(QStringLiteral("fake")))

@@ -10,17 +10,16 @@
 #include <memory>
 #include <vector>
 
+#include "TestPaths.h"
+
 // The `lumora` program as a user runs it: a child process with a home of its own, that
 // reaches nothing beyond this machine. The servers such tests talk to live in the test
 // process, so every wait below keeps the event loop running.
 
-// Only test programs are told where the build is, so this is defined for them alone.
-#ifdef LUMORA_TEST_BINARY_DIR
 inline QString lumoraProgram()
 {
-    return QStringLiteral(LUMORA_TEST_BINARY_DIR "/src/cli/lumora");
+    return TestPaths::binaryDir() + QStringLiteral("/src/cli/lumora");
 }
-#endif
 
 // What one run of the program left behind.
 struct LumoraOutcome

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "LumoraProcess.h"
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
@@ -12,7 +13,7 @@ class WindowExitTest : public QObject
 {
     Q_OBJECT
 
-    LumoraRunner m_window{QStringLiteral(LUMORA_TEST_BINARY_DIR "/bin/Lumora_Youtube_Downloader"), 60000};
+    LumoraRunner m_window{TestPaths::binaryDir() + QStringLiteral("/bin/Lumora_Youtube_Downloader"), 60000};
 
 private Q_SLOTS:
     void initTestCase()

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ private Q_SLOTS:
         QProcess child;
         child.setProcessEnvironment(environment);
         child.start(QStringLiteral("xvfb-run"),
-                    {QStringLiteral("-a"), QStringLiteral(LUMORA_TEST_BINARY_DIR "/tests/open_with_default_application"),
+                    {QStringLiteral("-a"), TestPaths::binaryDir() + QStringLiteral("/tests/open_with_default_application"),
                      media});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);

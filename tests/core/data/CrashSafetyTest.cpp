@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
@@ -23,7 +24,7 @@ private Q_SLOTS:
     {
         QFETCH(int, recordsBeforeKill);
         const QString directory = makeTestFolder(QStringLiteral("crash"));
-        const QString writer = QStringLiteral(LUMORA_TEST_BINARY_DIR "/tests/crash_writer");
+        const QString writer = TestPaths::binaryDir() + QStringLiteral("/tests/crash_writer");
         QVERIFY2(QFile::exists(writer), qPrintable(writer));
 
         QProcess child;
