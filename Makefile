@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Entry points: `make run` starts the program, `make test` builds and runs every test.
 # Both install what is missing first (scripts/setup).
 BUILD ?= build

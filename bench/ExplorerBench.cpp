@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Explorer benchmark, run on demand (offscreen): a library of 10,000 and of 100,000 records
 // with small metadata and three downloads reporting progress. For each size it prints
 // - the time from creating the explorer on the Download folder to its first painted rows;

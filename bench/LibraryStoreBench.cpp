@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Library store benchmark, run on demand: fills a store with files carrying ~200 KB of
 // yt-dlp metadata each, then times the inserts and the lists the application shows, and
 // checks that those lists leave the metadata unread. It prints figures and asserts no

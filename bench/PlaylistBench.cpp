@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playlist dialog: how long from the end of the tool's run (its info file on disk) to the
 // dialog on screen, and what the entries cost in memory, for playlists of growing size.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/lumora_playlist_bench

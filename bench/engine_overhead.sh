@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How much time and CPU the engine adds to the tools' own work.
 #  1. One 50 MB clip served on 127.0.0.1: `lumora download` against the same three tool
 #     commands run one after another from this script, alternated, several rounds.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The players in the window under Xvfb, beside Debian's mpv in the same display.
 # Usage: bench/player.sh [build]
 set -euo pipefail

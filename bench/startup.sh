@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cold start of the window program to its first painted frame under Xvfb, and the resident
 # memory of the idle window, over several runs. Usage: bench/startup.sh [build] [runs]
 set -euo pipefail

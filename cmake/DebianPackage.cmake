@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What Debian asks of a package besides the programs (checked with lintian by the package
 # test): the copyright and the changelog in /usr/share/doc/lumora, manual pages made from the
 # programs' --help, lumora's shell completions; then the package itself (make package).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CPack's post-build step: each Debian package in CPACK_PACKAGE_FILES is made again without the
 # postinst and postrm that only run ldconfig, which a private library does not need.
 find_program(DPKG_DEB dpkg-deb REQUIRED)

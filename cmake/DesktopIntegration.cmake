@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing Lumora as a desktop application: the programs, libApp, the desktop entry, the
 # icon in the freedesktop sizes and the AppStream metainfo (the Debian package around them:
 # DebianPackage.cmake).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the gzipped manual page OUTPUT of PROGRAM from its --help and --version (help2man),
 # with the sections of INCLUDE. With COMMANDS on, each command listed under "Commands:" in the
 # help adds its own --help to a section COMMAND OPTIONS, so the page follows the program.

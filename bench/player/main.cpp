@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The players as a user meets them, in the window under Xvfb: from a tap on a finished audio
 // record to audible playback (the position advancing), a 720p30 H.264 clip for 20 s in the
 // video screen (dropped frames, CPU time beside Debian's mpv player on the same file in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the window program, as the runner does it, timed from the process's start to
 // the first painted frame of the window; then the resident memory of the idle window.
 // Prints one line: "first-paint-ms <n> idle-rss-mb <n>".

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for lumora, the command line of the Lumora media library
 
 _lumora()

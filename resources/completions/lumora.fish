@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # fish completion for lumora, the command line of the Lumora media library
 
 set -l commands download playlist list resume remove folders tools

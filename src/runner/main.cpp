@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner: one instance per user. The first start creates the application and the main
 // window and loads the application library into it; a later start hands its links to the
 // running instance, which shows its window, and ends.

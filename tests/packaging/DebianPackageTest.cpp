@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installation as a user gets it: `cmake --install` lays out programs, libApp, the
 // desktop files, the manual pages, the completions and the copyright under a prefix, the
 // installed runner finds libApp, and the Debian package holds exactly that, depends on the

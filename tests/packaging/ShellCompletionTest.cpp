@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumora's completions for bash, zsh and fish offer what lumora itself accepts: its commands,
 // each command's options and the values of its choices, read from the help of this build and
 // asked of the shells themselves.

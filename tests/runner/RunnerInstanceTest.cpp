@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two real runner processes on a desktop of the test's own: the second start hands over to
 // the first and ends, over the session bus or, without one, over the local socket.
 #include "TestPaths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes library records and settings as fast as it can until it is killed. Prints the id
 // of every committed record, so the test knows what must survive.
 #include "data/LibraryStore.h"

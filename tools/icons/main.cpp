@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the application's SVG logo as PNG icons in the freedesktop sizes.
 // Usage: lumora_icons LOGO.svg OUTPUT_FOLDER SIZE...   (writes OUTPUT_FOLDER/SIZExSIZE.png)
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves pictures of the application window for review: light and dark, in English, in one
 // CJK language and in Arabic, on the Download folder with a download running, one preparing,
 // one paused, one failed and one finished; in English and Arabic also the explorer with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/DownloadBar.h"
 
 #include "explorer/ButtonConvertVideo.h"

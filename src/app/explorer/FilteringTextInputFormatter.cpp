@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/FilteringTextInputFormatter.h"
 
 FilteringTextInputFormatter::FilteringTextInputFormatter(const QString &pattern, bool allow)

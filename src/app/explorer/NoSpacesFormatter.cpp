@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/NoSpacesFormatter.h"
 
 void NoSpacesFormatter::format(QString &text, int &cursor) const

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/PlayerTimeText.h"
 
 QString playerTimeText(std::optional<qint64> milliseconds)

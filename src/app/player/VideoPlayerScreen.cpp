@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/VideoPlayerScreen.h"
 
 #include "player/VideoPlayerView.h"

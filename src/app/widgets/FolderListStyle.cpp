@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/FolderListStyle.h"
 
 FolderListStyle FolderListStyle::from(const QPalette &palette, const QFont &font, Form form, qreal scale)

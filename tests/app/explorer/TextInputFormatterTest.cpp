@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetTestMain.h"
 #include "explorer/FilteringTextInputFormatter.h"
 #include "explorer/FormattedInputValidator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner's native services as the application library finds them: by name, in their
 // order, and the two the application relies on when hosted (the window manager ends the
 // application; the launch service brings links into the link field).
