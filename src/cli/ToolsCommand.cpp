@@ -143,7 +143,7 @@ QCoro::Task<int> ToolsCommand::run(QStringList arguments)
     if (!positional.isEmpty())
         co_return cli.usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), command);
     std::optional<YtDlpChannel> channel;
-    if (parser.isSet(QStringLiteral("channel"))) {
+    if (action == QLatin1String("update") && parser.isSet(QStringLiteral("channel"))) {
         channel = YtDlpChannels::fromName(parser.value(QStringLiteral("channel")));
         if (!channel)
             co_return cli.usageError(
