@@ -12,8 +12,8 @@
 #include "update/ToolSettings.h"
 #include "update/ToolUpdateFlow.h"
 #include "util/Detached.h"
-#include "widgets/InfoBar.h"
 #include "widgets/CustomDropDownButton.h"
+#include "widgets/InfoBar.h"
 #include "widgets/SvgIcon.h"
 
 #include <QBoxLayout>
