@@ -24,6 +24,7 @@ _lumora()
         --size) COMPREPLY=($(compgen -W "$sizes" -- "$cur")); return ;;
         --bitrate) COMPREPLY=($(compgen -W "$bitrates" -- "$cur")); return ;;
         --ca-file) _filedir pem; return ;;
+        --channel) COMPREPLY=($(compgen -W "stable nightly" -- "$cur")); return ;;
         --from | --to | --folder | --select | --service) return ;;
     esac
 
@@ -40,7 +41,8 @@ _lumora()
                 options="check update rollback --help"
             else
                 case ${words[i + 1]} in
-                    check | update) options="--help --service --ca-file" ;;
+                    check) options="--help --service --ca-file" ;;
+                    update) options="--help --channel --service --ca-file" ;;
                     rollback) options="--help yt-dlp deno" ;;
                 esac
             fi ;;

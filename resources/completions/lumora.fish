@@ -38,4 +38,5 @@ complete -c lumora -n "__fish_seen_subcommand_from tools; and not __fish_seen_su
 complete -c lumora -n "__fish_seen_subcommand_from tools; and not __fish_seen_subcommand_from $actions" -a rollback -d 'Go back to the copy an update replaced'
 complete -c lumora -n "__fish_seen_subcommand_from check update" -l service -x -d 'Base URL of the update service (https)'
 complete -c lumora -n "__fish_seen_subcommand_from check update" -l ca-file -r -F -d "PEM file of certificates to trust besides the system's"
+complete -c lumora -n "__fish_seen_subcommand_from update" -l channel -x -a 'stable nightly' -d "yt-dlp's builds to follow"
 complete -c lumora -n "__fish_seen_subcommand_from rollback" -a 'yt-dlp deno' -d 'Tool'

@@ -10,28 +10,52 @@
 #include "update/ToolBootstrap.h"
 #include "update/ToolCheck.h"
 #include "update/ToolLocator.h"
+#include "update/ToolSettings.h"
 #include "update/ToolUpdateFlow.h"
 #include "update/UpdateService.h"
 
 #include <QCommandLineParser>
 #include <QSslCertificate>
+#include <optional>
 #include <unistd.h>
 
 namespace {
-QString usage()
+// The help of one action, or of all three when `action` is empty.
+QString usage(const QString &action = {})
 {
-    return QStringLiteral(
-        "Usage: lumora tools check|update [--service URL] [--ca-file PEM]\n"
-        "       lumora tools rollback [yt-dlp|deno]\n"
-        "\n"
-        "  check     shows yt-dlp, Deno and ffmpeg: the version in use, where it comes from, the newest\n"
-        "            release and whether an update is due\n"
-        "  update    fetches, verifies and installs what is due\n"
-        "  rollback  goes back to the copy an update replaced (yt-dlp unless deno is named)\n"
-        "\n"
-        "Without an update service (setting updateServiceUrl) the tools come from the makers' release\n"
-        "pages: yt-dlp's signed releases, and Deno when the yt-dlp in use accepts none of the JavaScript\n"
-        "runtimes found here.\n");
+    struct Part
+    {
+        const char *action;
+        const char *synopsis;
+        const char *description;
+    };
+    static const Part parts[] = {
+        {"check", "lumora tools check [--service URL] [--ca-file PEM]",
+         "  check     shows yt-dlp, Deno and ffmpeg: the version in use, where it comes from, the newest\n"
+         "            release and whether an update is due, and the release channel yt-dlp follows\n"},
+        {"update", "lumora tools update [--channel <channel>] [--service URL] [--ca-file PEM]",
+         "  update    fetches, verifies and installs what is due\n"
+         "            --channel <channel>  yt-dlp's builds to follow: stable|nightly\n"
+         "            Nightly builds carry fixes for the sites days before a stable release. The channel\n"
+         "            is kept as the setting ytdlpChannel; changing it installs the newest release of the\n"
+         "            chosen channel, even one older than the copy in use.\n"},
+        {"rollback", "lumora tools rollback [yt-dlp|deno]",
+         "  rollback  goes back to the copy an update replaced (yt-dlp unless deno is named)\n"},
+    };
+    QString synopsis;
+    QString descriptions;
+    for (const Part &part : parts) {
+        if (!action.isEmpty() && action != QLatin1String(part.action))
+            continue;
+        synopsis += (synopsis.isEmpty() ? QStringLiteral("Usage: ") : QStringLiteral("       ")) +
+                    QLatin1String(part.synopsis) + QLatin1Char('\n');
+        descriptions += QLatin1String(part.description);
+    }
+    return synopsis + QLatin1Char('\n') + descriptions +
+           QStringLiteral("\n"
+                          "Without an update service (setting updateServiceUrl) the tools come from the makers' release\n"
+                          "pages: yt-dlp's signed releases, and Deno when the yt-dlp in use accepts none of the JavaScript\n"
+                          "runtimes found here.\n");
 }
 
 QString inUse(const ToolStatus &status)
@@ -49,6 +73,12 @@ void ToolsCommand::describe(const ToolCheck &check)
     QTextStream &out = context().out();
     for (const ToolStatus &status : check.tools) {
         out << status.name.leftJustified(8) << " in use: " << inUse(status) << Qt::endl;
+        if (status.name == QLatin1String("yt-dlp") && !check.fromService) {
+            out << QString(9, QLatin1Char(' ')) << "channel: " << YtDlpChannels::name(check.ytDlpChannel);
+            if (check.ytDlpCopyChannel && *check.ytDlpCopyChannel != check.ytDlpChannel)
+                out << " (the copy in use is from " << YtDlpChannels::name(*check.ytDlpCopyChannel) << ')';
+            out << Qt::endl;
+        }
         out << QString(9, QLatin1Char(' ')) << "newest: "
               << (status.newest.isEmpty() ? QStringLiteral("not known") : status.newest) << Qt::endl;
         out << QString(9, QLatin1Char(' ')) << "update: "
@@ -89,11 +119,16 @@ QCoro::Task<int> ToolsCommand::run(QStringList arguments)
                           QStringLiteral("url")});
         parser.addOption({QStringLiteral("ca-file"), QStringLiteral("PEM file of certificates to trust besides the system's"),
                           QStringLiteral("file")});
+        if (action == QLatin1String("update"))
+            parser.addOption({QStringLiteral("channel"),
+                              QStringLiteral("yt-dlp's release channel to follow: stable or nightly; stored as the "
+                                             "setting ytdlpChannel"),
+                              QStringLiteral("channel")});
     }
     if (!cli.parse(parser, command, arguments.mid(1)))
         co_return cli.usageError(parser.errorText(), command);
     if (parser.isSet(QStringLiteral("help"))) {
-        out << usage();
+        out << usage(action);
         co_return 0;
     }
     const QStringList positional = parser.positionalArguments();
@@ -108,6 +143,14 @@ QCoro::Task<int> ToolsCommand::run(QStringList arguments)
     }
     if (!positional.isEmpty())
         co_return cli.usageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()), command);
+    std::optional<YtDlpChannel> channel;
+    if (action == QLatin1String("update") && parser.isSet(QStringLiteral("channel"))) {
+        channel = YtDlpChannels::fromName(parser.value(QStringLiteral("channel")));
+        if (!channel)
+            co_return cli.usageError(
+                QStringLiteral("--channel takes stable or nightly, not '%1'").arg(parser.value(QStringLiteral("channel"))),
+                command);
+    }
     QList<QSslCertificate> certificates;
     if (parser.isSet(QStringLiteral("ca-file"))) {
         certificates = QSslCertificate::fromPath(parser.value(QStringLiteral("ca-file")), QSsl::Pem);
@@ -122,10 +165,15 @@ QCoro::Task<int> ToolsCommand::run(QStringList arguments)
     registry->get<HttpClient>()->addTrustedCertificates(certificates);
     if (parser.isSet(QStringLiteral("service")))
         storage->write(UpdateSettingsKey::serviceUrl, parser.value(QStringLiteral("service")).toStdString());
+    if (channel)
+        ToolSettings(*storage).setYtdlpChannel(*channel);
     auto flow = registry->get<ToolUpdateFlow>();
 
     auto checking = flow->check();
     const ToolCheck check = co_await checking;
+    if (channel && check.fromService)
+        err << program << ": the update service decides which yt-dlp is installed; the channel is kept for when "
+            << "the release pages are used" << Qt::endl;
     if (check.fromService && !check.answer) {
         err << program << ": " << check.error << Qt::endl;
         co_return 1;

@@ -146,6 +146,75 @@ private Q_SLOTS:
         QCOMPARE(readFile(toolFolder() + QStringLiteral("/deno")), deno);
     }
 
+    void updateFollowsTheChannelItIsGiven()
+    {
+        usePrivateMachine();
+        const QByteArray stable = StandIn::ytDlp(QStringLiteral("2025.11.12"));
+        const QByteArray nightly = StandIn::ytDlp(QStringLiteral("2025.11.30.232843"));
+        m_pages->publishYtDlp({QStringLiteral("2025.11.12"), stable});
+        PublishedYtDlp nightlyRelease{QStringLiteral("2025.11.30.232843"), nightly};
+        nightlyRelease.channel = YtDlpChannel::nightly;
+        m_pages->publishYtDlp(nightlyRelease);
+        m_pages->publishDeno(QStringLiteral("2.5.6"), makeZip({{QStringLiteral("deno"), StandIn::deno(QStringLiteral("2.5.6"))}}));
+        QVERIFY(writeSettings(releaseSettings()));
+        const QString program = toolFolder() + QStringLiteral("/yt-dlp_linux");
+
+        LumoraOutcome outcome = runReleaseUpdate({QStringLiteral("--channel"), QStringLiteral("nightly")});
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().contains(QStringLiteral("         channel: nightly")), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().contains(QStringLiteral("yt-dlp in use: 2025.11.30.232843 (") + program + QLatin1Char(')')),
+                 qPrintable(outcome.describe()));
+        QCOMPARE(readFile(program), nightly);
+        QVERIFY(m_service->requestLog().contains(
+            QStringLiteral("GET ") + m_pages->ytDlpFilePath(QStringLiteral("yt-dlp_linux"), YtDlpChannel::nightly)));
+        QJsonObject settings = readSettings();
+        QCOMPARE(settings.value(QStringLiteral("ytdlpChannel")).toString(), QStringLiteral("nightly"));
+        QCOMPARE(settings.value(QStringLiteral("ytdlpInstalledChannel")).toString(), QStringLiteral("nightly"));
+
+        // A check says which channel is followed, and finds nothing to do.
+        outcome = m_lumora.run({QStringLiteral("tools"), QStringLiteral("check"), QStringLiteral("--ca-file"),
+                                m_identity->certificateFile});
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().contains(QStringLiteral("         channel: nightly")), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().contains(QStringLiteral("The tools are up to date.")), qPrintable(outcome.describe()));
+
+        // Back to stable: the older stable release replaces the nightly, which is kept.
+        outcome = runReleaseUpdate({QStringLiteral("--channel"), QStringLiteral("stable")});
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().contains(QStringLiteral("         channel: stable (the copy in use is from nightly)")),
+                 qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().contains(QStringLiteral("To fetch: yt-dlp")), qPrintable(outcome.describe()));
+        QCOMPARE(readFile(program), stable);
+        QCOMPARE(readFile(program + QStringLiteral(".previous")), nightly);
+        settings = readSettings();
+        QCOMPARE(settings.value(QStringLiteral("ytdlpChannel")).toString(), QStringLiteral("stable"));
+        QCOMPARE(settings.value(QStringLiteral("ytdlpInstalledChannel")).toString(), QStringLiteral("stable"));
+        QCOMPARE(settings.value(QStringLiteral("ytdlpPreviousChannel")).toString(), QStringLiteral("nightly"));
+        QCOMPARE(settings.value(QStringLiteral("ytdlpVersion")).toString(), QStringLiteral("2025.11.12"));
+    }
+
+    void unknownChannelChangesNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("another name") << QStringList{QStringLiteral("--channel"), QStringLiteral("master")};
+        QTest::newRow("capitalised") << QStringList{QStringLiteral("--channel"), QStringLiteral("Nightly")};
+        QTest::newRow("empty") << QStringList{QStringLiteral("--channel=")};
+    }
+
+    void unknownChannelChangesNothing()
+    {
+        QFETCH(QStringList, arguments);
+        usePrivateMachine();
+        QVERIFY(writeSettings(releaseSettings()));
+        const QByteArray before = readFile(settingsFile());
+        const LumoraOutcome outcome = runReleaseUpdate(arguments);
+        QVERIFY2(outcome.exitedWith(2), qPrintable(outcome.describe()));
+        QVERIFY2(QString::fromUtf8(outcome.err).contains(QStringLiteral("--channel takes stable or nightly")),
+                 qPrintable(outcome.describe()));
+        QCOMPARE(readFile(settingsFile()), before);
+        QVERIFY(m_service->requestLog().isEmpty());
+    }
+
     void runtimeReachesOnlyAYtDlpThatKnowsTheOption_data()
     {
         QTest::addColumn<QString>("command");
@@ -480,15 +549,17 @@ private:
     nlohmann::json releaseSettings() const
     {
         return {{"ytdlpReleaseUrl", m_pages->ytDlpBase().toStdString()},
+                {"ytdlpNightlyReleaseUrl", m_pages->ytDlpBase(YtDlpChannel::nightly).toStdString()},
                 {"denoReleaseUrl", m_pages->denoBase().toStdString()},
                 {"ytdlpSigningKeyFile", m_releaseKey.publicKeyFile().toStdString()},
                 {"autoUpdateTools", false}};
     }
 
-    LumoraOutcome runReleaseUpdate()
+    LumoraOutcome runReleaseUpdate(const QStringList &more = {})
     {
-        return m_lumora.run({QStringLiteral("tools"), QStringLiteral("update"), QStringLiteral("--ca-file"),
-                             m_identity->certificateFile});
+        return m_lumora.run(QStringList{QStringLiteral("tools"), QStringLiteral("update"), QStringLiteral("--ca-file"),
+                                        m_identity->certificateFile} +
+                            more);
     }
 
     LumoraOutcome runUpdate()

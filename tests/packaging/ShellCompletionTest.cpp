@@ -166,17 +166,23 @@ private Q_SLOTS:
 
     void choicesAreOffered_data()
     {
+        QTest::addColumn<QString>("commandLine");
         QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("choices"); // at least
         for (const char *option : {"--video", "--audio", "--size", "--bitrate"})
-            QTest::newRow(option) << QString::fromLatin1(option);
+            QTest::newRow(option) << QStringLiteral("download") << QString::fromLatin1(option) << 3;
+        QTest::newRow("tools update --channel") << QStringLiteral("tools update") << QStringLiteral("--channel") << 2;
     }
 
     void choicesAreOffered()
     {
+        QFETCH(QString, commandLine);
         QFETCH(QString, option);
-        const QStringList values = valuesOf(QStringLiteral("download"), option);
-        QVERIFY2(values.size() >= 3, qPrintable(help(QStringLiteral("download"))));
-        const QStringList typed{QStringLiteral("lumora"), QStringLiteral("download"), option, QString()};
+        QFETCH(int, choices);
+        const QStringList values = valuesOf(commandLine, option);
+        QVERIFY2(values.size() >= choices, qPrintable(help(commandLine)));
+        const QStringList typed = QStringList{QStringLiteral("lumora")} + commandLine.split(QLatin1Char(' ')) +
+                                  QStringList{option, QString()};
         QCOMPARE(bashOffers(typed), sorted(values));
         QCOMPARE(fishOffers(typed), sorted(values));
         QVERIFY2(zshHas(QRegularExpression::escape(QLatin1Char('(') + values.join(QLatin1Char(' ')) + QLatin1Char(')'))),

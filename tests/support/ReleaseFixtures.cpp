@@ -89,9 +89,15 @@ QByteArray OpenPgpTestKey::sign(const QByteArray &data) const
 
 ReleasePages::ReleasePages(LocalMediaServer &server, const OpenPgpTestKey &key) : m_server(server), m_key(key) {}
 
-QString ReleasePages::ytDlpBase() const
+QString ReleasePages::ytDlpBasePath(YtDlpChannel channel)
 {
-    return m_server.url(QStringLiteral("/yt-dlp/yt-dlp/releases")).toString();
+    return channel == YtDlpChannel::nightly ? QStringLiteral("/yt-dlp/yt-dlp-nightly-builds/releases")
+                                            : QStringLiteral("/yt-dlp/yt-dlp/releases");
+}
+
+QString ReleasePages::ytDlpBase(YtDlpChannel channel) const
+{
+    return m_server.url(ytDlpBasePath(channel)).toString();
 }
 
 QString ReleasePages::denoBase() const
@@ -102,14 +108,16 @@ QString ReleasePages::denoBase() const
 void ReleasePages::configure(StorageService &storage) const
 {
     storage.write(ToolSettingsKey::ytdlpReleaseUrl, ytDlpBase().toStdString());
+    storage.write(ToolSettingsKey::ytdlpNightlyReleaseUrl, ytDlpBase(YtDlpChannel::nightly).toStdString());
     storage.write(ToolSettingsKey::denoReleaseUrl, denoBase().toStdString());
     storage.write(ToolSettingsKey::ytdlpSigningKeyFile, m_key.publicKeyFile().toStdString());
     ToolSettings(storage).setAutoUpdateTools(true);
 }
 
-QString ReleasePages::ytDlpFilePath(const QString &file) const
+QString ReleasePages::ytDlpFilePath(const QString &file, YtDlpChannel channel) const
 {
-    return QStringLiteral("/yt-dlp/yt-dlp/releases/download/%1/%2").arg(m_ytDlpTag, file);
+    return ytDlpBasePath(channel) + QStringLiteral("/download/%1/%2")
+                                        .arg(channel == YtDlpChannel::nightly ? m_nightlyTag : m_ytDlpTag, file);
 }
 
 QString ReleasePages::denoFilePath(const QString &file) const
@@ -126,8 +134,8 @@ void ReleasePages::publish(const QString &basePath, const QString &tag, const QS
 
 void ReleasePages::publishYtDlp(const PublishedYtDlp &release)
 {
-    m_ytDlpTag = release.version;
-    const QString base = QStringLiteral("/yt-dlp/yt-dlp/releases");
+    (release.channel == YtDlpChannel::nightly ? m_nightlyTag : m_ytDlpTag) = release.version;
+    const QString base = ytDlpBasePath(release.channel);
     QByteArray list;
     // Other programs of the release come first, as in the real list.
     list += sha256Hex("windows build").toLatin1() + "  yt-dlp.exe\n";

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "update/YtDlpChannel.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -40,16 +42,20 @@ struct PublishedYtDlp
     bool listed = true;                      // false: SHA2-256SUMS has no line for assetName
     std::optional<QByteArray> listedBytes;   // the listed digest is of these bytes instead
     const OpenPgpTestKey *signer = nullptr;  // who signs the list (default: the pages' key)
+    YtDlpChannel channel = YtDlpChannel::stable; // nightly: published in yt-dlp/yt-dlp-nightly-builds
 };
 
 // Mimics the makers' release pages on a LocalMediaServer: "<base>/latest/download/<file>"
 // redirects (302) to "<base>/download/<tag>/<file>", where the files of the newest release are.
+// yt-dlp's nightly builds have pages of their own, laid out and signed the same way.
 class ReleasePages final
 {
 public:
     ReleasePages(LocalMediaServer &server, const OpenPgpTestKey &key);
 
-    QString ytDlpBase() const; // https://127.0.0.1:<port>/yt-dlp/yt-dlp/releases
+    // https://127.0.0.1:<port>/yt-dlp/yt-dlp/releases, …/yt-dlp/yt-dlp-nightly-builds/releases
+    QString ytDlpBase(YtDlpChannel channel = YtDlpChannel::stable) const;
+    static QString ytDlpBasePath(YtDlpChannel channel);
     QString denoBase() const;  // https://127.0.0.1:<port>/denoland/deno/releases
     // Points the settings at these pages and their key, with automatic updates on.
     void configure(StorageService &storage) const;
@@ -60,7 +66,7 @@ public:
                      const std::optional<QByteArray> &listedBytes = std::nullopt,
                      const QString &target = QStringLiteral("x86_64-unknown-linux-gnu"));
     // The route of a file in the newest release (to cut it off, slow it down, …).
-    QString ytDlpFilePath(const QString &file) const;
+    QString ytDlpFilePath(const QString &file, YtDlpChannel channel = YtDlpChannel::stable) const;
     QString denoFilePath(const QString &file) const;
 
 private:
@@ -69,6 +75,7 @@ private:
     LocalMediaServer &m_server;
     const OpenPgpTestKey &m_key;
     QString m_ytDlpTag;
+    QString m_nightlyTag;
     QString m_denoTag;
 };
 

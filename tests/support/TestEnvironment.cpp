@@ -46,6 +46,7 @@ void keepToolUpdatesLocal(const QString &resourceDirectory)
         qFatal("Cannot write the test settings");
     settings.write("{\n  \"autoUpdateTools\": false,\n"
                    "  \"ytdlpReleaseUrl\": \"https://127.0.0.1:9/yt-dlp/releases\",\n"
+                   "  \"ytdlpNightlyReleaseUrl\": \"https://127.0.0.1:9/yt-dlp-nightly-builds/releases\",\n"
                    "  \"denoReleaseUrl\": \"https://127.0.0.1:9/deno/releases\"\n}\n");
 }
 

@@ -9,8 +9,12 @@
 #include "frame/TrayManagerService.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
+#include "update/ToolCheck.h"
 #include "update/ToolSettings.h"
+#include "update/ToolUpdateFlow.h"
+#include "util/Detached.h"
 #include "widgets/CustomDropDownButton.h"
+#include "widgets/InfoBar.h"
 #include "widgets/SvgIcon.h"
 
 #include <QBoxLayout>
@@ -19,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -130,6 +135,20 @@ QWidget *SettingsView::makeSettingsCard()
     m_autoUpdateTools = settingBox(l10n().autoUpdateTools(), ToolSettings(*m_storage).autoUpdateTools(), frame);
     groupTwo->addWidget(m_minimizeToTray);
     groupTwo->addWidget(m_autoUpdateTools);
+    auto *nightly = new QVBoxLayout;
+    nightly->setSpacing(4);
+    m_ytdlpNightly = settingBox(l10n().useYtdlpNightly(),
+                                ToolSettings(*m_storage).ytdlpChannel() == YtDlpChannel::nightly, frame);
+    m_ytdlpNightly->setObjectName(QStringLiteral("YtdlpNightly"));
+    m_ytdlpNightly->setAccessibleDescription(l10n().ytdlpNightlyExplanation());
+    m_ytdlpNightlyExplanation = PageLayout::textLine(l10n().ytdlpNightlyExplanation(), 12, QFont::Normal,
+                                                     theme.colors.secondaryTextColor, frame);
+    m_ytdlpNightlyExplanation->setObjectName(QStringLiteral("YtdlpNightlyExplanation"));
+    m_ytdlpNightlyExplanation->setWordWrap(true);
+    m_ytdlpNightlyExplanation->setMaximumWidth(420);
+    nightly->addWidget(m_ytdlpNightly);
+    nightly->addWidget(m_ytdlpNightlyExplanation);
+    groupTwo->addLayout(nightly);
     m_groups = new QBoxLayout(QBoxLayout::TopToBottom);
     m_groups->setSpacing(24);
     m_groups->addLayout(groupOne);
@@ -144,6 +163,8 @@ QWidget *SettingsView::makeSettingsCard()
     // Off: the window no longer looks for newer tools by itself; "Check update" still does.
     connect(m_autoUpdateTools, &QCheckBox::toggled, this,
             [this](bool on) { ToolSettings(*m_storage).setAutoUpdateTools(on); });
+    connect(m_ytdlpNightly, &QCheckBox::toggled, this,
+            [this](bool on) { runDetached(switchYtdlpChannel(on), QStringLiteral("Changing yt-dlp's channel")); });
     connect(m_minimizeToTray, &QCheckBox::toggled, this, [this](bool on) {
         m_storage->setIsMinimizeToTray(on);
         // The tray icon comes and goes with the setting, at once.
@@ -268,4 +289,32 @@ void SettingsView::chooseLanguage(const AppLocale &row)
     m_storage->setLocale(row.code());
     // Every text of the application changes at once.
     m_theme.setLocale(row.code());
+}
+
+QCoro::Task<void> SettingsView::switchYtdlpChannel(bool nightly)
+{
+    const YtDlpChannel channel = nightly ? YtDlpChannel::nightly : YtDlpChannel::stable;
+    ToolSettings(*m_storage).setYtdlpChannel(channel);
+    QPointer<SettingsView> self(this);
+    // The window shows its download screen for what the check finds due, as for every check.
+    // No shared pointer is held across the wait: the flow ends with the registry.
+    ToolUpdateFlow *flow = m_registry.get<ToolUpdateFlow>().get();
+    auto checking = flow->check();
+    ToolCheck check = co_await checking;
+    if (!self)
+        co_return;
+    if (!check.fromService && check.ytDlpChannel != channel) {
+        // That was a check begun before the change (the window's own, or one for an earlier
+        // change of the switch), which this one joined.
+        auto again = flow->check();
+        check = co_await again;
+        if (!self)
+            co_return;
+    }
+    const ToolStatus *ytDlp = check.tool(QStringLiteral("yt-dlp"));
+    if (ytDlp && ytDlp->checkFailed)
+        InfoBar::display(this, l10n().cannotCheckForUpdates(), InfoBar::Severity::error, ytDlp->note);
+    else if (!check.toolsDue() && check.error.isEmpty())
+        InfoBar::display(this, l10n().lastVersionInstalled(), InfoBar::Severity::success);
+    Q_EMIT channelUpdateChecked();
 }

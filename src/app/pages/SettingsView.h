@@ -3,6 +3,7 @@
 
 #include "frame/AppLocale.h"
 
+#include <QCoro/QCoroTask>
 #include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
@@ -46,9 +47,16 @@ public:
     QCheckBox *useExternalPlayerBox() const { return m_useExternalPlayer; }
     QCheckBox *minimizeToTrayBox() const { return m_minimizeToTray; }
     QCheckBox *autoUpdateToolsBox() const { return m_autoUpdateTools; }
+    QCheckBox *ytdlpNightlyBox() const { return m_ytdlpNightly; }
+    QLabel *ytdlpNightlyExplanation() const { return m_ytdlpNightlyExplanation; }
     CustomDropDownButton *languageButton() const { return m_languageButton; }
     QFileDialog *folderDialog() const { return m_folderDialog; }
     QString shownFolder() const { return m_folder; }
+
+Q_SIGNALS:
+    // The update that a change of yt-dlp's channel started has been checked; when something
+    // was due, the window's download screen is fetching it.
+    void channelUpdateChecked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,6 +71,8 @@ private:
     void showFolder(const QString &message = {});
     void elidePath();
     void updateGroupDirection();
+    // Stores yt-dlp's channel and starts the update to its newest release.
+    QCoro::Task<void> switchYtdlpChannel(bool nightly);
 
     ServiceRegistry &m_registry;
     AppTheme &m_theme;
@@ -80,6 +90,8 @@ private:
     QCheckBox *m_useExternalPlayer = nullptr;
     QCheckBox *m_minimizeToTray = nullptr;
     QCheckBox *m_autoUpdateTools = nullptr;
+    QCheckBox *m_ytdlpNightly = nullptr;
+    QLabel *m_ytdlpNightlyExplanation = nullptr;
     QBoxLayout *m_groups = nullptr;
     CustomDropDownButton *m_languageButton = nullptr;
     QPointer<QFileDialog> m_folderDialog;

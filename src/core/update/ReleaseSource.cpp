@@ -42,8 +42,9 @@ QUrl sibling(const QUrl &url, const QString &name)
 }
 } // namespace
 
-ReleaseSource::ReleaseSource(HttpClient &http, QString ytDlpBase, QString denoBase, QByteArray ytDlpSigningKey)
-    : m_http(http), m_ytDlpBase(withoutTrailingSlash(std::move(ytDlpBase))),
+ReleaseSource::ReleaseSource(HttpClient &http, YtDlpChannel ytDlpChannel, QString ytDlpBase, QString denoBase,
+                             QByteArray ytDlpSigningKey)
+    : m_http(http), m_ytDlpChannel(ytDlpChannel), m_ytDlpBase(withoutTrailingSlash(std::move(ytDlpBase))),
       m_denoBase(withoutTrailingSlash(std::move(denoBase))), m_ytDlpSigningKey(std::move(ytDlpSigningKey))
 {
 }
@@ -94,7 +95,10 @@ QCoro::Task<ReleaseSource::Fetched> ReleaseSource::fetchSmall(QString tool, QStr
 
 QCoro::Task<ReleaseAsset> ReleaseSource::latestYtDlp(QString assetName)
 {
-    const QString tool = QStringLiteral("yt-dlp");
+    // Messages name the channel when it is not the usual one.
+    const QString tool = m_ytDlpChannel == YtDlpChannel::stable
+                             ? QStringLiteral("yt-dlp")
+                             : QStringLiteral("yt-dlp %1").arg(YtDlpChannels::name(m_ytDlpChannel));
     if (assetName.isEmpty())
         fail(QStringLiteral("yt-dlp publishes no program for this machine (the zip application needs Python 3.9 or later)"));
     // Tasks are named before they are awaited: GCC 12 mishandles temporaries inside a co_await.
@@ -113,14 +117,15 @@ QCoro::Task<ReleaseAsset> ReleaseSource::latestYtDlp(QString assetName)
         fail(QString::fromUtf8(error.what()));
     }
     ReleaseAsset asset;
-    asset.tool = tool;
+    asset.tool = QStringLiteral("yt-dlp");
+    asset.channel = m_ytDlpChannel;
     asset.name = assetName;
     asset.version = releaseTag(list.url);
     asset.url = sibling(list.url, assetName);
     asset.sha256 = ChecksumList::sha256Of(list.body, assetName);
     if (asset.sha256.isEmpty())
         fail(QStringLiteral("yt-dlp's signed SHA2-256SUMS has no line for %1").arg(assetName));
-    qDebug().noquote() << QStringLiteral("newest yt-dlp: %1 %2").arg(asset.version, asset.url.toString());
+    qDebug().noquote() << QStringLiteral("newest %1: %2 %3").arg(tool, asset.version, asset.url.toString());
     co_return asset;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "update/YtDlpChannel.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -25,6 +27,7 @@ struct ReleaseAsset
     QString version; // from the release's address; empty when it does not tell
     QUrl url;        // in the same release as the digest
     QString sha256;  // lower-case hex, from a list whose check passed
+    YtDlpChannel channel = YtDlpChannel::stable; // yt-dlp's channel the release belongs to
 };
 
 // The makers' release pages: "<base>/latest/download/<file>", which redirects to the newest
@@ -35,7 +38,9 @@ class ReleaseSource final
 public:
     static constexpr qint64 maxListBytes = 1024 * 1024;
 
-    ReleaseSource(HttpClient &http, QString ytDlpBase, QString denoBase, QByteArray ytDlpSigningKey);
+    // `ytDlpBase` holds the releases of `ytDlpChannel`; every channel is checked the same way.
+    ReleaseSource(HttpClient &http, YtDlpChannel ytDlpChannel, QString ytDlpBase, QString denoBase,
+                  QByteArray ytDlpSigningKey);
 
     // The yt-dlp program for this machine: the standalone builds for x86-64 and ARM64, else
     // the zip application when Python 3.9 or later is there; empty when none fits.
@@ -58,6 +63,7 @@ private:
     QCoro::Task<Fetched> fetchSmall(QString tool, QString base, QString file);
 
     HttpClient &m_http;
+    YtDlpChannel m_ytDlpChannel;
     QString m_ytDlpBase;
     QString m_denoBase;
     QByteArray m_ytDlpSigningKey;

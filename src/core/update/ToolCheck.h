@@ -30,6 +30,11 @@ struct ToolCheck
     std::optional<UpdateInfo> answer;
     bool applicationUpdate = false;
     QList<ToolStatus> tools;
+    // yt-dlp's channel that updates follow, and the one Lumora's copy came from (none when the
+    // copy in use is not Lumora's). They differ after the channel was changed: the next update
+    // installs the newest release of the chosen one, even an older one.
+    YtDlpChannel ytDlpChannel = YtDlpChannel::stable;
+    std::optional<YtDlpChannel> ytDlpCopyChannel;
     // What the release pages offer and is due.
     std::optional<ReleaseAsset> ytDlpRelease;
     std::optional<ReleaseAsset> denoRelease;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "update/YtDlpChannel.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -10,6 +12,13 @@ class StorageService;
 // (from the build); a mirror or a test server can stand in for them.
 namespace ToolSettingsKey {
 inline constexpr char ytdlpReleaseUrl[] = "ytdlpReleaseUrl";
+inline constexpr char ytdlpNightlyReleaseUrl[] = "ytdlpNightlyReleaseUrl";
+// The channel yt-dlp updates follow: "stable" (the default) or "nightly".
+inline constexpr char ytdlpChannel[] = "ytdlpChannel";
+// The channel Lumora's yt-dlp came from, and that of the copy it replaced (the rollback's), so
+// that a change of channel is seen by every Lumora program.
+inline constexpr char ytdlpInstalledChannel[] = "ytdlpInstalledChannel";
+inline constexpr char ytdlpPreviousChannel[] = "ytdlpPreviousChannel";
 inline constexpr char denoReleaseUrl[] = "denoReleaseUrl";
 // An armored OpenPGP public key file that replaces the shipped yt-dlp release key.
 inline constexpr char ytdlpSigningKeyFile[] = "ytdlpSigningKeyFile";
@@ -29,7 +38,18 @@ class ToolSettings final
 public:
     explicit ToolSettings(StorageService &storage) : m_storage(storage) {}
 
-    QString ytdlpReleaseUrl() const;
+    // The release pages of `channel`.
+    QString ytdlpReleaseUrl(YtDlpChannel channel) const;
+    // Stable unless nightly is stored.
+    YtDlpChannel ytdlpChannel() const;
+    void setYtdlpChannel(YtDlpChannel channel);
+    // Copies installed before channels existed came from stable.
+    YtDlpChannel installedYtdlpChannel() const;
+    YtDlpChannel previousYtdlpChannel() const;
+    // A new copy from `channel` is in use; the one it replaced, if any, is now the previous one.
+    void recordYtdlpInstall(YtDlpChannel channel, bool replacedACopy);
+    // The previous copy and the one in use changed places.
+    void swapYtdlpChannels();
     QString denoReleaseUrl() const;
     QString ytdlpSigningKeyFile() const;
     bool autoUpdateTools() const;

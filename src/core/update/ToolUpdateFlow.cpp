@@ -64,9 +64,11 @@ QCoro::Task<void> installYtDlp(HttpClient *http, StorageService *storage, ToolLo
                                ToolFetchStep::OnProgress onProgress)
 {
     ToolInstaller installer(*http, locator->toolFolder());
+    const bool replacesACopy = QFileInfo(locator->ownYtDlp()).isFile();
     auto installing = installer.installYtDlp(asset, PlatformInfo::ytDlpFileName(), onProgress);
     const QString version = co_await installing;
     storage->setYtdlpVersion(version);
+    ToolSettings(*storage).recordYtdlpInstall(asset.channel, replacesACopy);
     locator->remember(locator->ownYtDlp(), version);
 }
 
@@ -226,13 +228,19 @@ QCoro::Task<ToolCheck> ToolUpdateFlow::checkReleases()
     const ToolSettings settings(m_storage);
     QString keyError;
     const QByteArray key = ytDlpSigningKey(&keyError);
-    ReleaseSource source(m_http, settings.ytdlpReleaseUrl(), settings.denoReleaseUrl(), key);
+    const YtDlpChannel channel = settings.ytdlpChannel();
+    result.ytDlpChannel = channel;
+    ReleaseSource source(m_http, channel, settings.ytdlpReleaseUrl(channel), settings.denoReleaseUrl(), key);
     const QString architecture = QSysInfo::currentCpuArchitecture();
     QStringList errors;
 
-    // yt-dlp: due when the newest release is later than the copy in use.
+    // yt-dlp: due when the newest release of the channel is later than the copy in use, or
+    // when Lumora's copy came from the other channel (then even when it is older).
     const ToolProbe ytDlp = m_locator.ytDlp();
     ToolStatus yt{QStringLiteral("yt-dlp"), ytDlp.path, ytDlp.version, ytDlp.lumoraCopy, {}, false, ytDlp.problem};
+    if (ytDlp.lumoraCopy)
+        result.ytDlpCopyChannel = settings.installedYtdlpChannel();
+    const bool channelChanged = result.ytDlpCopyChannel && *result.ytDlpCopyChannel != channel;
     QString assetName = ReleaseSource::ytDlpAssetName(architecture, false);
     if (assetName.isEmpty()) {
         const bool python = co_await hasPython39();
@@ -254,7 +262,11 @@ QCoro::Task<ToolCheck> ToolUpdateFlow::checkReleases()
         yt.newest = ytDlpAsset->version;
         if (!ytDlp.usable())
             yt.updateDue = true;
-        else if (!ytDlpAsset->version.isEmpty())
+        else if (channelChanged) {
+            yt.updateDue = true;
+            yt.note = QStringLiteral("the copy in use is from the %1 channel")
+                          .arg(YtDlpChannels::name(*result.ytDlpCopyChannel));
+        } else if (!ytDlpAsset->version.isEmpty())
             yt.updateDue = ToolVersion::isNewerYtDlp(ytDlpAsset->version, ytDlp.version);
         else if (!ytDlp.lumoraCopy) // the address tells no version: the signed program replaces the system's
             yt.updateDue = true;
@@ -374,8 +386,10 @@ QCoro::Task<QString> ToolUpdateFlow::rollback(QString tool)
     if (!self)
         co_return version;
     m_locator.remember(installer.pathOf(fileName), version);
-    if (!isDeno)
+    if (!isDeno) {
         m_storage.setYtdlpVersion(version);
+        ToolSettings(m_storage).swapYtdlpChannels();
+    }
     co_await afterInstall();
     co_return version;
 }

@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "LocalMediaServer.h"
+#include "ReleaseFixtures.h"
+#include "TestEnvironment.h"
+#include "UpdateFixtures.h"
 #include "WidgetTestMain.h"
 
 #include "data/StorageService.h"
@@ -14,10 +18,13 @@
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
 #include "frame/AppServices.h"
+#include "net/HttpClient.h"
+#include "update/ToolLocator.h"
 #include "update/ToolSettings.h"
 #include "update/ToolUpdateFlow.h"
 #include "update/UpdateService.h"
 #include "widgets/CustomDropDownButton.h"
+#include "widgets/InfoBar.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -26,7 +33,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QSignalSpy>
 #include <QToolButton>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(YtDlpChannel)
+Q_DECLARE_METATYPE(InfoBar::Severity)
 
 class SettingsPageTest : public QObject
 {
@@ -35,6 +48,10 @@ class SettingsPageTest : public QObject
     std::unique_ptr<ServiceRegistry> m_registry;
     std::unique_ptr<QMainWindow> m_window;
     std::unique_ptr<LumoraApp> m_app;
+    std::optional<TlsIdentity> m_identity;
+    OpenPgpTestKey m_releaseKey;
+    std::unique_ptr<LocalMediaServer> m_server;
+    std::unique_ptr<ReleasePages> m_pages;
 
     StorageService &storage() { return *m_registry->get<StorageService>(); }
     FileService &files() { return *m_registry->get<FileService>(); }
@@ -71,7 +88,38 @@ class SettingsPageTest : public QObject
         return false;
     }
 
+    QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    // The release pages on a local HTTPS server the window's client trusts, Lumora's stable
+    // yt-dlp in use beside a Node 22 that it accepts, automatic checks off (only the switch asks).
+    void serveReleasePages()
+    {
+        m_server = std::make_unique<LocalMediaServer>();
+        QVERIFY(m_server->startTls(m_identity->certificate, m_identity->key));
+        m_registry->get<HttpClient>()->addTrustedCertificates({m_identity->certificate});
+        m_pages = std::make_unique<ReleasePages>(*m_server, m_releaseKey);
+        m_pages->configure(storage());
+        ToolSettings(storage()).setAutoUpdateTools(false);
+        const QString bin = makeTestFolder(QStringLiteral("bin"));
+        QVERIFY(StandIn::install(bin + QStringLiteral("/node"), StandIn::node(QStringLiteral("22.11.0"))));
+        auto locator = m_registry->get<ToolLocator>();
+        locator->setSearchPath({bin});
+        QVERIFY(StandIn::install(locator->ownYtDlp(), StandIn::ytDlp(QStringLiteral("2025.11.12"))));
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        m_identity = makeLocalTlsIdentity(makeTestFolder(QStringLiteral("tls")), &error);
+        QVERIFY2(m_identity, qPrintable(error));
+        QVERIFY2(m_releaseKey.create(makeTestFolder(QStringLiteral("release-key")), &error), qPrintable(error));
+    }
+
     void init()
     {
         useFreshAppPaths();
@@ -84,6 +132,8 @@ private Q_SLOTS:
     {
         m_app.reset();
         m_window.reset();
+        m_pages.reset();
+        m_server.reset();
         m_registry.reset();
     }
 
@@ -144,6 +194,90 @@ private Q_SLOTS:
         view->autoUpdateToolsBox()->click();
         QVERIFY(ToolSettings(storage()).autoUpdateTools());
         QVERIFY(flow->isAutomaticCheckDue());
+    }
+
+    void nightlySwitchInstallsTheChosenChannel()
+    {
+        serveReleasePages();
+        const QByteArray stable = StandIn::ytDlp(QStringLiteral("2025.11.12"));
+        const QByteArray nightly = StandIn::ytDlp(QStringLiteral("2025.11.30.232843"));
+        m_pages->publishYtDlp({QStringLiteral("2025.11.12"), stable});
+        PublishedYtDlp nightlyRelease{QStringLiteral("2025.11.30.232843"), nightly};
+        nightlyRelease.channel = YtDlpChannel::nightly;
+        m_pages->publishYtDlp(nightlyRelease);
+        const QString program = m_registry->get<ToolLocator>()->ownYtDlp();
+        startApp();
+        SettingsView *view = openSettings();
+        QCheckBox *box = view->ytdlpNightlyBox();
+        QVERIFY(!box->isChecked());
+        QCOMPARE(box->text(), QStringLiteral("Use yt-dlp's nightly builds"));
+        QCOMPARE(box->accessibleName(), box->text());
+        QCOMPARE(box->accessibleDescription(), view->ytdlpNightlyExplanation()->text());
+        QVERIFY(view->ytdlpNightlyExplanation()->text().startsWith(QStringLiteral("Nightly builds fix sites")));
+        QVERIFY(box->focusPolicy() & Qt::TabFocus);
+
+        // From the keyboard: the choice is stored at once, and the window's download screen
+        // installs the newest nightly build.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(box->isChecked());
+        QCOMPARE(ToolSettings(storage()).ytdlpChannel(), YtDlpChannel::nightly);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->home().isShowingSplash(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(program), nightly, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->home().isShowingSplash(), 30000);
+        QCOMPARE(ToolSettings(storage()).installedYtdlpChannel(), YtDlpChannel::nightly);
+
+        // Off again: the older stable release comes back.
+        view = openSettings();
+        QVERIFY(view->ytdlpNightlyBox()->isChecked());
+        view->ytdlpNightlyBox()->click();
+        QCOMPARE(ToolSettings(storage()).ytdlpChannel(), YtDlpChannel::stable);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(program), stable, 30000);
+        QCOMPARE(readFile(program + QStringLiteral(".previous")), nightly);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->home().isShowingSplash(), 30000);
+        QCOMPARE(ToolSettings(storage()).installedYtdlpChannel(), YtDlpChannel::stable);
+    }
+
+    void nightlySwitchSaysWhatTheCheckFound_data()
+    {
+        QTest::addColumn<bool>("published"); // the nightly pages have a build
+        QTest::addColumn<YtDlpChannel>("installedFrom");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<InfoBar::Severity>("severity");
+        QTest::newRow("nightly already in use") << true << YtDlpChannel::nightly << QStringLiteral("Last version installed")
+                                                << InfoBar::Severity::success;
+        QTest::newRow("nightly pages unreachable") << false << YtDlpChannel::stable
+                                                   << QStringLiteral("Cannot check for updates") << InfoBar::Severity::error;
+    }
+
+    void nightlySwitchSaysWhatTheCheckFound()
+    {
+        QFETCH(bool, published);
+        QFETCH(YtDlpChannel, installedFrom);
+        QFETCH(QString, title);
+        QFETCH(InfoBar::Severity, severity);
+        serveReleasePages();
+        const QString program = m_registry->get<ToolLocator>()->ownYtDlp();
+        const QByteArray inUse = readFile(program);
+        ToolSettings(storage()).recordYtdlpInstall(installedFrom, false);
+        if (published) {
+            PublishedYtDlp release{QStringLiteral("2025.11.12"), inUse};
+            release.channel = YtDlpChannel::nightly;
+            m_pages->publishYtDlp(release);
+        }
+        startApp();
+        SettingsView *view = openSettings();
+        QSignalSpy checked(view, &SettingsView::channelUpdateChecked);
+        view->ytdlpNightlyBox()->click();
+        QVERIFY(checked.wait(30000));
+        InfoBar *bar = InfoBar::current(view);
+        QVERIFY(bar);
+        QCOMPARE(bar->title(), title);
+        QCOMPARE(bar->severity(), severity);
+        QVERIFY(!m_app->home().isShowingSplash());
+        // The choice stays (a later check tries again); the copy in use stays too.
+        QCOMPARE(ToolSettings(storage()).ytdlpChannel(), YtDlpChannel::nightly);
+        QCOMPARE(readFile(program), inUse);
     }
 
     void trayFollowsTheSwitch()

@@ -25,6 +25,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(YtDlpChannel)
+
 // The tools from the makers' release pages, against a local HTTPS stand-in for them: what a
 // check finds, what a fetch installs, every way a release is refused, rollback, the rules of
 // the automatic check and the JavaScript runtime yt-dlp is given.
@@ -180,11 +182,121 @@ private Q_SLOTS:
         QVERIFY2(error.contains(QStringLiteral("no previous copy of deno")), qPrintable(error));
     }
 
+    void channelChangeInstallsTheNewestOfThatChannel()
+    {
+        const QString stableVersion = QStringLiteral("2025.11.12");
+        const QString nightlyVersion = QStringLiteral("2025.11.30.232843");
+        const QByteArray stable = StandIn::ytDlp(stableVersion);
+        const QByteArray nightly = StandIn::ytDlp(nightlyVersion);
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(QStringLiteral("22.11.0"))));
+        m_pages->publishYtDlp({stableVersion, stable});
+        m_pages->publishYtDlp({nightlyVersion, nightly, QStringLiteral("yt-dlp_linux"), true, {}, nullptr,
+                               YtDlpChannel::nightly});
+        QCOMPARE(fetch(QCoro::waitFor(m_flow->check())), QString());
+        QCOMPARE(readFile(m_locator->ownYtDlp()), stable);
+        ToolSettings settings(m_fixture.storage());
+        QCOMPARE(settings.installedYtdlpChannel(), YtDlpChannel::stable);
+
+        // To nightly: its newest build, from its own pages, checked the same way.
+        settings.setYtdlpChannel(YtDlpChannel::nightly);
+        const qsizetype earlier = m_fixture.server().requestLog().size();
+        ToolCheck check = QCoro::waitFor(m_flow->check());
+        QVERIFY2(check.error.isEmpty(), qPrintable(check.error));
+        QCOMPARE(check.ytDlpChannel, YtDlpChannel::nightly);
+        QCOMPARE(check.ytDlpCopyChannel, std::optional<YtDlpChannel>(YtDlpChannel::stable));
+        QCOMPARE(check.tool(QStringLiteral("yt-dlp"))->newest, nightlyVersion);
+        QVERIFY(check.tool(QStringLiteral("yt-dlp"))->updateDue);
+        QCOMPARE(fetch(check), QString());
+        const QStringList requests = m_fixture.server().requestLog().mid(earlier);
+        for (const QString &file : {QStringLiteral("SHA2-256SUMS"), QStringLiteral("SHA2-256SUMS.sig"),
+                                    QStringLiteral("yt-dlp_linux")})
+            QVERIFY2(requests.contains(QStringLiteral("GET ") + m_pages->ytDlpFilePath(file, YtDlpChannel::nightly)),
+                     qPrintable(requests.join(QLatin1Char('\n'))));
+        QVERIFY2(requests.filter(QStringLiteral("/yt-dlp/yt-dlp/")).isEmpty(), qPrintable(requests.join(QLatin1Char('\n'))));
+        QCOMPARE(readFile(m_locator->ownYtDlp()), nightly);
+        QCOMPARE(readFile(m_locator->ownYtDlp() + QStringLiteral(".previous")), stable);
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), nightlyVersion);
+        QCOMPARE(settings.installedYtdlpChannel(), YtDlpChannel::nightly);
+        QCOMPARE(settings.previousYtdlpChannel(), YtDlpChannel::stable);
+        QVERIFY(!QCoro::waitFor(m_flow->check()).toolsDue());
+
+        // Back to stable: its newest release, although the nightly in use is later.
+        settings.setYtdlpChannel(YtDlpChannel::stable);
+        check = QCoro::waitFor(m_flow->check());
+        QVERIFY2(check.error.isEmpty(), qPrintable(check.error));
+        QCOMPARE(check.tool(QStringLiteral("yt-dlp"))->newest, stableVersion);
+        QVERIFY(check.tool(QStringLiteral("yt-dlp"))->updateDue);
+        QVERIFY2(check.tool(QStringLiteral("yt-dlp"))->note.contains(QStringLiteral("from the nightly channel")),
+                 qPrintable(check.tool(QStringLiteral("yt-dlp"))->note));
+        QCOMPARE(fetch(check), QString());
+        QCOMPARE(readFile(m_locator->ownYtDlp()), stable);
+        QCOMPARE(readFile(m_locator->ownYtDlp() + QStringLiteral(".previous")), nightly);
+        QCOMPARE(m_locator->ytDlp().version, stableVersion);
+        QCOMPARE(settings.installedYtdlpChannel(), YtDlpChannel::stable);
+        QCOMPARE(settings.previousYtdlpChannel(), YtDlpChannel::nightly);
+        QVERIFY(!QCoro::waitFor(m_flow->check()).toolsDue());
+
+        // A rollback brings the nightly back, and its channel with it: stable is due again.
+        QString version;
+        QCOMPARE(QCoro::waitFor(errorOf(m_flow->rollback(QStringLiteral("yt-dlp")), &version)), QString());
+        QCOMPARE(version, nightlyVersion);
+        QCOMPARE(settings.installedYtdlpChannel(), YtDlpChannel::nightly);
+        QCOMPARE(settings.previousYtdlpChannel(), YtDlpChannel::stable);
+        QVERIFY(QCoro::waitFor(m_flow->check()).tool(QStringLiteral("yt-dlp"))->updateDue);
+    }
+
+    void sameChannelCheckNeverDowngrades_data()
+    {
+        QTest::addColumn<YtDlpChannel>("channel");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("published");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("stable, newer in use") << YtDlpChannel::stable << QStringLiteral("2025.12.01")
+                                              << QStringLiteral("2025.11.12") << false;
+        QTest::newRow("stable, older in use") << YtDlpChannel::stable << QStringLiteral("2025.11.12")
+                                              << QStringLiteral("2025.12.01") << true;
+        QTest::newRow("nightly, later build in use") << YtDlpChannel::nightly << QStringLiteral("2025.11.30.232843")
+                                                     << QStringLiteral("2025.11.30.101010") << false;
+        QTest::newRow("nightly, newer day in use") << YtDlpChannel::nightly << QStringLiteral("2025.12.01.000512")
+                                                   << QStringLiteral("2025.11.30.232843") << false;
+        QTest::newRow("nightly, older build in use") << YtDlpChannel::nightly << QStringLiteral("2025.11.30.101010")
+                                                     << QStringLiteral("2025.11.30.232843") << true;
+        QTest::newRow("nightly, same build in use") << YtDlpChannel::nightly << QStringLiteral("2025.11.30.232843")
+                                                    << QStringLiteral("2025.11.30.232843") << false;
+    }
+
+    void sameChannelCheckNeverDowngrades()
+    {
+        QFETCH(YtDlpChannel, channel);
+        QFETCH(QString, installed);
+        QFETCH(QString, published);
+        QFETCH(bool, due);
+        // Lumora's copy from the channel followed.
+        QVERIFY(StandIn::install(m_locator->ownYtDlp(), StandIn::ytDlp(installed)));
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(QStringLiteral("22.11.0"))));
+        ToolSettings settings(m_fixture.storage());
+        settings.setYtdlpChannel(channel);
+        settings.recordYtdlpInstall(channel, false);
+        PublishedYtDlp release{published, StandIn::ytDlp(published)};
+        release.channel = channel;
+        m_pages->publishYtDlp(release);
+
+        const ToolCheck check = QCoro::waitFor(m_flow->check());
+        QVERIFY2(check.error.isEmpty(), qPrintable(check.error));
+        QCOMPARE(check.tool(QStringLiteral("yt-dlp"))->newest, published);
+        QCOMPARE(check.tool(QStringLiteral("yt-dlp"))->updateDue, due);
+        QCOMPARE(check.ytDlpRelease.has_value(), due);
+        QVERIFY(!m_fixture.server().requestLog().filter(ReleasePages::ytDlpBasePath(channel)).isEmpty());
+    }
+
     void refusedReleaseInstallsNothing_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("mentions");
         QTest::newRow("list signed by another key") << QStringLiteral("other signer") << QStringLiteral("does not verify");
+        QTest::newRow("nightly list signed by another key")
+            << QStringLiteral("nightly other signer") << QStringLiteral("does not verify");
+        QTest::newRow("nightly digest differs") << QStringLiteral("nightly digest") << QStringLiteral("SHA-256 digest of yt-dlp_linux");
         QTest::newRow("list without the program's line") << QStringLiteral("unlisted") << QStringLiteral("no line for yt-dlp_linux");
         QTest::newRow("digest differs") << QStringLiteral("digest") << QStringLiteral("SHA-256 digest of yt-dlp_linux");
         QTest::newRow("program does not run") << QStringLiteral("broken") << QStringLiteral("does not run");
@@ -212,6 +324,13 @@ private Q_SLOTS:
                                                                   : StandIn::ytDlp(QStringLiteral("2025.11.12"))};
         if (denoFault)
             release.program = installed;
+        // The nightly faults: the user has just chosen nightly builds.
+        if (fault.startsWith(QLatin1String("nightly "))) {
+            fault.remove(0, 8);
+            ToolSettings(m_fixture.storage()).setYtdlpChannel(YtDlpChannel::nightly);
+            release.channel = YtDlpChannel::nightly;
+            release.version = QStringLiteral("2025.11.12.232843");
+        }
         if (fault == QLatin1String("other signer"))
             release.signer = &m_otherKey;
         if (fault == QLatin1String("unlisted"))
@@ -219,7 +338,7 @@ private Q_SLOTS:
         if (fault == QLatin1String("digest"))
             release.listedBytes = QByteArrayLiteral("another build");
         m_pages->publishYtDlp(release);
-        const QString programRoute = m_pages->ytDlpFilePath(QStringLiteral("yt-dlp_linux"));
+        const QString programRoute = m_pages->ytDlpFilePath(QStringLiteral("yt-dlp_linux"), release.channel);
         if (fault == QLatin1String("cut"))
             m_fixture.server().setCutOffAfter(programRoute, 40);
         if (fault == QLatin1String("hang")) {
@@ -251,6 +370,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(AppPaths::resourceDirectory() + QStringLiteral("/evil")));
         QVERIFY(!QFileInfo::exists(QFileInfo(AppPaths::resourceDirectory()).absolutePath() + QStringLiteral("/evil")));
         QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("0.0.0"));
+        QCOMPARE(ToolSettings(m_fixture.storage()).installedYtdlpChannel(), YtDlpChannel::stable);
         QCOMPARE(m_locator->toolPaths().ytDlp, m_locator->ownYtDlp());
         QVERIFY(plain.requestLog().isEmpty());
     }
