@@ -5,10 +5,12 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
 #include <QSaveFile>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -31,6 +33,18 @@ constexpr KeyType kKnownKeys[] = {
     {SettingsKey::isUseExternalPlayer, ValueType::boolean},
     {SettingsKey::isShowPopup, ValueType::boolean},
 };
+
+// The container's object, or null when the file is missing or holds no JSON object.
+nlohmann::json readObject(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray content = file.readAll();
+    nlohmann::json parsed = nlohmann::json::parse(content.constData(), content.constData() + content.size(),
+                                                  nullptr, false);
+    return parsed.is_object() ? parsed : nlohmann::json();
+}
 
 bool hasType(const nlohmann::json &value, ValueType type)
 {
@@ -66,9 +80,10 @@ QString StorageService::filePath() const
 void StorageService::init()
 {
     QDir().mkpath(m_directory);
+    watchFile();
     QFile file(filePath());
     if (!file.exists()) {
-        scheduleWrite();
+        scheduleWrite(nlohmann::json::object());
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -96,7 +111,7 @@ void StorageService::init()
     if (!wrongKeys.isEmpty()) {
         keepUnreadableFileAside(QStringLiteral("these keys hold a value of the wrong type: ") +
                                 wrongKeys.join(QStringLiteral(", ")));
-        scheduleWrite(); // the readable values go into a new file
+        scheduleWrite(m_values); // the readable values go into a new file
     }
 }
 
@@ -139,24 +154,83 @@ nlohmann::json StorageService::value(const char *key) const
 
 void StorageService::write(const char *key, nlohmann::json value)
 {
-    m_values[key] = std::move(value);
-    scheduleWrite();
+    m_values[key] = value;
+    scheduleWrite(nlohmann::json{{key, std::move(value)}});
     Q_EMIT valueChanged(QString::fromLatin1(key));
 }
 
-void StorageService::scheduleWrite()
+void StorageService::scheduleWrite(nlohmann::json changes)
 {
-    const quint64 generation = ++m_generation;
-    auto bytes = std::make_shared<QByteArray>(QByteArray::fromStdString(m_values.dump(2)));
-    const QString path = filePath();
-    m_writer.start([this, generation, bytes, path] {
-        // A newer snapshot is queued behind this one: let it do the writing.
-        if (generation != m_generation.load())
+    const quint64 number = ++m_writeNumber;
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        m_keysInFlight.insert(QString::fromStdString(it.key()), number);
+    {
+        std::lock_guard guard(m_pendingMutex);
+        m_pendingChanges.update(changes);
+        m_pendingUpTo = number;
+        if (m_writeQueued)
             return;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-            qWarning().noquote() << QStringLiteral("Settings: cannot write %1: %2").arg(path, file.errorString());
+        m_writeQueued = true;
+    }
+    const QString path = filePath();
+    m_writer.start([this, path] {
+        nlohmann::json changes;
+        quint64 upTo = 0;
+        {
+            std::lock_guard guard(m_pendingMutex);
+            changes = std::exchange(m_pendingChanges, nlohmann::json::object());
+            upTo = m_pendingUpTo;
+            m_writeQueued = false;
+        }
+        {
+            // Another program may write the file too: read, change and replace it as one step.
+            QLockFile lock(path + QStringLiteral(".lock"));
+            lock.setStaleLockTime(10000);
+            if (!lock.tryLock(10000))
+                qWarning().noquote() << QStringLiteral("Settings: %1 stays locked; writing without the lock").arg(path);
+            nlohmann::json onDisk = readObject(path);
+            if (onDisk.is_null())
+                onDisk = nlohmann::json::object();
+            onDisk.update(changes);
+            const QByteArray bytes = QByteArray::fromStdString(onDisk.dump(2));
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+                qWarning().noquote() << QStringLiteral("Settings: cannot write %1: %2").arg(path, file.errorString());
+        }
+        QMetaObject::invokeMethod(
+            this, [this, upTo] { m_keysInFlight.removeIf([upTo](QHash<QString, quint64>::iterator entry) { return entry.value() <= upTo; }); },
+            Qt::QueuedConnection);
     });
+}
+
+void StorageService::watchFile()
+{
+    // The file is replaced, not rewritten, so its folder is what tells of a change.
+    m_watcher.addPath(m_directory);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &StorageService::readOutsideChanges);
+}
+
+void StorageService::readOutsideChanges()
+{
+    const nlohmann::json onDisk = readObject(filePath());
+    if (onDisk.is_null())
+        return;
+    QStringList changed;
+    for (auto it = onDisk.begin(); it != onDisk.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (m_keysInFlight.contains(key))
+            continue; // the disk still holds what this program has just replaced
+        const bool wrongType = std::any_of(std::begin(kKnownKeys), std::end(kKnownKeys), [&](const KeyType &known) {
+            return it.key() == known.key && !hasType(it.value(), known.type);
+        });
+        auto mine = m_values.find(it.key());
+        if (wrongType || (mine != m_values.end() && *mine == it.value()))
+            continue;
+        m_values[it.key()] = it.value();
+        changed.append(key);
+    }
+    for (const QString &key : changed)
+        Q_EMIT valueChanged(key);
 }
 
 void StorageService::flush()

@@ -6,8 +6,11 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QFileSystemWatcher>
+#include <QHash>
 #include <QThreadPool>
 #include <atomic>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 // Settings keys; some are spelled so on purpose, stored files depend on them.
@@ -28,7 +31,9 @@ inline constexpr char websiteUrl[] = "websiteUrl";
 // The application's simple settings: a JSON object in the container "lumora_settings" of
 // the resource directory. Reads come from memory; every write is visible at once and is
 // written to disk in the background, in order, atomically (a crash leaves the old or the
-// new file, never a broken one).
+// new file, never a broken one). Several programs share the file: a write puts only the keys
+// this program changed into what is on disk at that moment, and a change another program
+// writes is read in and announced like a local one.
 class StorageService final : public QObject
 {
     Q_OBJECT
@@ -81,10 +86,22 @@ Q_SIGNALS:
 
 private:
     void keepUnreadableFileAside(const QString &reason);
-    void scheduleWrite();
+    // Writes these keys and values into the file as it is on disk then.
+    void scheduleWrite(nlohmann::json changes);
+    void watchFile();
+    void readOutsideChanges();
 
     QString m_directory;
     nlohmann::json m_values = nlohmann::json::object();
     QThreadPool m_writer;
-    std::atomic<quint64> m_generation{0};
+    // Keys written here that have not reached the disk yet (the file still holds their old
+    // value), with the number of their latest write.
+    QHash<QString, quint64> m_keysInFlight;
+    quint64 m_writeNumber = 0;
+    // Changes waiting for the writer thread; writes made while one waits join it.
+    std::mutex m_pendingMutex;
+    nlohmann::json m_pendingChanges = nlohmann::json::object();
+    quint64 m_pendingUpTo = 0;
+    bool m_writeQueued = false;
+    QFileSystemWatcher m_watcher;
 };

@@ -119,6 +119,48 @@ private Q_SLOTS:
         QCOMPARE(restarted.pathDonwload(), QStringLiteral("/path/499"));
     }
 
+    void twoProgramsKeepEachOthersWrites()
+    {
+        const QString directory = makeTestFolder(QStringLiteral("settings"));
+        StorageService window(directory);
+        window.init();
+        StorageService commandLine(directory);
+        commandLine.init();
+        QSignalSpy windowHears(&window, &StorageService::valueChanged);
+
+        commandLine.write("ytdlpChannel", "nightly");
+        commandLine.flush();
+        window.setThemeMode(2);
+        window.flush();
+
+        // Neither write replaced the other's key, and the window was told of the outside change.
+        StorageService restarted(directory);
+        restarted.init();
+        QCOMPARE(restarted.text("ytdlpChannel", {}), QStringLiteral("nightly"));
+        QCOMPARE(restarted.themeMode(), 2);
+        QTRY_COMPARE(window.text("ytdlpChannel", {}), QStringLiteral("nightly"));
+        QVERIFY(windowHears.contains(QVariantList{QStringLiteral("ytdlpChannel")}));
+        QTRY_COMPARE(commandLine.themeMode(), 2);
+    }
+
+    void ownWriteIsNotUndoneByTheFileItReplaces()
+    {
+        const QString directory = makeTestFolder(QStringLiteral("settings"));
+        StorageService storage(directory);
+        storage.init();
+        storage.flush();
+        QSignalSpy changes(&storage, &StorageService::valueChanged);
+        for (int i = 0; i < 50; ++i)
+            storage.setPathDonwload(QStringLiteral("/path/%1").arg(i));
+        storage.flush();
+        QCoreApplication::processEvents();
+        QTest::qWait(200); // lets the folder watcher report the writes
+        QCOMPARE(storage.pathDonwload(), QStringLiteral("/path/49"));
+        for (const QList<QVariant> &change : changes)
+            QCOMPARE(change.first().toString(), QString::fromLatin1(SettingsKey::pathDonwload));
+        QCOMPARE(changes.size(), 50); // one per write: none from reading its own file back
+    }
+
     void unknownKeysAreKept()
     {
         const QString directory = makeTestFolder(QStringLiteral("settings"));
