@@ -16,6 +16,7 @@
 #include "player/VideoPlayerProvider.h"
 #include "player/VideoPlayerScreen.h"
 #include "player/VideoPlayerView.h"
+#include "player/mpv/MpvLibrary.h"
 #include "player/mpv/MpvVideoEngine.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
@@ -32,7 +33,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <mpv/client.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -99,7 +99,7 @@ double median(QList<double> values)
 qint64 mpvInteger(MpvVideoEngine &engine, const char *name)
 {
     int64_t value = -1;
-    mpv_get_property(engine.core().handle(), name, MPV_FORMAT_INT64, &value);
+    mpv().getProperty(engine.core()->handle(), name, MPV_FORMAT_INT64, &value);
     return value;
 }
 } // namespace

@@ -12,7 +12,7 @@ class ServiceRegistry;
 // (its engine made on first use), and the desktop's media controls (with the artwork from
 // the thumbnail cache, which needs the registry's HttpClient). Registered under their own
 // types and under MusicPlayback and VideoPlayback. Needs the library and the settings in the
-// registry.
+// registry. Nothing here loads libmpv: each player starts its mpv core on its first play.
 namespace PlaybackStartup {
 struct Options
 {
@@ -22,7 +22,6 @@ struct Options
     std::unique_ptr<MediaControls> mediaControls;
 };
 
-// Throws MpvError when libmpv cannot start at all.
 void start(ServiceRegistry &registry, Options options = {});
 // "Raise" from the desktop's media controls brings `window` up.
 void setRaiseWindow(ServiceRegistry &registry, QWidget *window);

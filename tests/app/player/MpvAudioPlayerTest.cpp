@@ -179,7 +179,7 @@ private Q_SLOTS:
         player.play(clip(QStringLiteral("tone.m4a")));
         QVERIFY(completed.wait(10000));
         QCOMPARE(failed.count(), 0);
-        QVERIFY(player.core().hasNullAudio());
+        QVERIFY(player.core()->hasNullAudio());
         // The second file needs no second try and no second word.
         player.play(clip(QStringLiteral("tone.wav")));
         QVERIFY(completed.wait(10000));
