@@ -16,4 +16,6 @@ for i in $(seq "$runs"); do
   echo "run $i: $line"
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-echo "median: first paint $(median "${paints[@]}") ms, idle resident memory $(median "${rss[@]}") MB"
+spread() { printf '%s\n' "$@" | sort -n | awk 'NR==1 {low=$1} {high=$1} END {print low "–" high}'; }
+echo "median: first paint $(median "${paints[@]}") ms (spread $(spread "${paints[@]}"); target < 150 ms)," \
+  "idle resident memory $(median "${rss[@]}") MB (spread $(spread "${rss[@]}"); target < 50 MB)"

@@ -182,8 +182,12 @@ int main(int argc, char **argv)
         music->close();
         wait(300);
     }
-    std::printf("tap → audible playback (position advancing), 15 runs over mp3/m4a/wav: median %.1f ms, max %.1f ms"
+    // The first tap loads libmpv; every tap starts an mpv core, since closing gives it back.
+    std::printf("first tap → audible playback (position advancing), libmpv loaded and the player started then: %.1f ms"
                 " (target < 150 ms)\n",
+                latencies.first());
+    std::printf("tap → audible playback, 15 runs over mp3/m4a/wav, each starting a new mpv core: median %.1f ms, max"
+                " %.1f ms (target < 150 ms)\n",
                 median(latencies), *std::max_element(latencies.cbegin(), latencies.cend()));
 
     // 2. The clip for 20 s in the video screen.
@@ -247,7 +251,7 @@ int main(int argc, char **argv)
                     ourCpu / mpvCpu);
     else
         std::printf("CPU time over those seconds: Lumora %.2f s; mpv could not run\n", ourCpu);
-    std::printf("resident memory: idle %.1f MB, playing the clip %.1f MB, after closing %.1f MB (%+.1f MB against idle;"
+    std::printf("resident memory: idle %.1f MB (target < 50 MB), playing the clip %.1f MB, after closing %.1f MB (%+.1f MB against idle;"
                 " target within 20 MB); %.1f MB once the allocator has returned its free memory\n",
                 idleRss, playingRss, closedRss, closedRss - idleRss, trimmedRss);
     return 0;
