@@ -2,8 +2,10 @@
 
 #include "player/mpv/MpvError.h"
 #include "player/mpv/MpvLibrary.h"
+#include "platform/ProcessMemory.h"
 
 #include <QDebug>
+#include <QThreadPool>
 #include <QtMath>
 
 namespace {
@@ -105,9 +107,13 @@ void MpvAudioPlayer::stop()
 
 void MpvAudioPlayer::release()
 {
+    const bool started = m_core != nullptr;
     // Destroying the core stops what it played.
     m_core.reset();
     stop();
+    // Its decoders, buffers and threads are gone: that memory goes back.
+    if (started)
+        QThreadPool::globalInstance()->start(&ProcessMemory::returnFreeMemory);
 }
 
 void MpvAudioPlayer::pause()
