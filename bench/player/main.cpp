@@ -161,6 +161,7 @@ int main(int argc, char **argv)
     // 1. Tap on a finished audio record → the position advances.
     auto music = registry.get<MusicPlayerProvider>();
     QList<double> latencies;
+    double firstTapProcessorMs = -1;
     for (int run = 0; run < 15; ++run) {
         const qint64 id = tones.at(run % 3);
         QElapsedTimer clock;
@@ -169,6 +170,7 @@ int main(int argc, char **argv)
             if (position > 0 && at < 0)
                 at = double(clock.nsecsElapsed()) / 1e6;
         });
+        const double processorBefore = cpuSeconds();
         clock.start();
         registry.get<VideoPlayerProvider>()->stopPlayingVideo(); // as the row does before audio
         music->play(id, folder.id);
@@ -179,13 +181,15 @@ int main(int argc, char **argv)
             return 1;
         }
         latencies.append(at);
+        if (run == 0)
+            firstTapProcessorMs = (cpuSeconds() - processorBefore) * 1000.0;
         music->close();
         wait(300);
     }
     // The first tap loads libmpv; every tap starts an mpv core, since closing gives it back.
     std::printf("first tap → audible playback (position advancing), libmpv loaded and the player started then: %.1f ms"
-                " (target < 150 ms)\n",
-                latencies.first());
+                " (target < 150 ms), processor time meanwhile %.0f ms (all threads, in clock ticks)\n",
+                latencies.first(), firstTapProcessorMs);
     std::printf("tap → audible playback, 15 runs over mp3/m4a/wav, each starting a new mpv core: median %.1f ms, max"
                 " %.1f ms (target < 150 ms)\n",
                 median(latencies), *std::max_element(latencies.cbegin(), latencies.cend()));
