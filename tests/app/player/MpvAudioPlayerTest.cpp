@@ -183,6 +183,13 @@ private Q_SLOTS:
         // The second file needs no second try and no second word.
         player.play(clip(QStringLiteral("tone.wav")));
         QVERIFY(completed.wait(10000));
+        // Nor does the core started after a release.
+        player.release();
+        QVERIFY(!player.core());
+        player.play(clip(QStringLiteral("tone.mp3")));
+        QVERIFY(player.core()->hasNullAudio());
+        QVERIFY(completed.wait(10000));
+        QCOMPARE(failed.count(), 0);
     }
 
     void aNewSourceIsNotEndedByTheOldOne()

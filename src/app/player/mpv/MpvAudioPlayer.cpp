@@ -55,6 +55,11 @@ MpvCore &MpvAudioPlayer::startedCore()
             m_entry = entry;
     });
     connect(m_core.get(), &MpvCore::fileEnded, this, &MpvAudioPlayer::onFileEnded);
+    // No audio device for this core: the next cores do not look for one again.
+    const auto keepNullAudio = [this] { m_options.audioOutput = QStringLiteral("null"); };
+    if (m_core->hasNullAudio())
+        keepNullAudio();
+    connect(m_core.get(), &MpvCore::fellBackToNullAudio, this, keepNullAudio);
     return *m_core;
 }
 

@@ -54,6 +54,11 @@ MpvCore &MpvVideoEngine::startedCore()
         qDebug().noquote() << "Cannot play" << location << "-" << mpv().errorString(error);
         Q_EMIT failed(location, QString::fromUtf8(mpv().errorString(error)));
     });
+    // No audio device for this core: the next cores do not look for one again.
+    const auto keepNullAudio = [this] { m_options.audioOutput = QStringLiteral("null"); };
+    if (m_core->hasNullAudio())
+        keepNullAudio();
+    connect(m_core.get(), &MpvCore::fellBackToNullAudio, this, keepNullAudio);
     return *m_core;
 }
 
