@@ -81,8 +81,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lumora developers <maintainers@lumora.inval
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libmpv2 is named here: libApp loads it on the first play, so the shared library scan cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, libqt6svg6, libqt6network6, libssl3, ffmpeg, gpgv, hicolor-icon-theme")
+  "qt6-qpa-plugins, libqt6svg6, libqt6network6, libssl3, libmpv2, ffmpeg, gpgv, hicolor-icon-theme")
 # Debian's yt-dlp is used only until Lumora has fetched a current one; xdg-open opens folders
 # and mail links where the desktop offers no D-Bus service for them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "yt-dlp, xdg-utils, fonts-noto-core, fonts-wqy-microhei")

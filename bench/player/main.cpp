@@ -17,6 +17,7 @@
 #include "player/VideoPlayerProvider.h"
 #include "player/VideoPlayerScreen.h"
 #include "player/VideoPlayerView.h"
+#include "player/mpv/MpvLibrary.h"
 #include "player/mpv/MpvVideoEngine.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
@@ -33,7 +34,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <mpv/client.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -100,7 +100,7 @@ double median(QList<double> values)
 qint64 mpvInteger(MpvVideoEngine &engine, const char *name)
 {
     int64_t value = -1;
-    mpv_get_property(engine.core().handle(), name, MPV_FORMAT_INT64, &value);
+    mpv().getProperty(engine.core()->handle(), name, MPV_FORMAT_INT64, &value);
     return value;
 }
 } // namespace
@@ -162,6 +162,7 @@ int main(int argc, char **argv)
     // 1. Tap on a finished audio record → the position advances.
     auto music = registry.get<MusicPlayerProvider>();
     QList<double> latencies;
+    double firstTapProcessorMs = -1;
     for (int run = 0; run < 15; ++run) {
         const qint64 id = tones.at(run % 3);
         QElapsedTimer clock;
@@ -170,6 +171,7 @@ int main(int argc, char **argv)
             if (position > 0 && at < 0)
                 at = double(clock.nsecsElapsed()) / 1e6;
         });
+        const double processorBefore = cpuSeconds();
         clock.start();
         registry.get<VideoPlayerProvider>()->stopPlayingVideo(); // as the row does before audio
         music->play(id, folder.id);
@@ -180,11 +182,17 @@ int main(int argc, char **argv)
             return 1;
         }
         latencies.append(at);
+        if (run == 0)
+            firstTapProcessorMs = (cpuSeconds() - processorBefore) * 1000.0;
         music->close();
         wait(300);
     }
-    std::printf("tap → audible playback (position advancing), 15 runs over mp3/m4a/wav: median %.1f ms, max %.1f ms"
-                " (target < 150 ms)\n",
+    // The first tap loads libmpv; every tap starts an mpv core, since closing gives it back.
+    std::printf("first tap → audible playback (position advancing), libmpv loaded and the player started then: %.1f ms"
+                " (target < 150 ms), processor time meanwhile %.0f ms (all threads, in clock ticks)\n",
+                latencies.first(), firstTapProcessorMs);
+    std::printf("tap → audible playback, 15 runs over mp3/m4a/wav, each starting a new mpv core: median %.1f ms, max"
+                " %.1f ms (target < 150 ms)\n",
                 median(latencies), *std::max_element(latencies.cbegin(), latencies.cend()));
 
     // 2. The clip for 20 s in the video screen.
@@ -248,7 +256,7 @@ int main(int argc, char **argv)
                     ourCpu / mpvCpu);
     else
         std::printf("CPU time over those seconds: Lumora %.2f s; mpv could not run\n", ourCpu);
-    std::printf("resident memory: idle %.1f MB, playing the clip %.1f MB, after closing %.1f MB (%+.1f MB against idle;"
+    std::printf("resident memory: idle %.1f MB (target < 50 MB), playing the clip %.1f MB, after closing %.1f MB (%+.1f MB against idle;"
                 " target within 20 MB); %.1f MB once the allocator has returned its free memory\n",
                 idleRss, playingRss, closedRss, closedRss - idleRss, trimmedRss);
     return 0;

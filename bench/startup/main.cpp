@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the window program, as the runner does it, timed from the process's start to
 // the first painted frame of the window; then the resident memory of the idle window.
-// Prints one line: "first-paint-ms <n> idle-rss-mb <n>".
+// Prints one line: "first-paint-ms <n> idle-rss-mb <n> processor-ms-to-first-paint <n>".
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -36,14 +37,27 @@ double residentMegabytes()
     return 0;
 }
 
+// Processor time this process has used so far (all its threads): on a busy machine it tells
+// the work apart from the waiting.
+double processorMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
 class FirstPaint final : public QObject
 {
 public:
     double at = -1;
+    double processorAt = -1;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && at < 0)
+        if (event->type() == QEvent::Paint && at < 0) {
             at = sinceProcessStart();
+            processorAt = processorMilliseconds();
+        }
         return false;
     }
 };
@@ -63,7 +77,8 @@ int main(int argc, char **argv)
         return 1;
     }
     QTimer::singleShot(2500, &app, [&] {
-        std::printf("first-paint-ms %.0f idle-rss-mb %.1f\n", paint.at, residentMegabytes());
+        std::printf("first-paint-ms %.0f idle-rss-mb %.1f processor-ms-to-first-paint %.0f\n", paint.at,
+                    residentMegabytes(), paint.processorAt);
         QCoreApplication::exit(paint.at < 0 ? 1 : 0);
     });
     return app.exec();

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLibrary>
 #include <QLocale>
 #include <QPalette>
 #include <QScreen>
@@ -108,12 +107,9 @@ void NativeServices::registerAll(PlatformServiceRegistry &registry, QWidget *win
     else
         registry.markAbsent(QStringLiteral("notifications"), QStringLiteral("no notification server on the session bus"));
     registry.add(QStringLiteral("window_appearance"), new WindowAppearanceService(window));
-    {
-        QLibrary mpv(QStringLiteral("mpv"), 2);
-        registry.markLibraryOnly(QStringLiteral("video_engine_libraries"),
-                                 mpv.load() ? QStringLiteral("libmpv found (%1)").arg(mpv.fileName())
-                                            : QStringLiteral("libmpv not found: ") + mpv.errorString());
-    }
+    // Loading libmpv here would map it and its dependencies for the whole run.
+    registry.markLibraryOnly(QStringLiteral("video_engine_libraries"),
+                             QStringLiteral("libmpv, loaded by the application library on the first play"));
     registry.markAbsent(QStringLiteral("video_output"),
                         QStringLiteral("the application library draws video itself through libmpv"));
     registry.markLibraryOnly(QStringLiteral("object_store_library"),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/AppEntry.h"
 
+#include "frame/AfterFirstFrame.h"
 #include "frame/AppServices.h"
 #include "frame/HostServices.h"
 #include "frame/LumoraApp.h"
@@ -56,7 +57,13 @@ extern "C" LUMORA_APP_EXPORT int lumoraStart(QWidget *window, QObject *platformS
     g_app->home().setExitHandler([host, window = QPointer<QWidget>(window)] { host->destroyWindow(window); });
     // Links from the command line, and from later starts, go into the link field.
     host->connectLinks(&g_app->home());
-    PlaybackStartup::setRaiseWindow(*g_registry, window);
     setUpMainWindow(window);
+    AfterFirstFrame::run(window, [window = QPointer<QWidget>(window)] {
+        try {
+            PlaybackStartup::startMediaControls(*g_registry, window);
+        } catch (const std::exception &error) {
+            qWarning() << "The desktop's media controls could not start:" << error.what();
+        }
+    });
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "data/StorageService.h"
 #include "explorer/ExplorerPage.h"
 #include "explorer/LinkInputField.h"
+#include "frame/AfterFirstFrame.h"
 #include "frame/AppTheme.h"
 #include "frame/ClipboardLinkWatcher.h"
 #include "frame/HomeProvider.h"
@@ -136,11 +137,12 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
     connect(&m_versionTimer, &QTimer::timeout, this,
             [this] { runDetached(runVersionCheck(), QStringLiteral("Version check")); });
     m_versionTimer.start();
-    // After the first frame: the notification, then one update check.
-    QTimer::singleShot(0, this, [this] {
-        m_notificationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_notificationTitle = QStringLiteral("Lumora Youtube Downloader");
-        runDetached(runVersionCheck(), QStringLiteral("Version check"));
+    m_notificationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_notificationTitle = QStringLiteral("Lumora Youtube Downloader");
+    // One update check once the window is on the screen: it starts the tools' processes.
+    AfterFirstFrame::run(m_window, [home = QPointer<MyHomePage>(this)] {
+        if (home)
+            runDetached(home->runVersionCheck(), QStringLiteral("Version check"));
     });
 
     // Ctrl+L reaches the link field from anywhere in the window; links can be dropped anywhere.

@@ -28,6 +28,9 @@ public:
     // 0.0 (silent) to 1.0 (full).
     virtual void setVolume(double volume) = 0;
     virtual double volume() const = 0;
+    // Stops and gives back what the engine holds (its threads, buffers, audio device); the
+    // source and the volume stay, and the next play or resume starts the engine again.
+    virtual void release() = 0;
 
     virtual PlayerState state() const = 0;
     virtual QString source() const = 0;

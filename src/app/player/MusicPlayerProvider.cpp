@@ -155,14 +155,15 @@ void MusicPlayerProvider::close()
         m_isShowTrackList = false;
         Q_EMIT showTrackListChanged();
     }
-    m_player->stop();
+    // No track left: the engine gives back what it held until the next play.
+    m_player->release();
 }
 
 void MusicPlayerProvider::clearCurrentFile()
 {
     keepPosition();
     setCurrentFile(std::nullopt);
-    m_player->stop();
+    m_player->release();
 }
 
 std::optional<qint64> MusicPlayerProvider::keptPosition(qint64 fileId) const

@@ -50,10 +50,10 @@ public:
     // The play/pause button and the space bar: pauses while playing, else plays on.
     void playPause();
     // The bar's close button: no current record (the bar goes), the list shut, the player
-    // stopped. Where the record was is kept for the rest of the run: playing it again
-    // continues from there.
+    // stopped and released. Where the record was is kept for the rest of the run: playing it
+    // again continues from there.
     void close();
-    // A video starts: no current record and the player stopped.
+    // A video starts: no current record and the player stopped and released.
     void clearCurrentFile();
 
     AudioPlayer &player() { return *m_player; }

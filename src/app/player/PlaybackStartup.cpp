@@ -25,22 +25,21 @@ void PlaybackStartup::start(ServiceRegistry &registry, Options options)
         store, *music, [videoOptions = options.video] { return std::make_unique<MpvVideoEngine>(videoOptions); });
     registry.registerService(video);
     registry.registerService(std::static_pointer_cast<VideoPlayback>(video));
-
-    std::unique_ptr<MediaControls> controls =
-        options.mediaControls ? std::move(options.mediaControls) : createPlatformMediaControls();
-    registry.registerService(
-        std::make_shared<MediaControlsBridge>(std::move(controls), *music, *video, ThumbnailCache::shared(registry)));
 }
 
-void PlaybackStartup::setRaiseWindow(ServiceRegistry &registry, QWidget *window)
+void PlaybackStartup::startMediaControls(ServiceRegistry &registry, QWidget *window, std::unique_ptr<MediaControls> controls)
 {
-    if (!registry.contains<MediaControlsBridge>())
+    if (!registry.contains<MusicPlayerProvider>() || !registry.contains<VideoPlayerProvider>())
         return;
-    registry.get<MediaControlsBridge>()->setRaiseHandler([window = QPointer<QWidget>(window)] {
+    auto bridge = std::make_shared<MediaControlsBridge>(controls ? std::move(controls) : createPlatformMediaControls(),
+                                                        *registry.get<MusicPlayerProvider>(),
+                                                        *registry.get<VideoPlayerProvider>(), ThumbnailCache::shared(registry));
+    bridge->setRaiseHandler([window = QPointer<QWidget>(window)] {
         if (!window)
             return;
         window->showNormal();
         window->raise();
         window->activateWindow();
     });
+    registry.registerService(bridge);
 }

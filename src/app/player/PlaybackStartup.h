@@ -10,21 +10,20 @@ class QWidget;
 class ServiceRegistry;
 
 // Start-up of the players: the one audio player and the music player, the video player
-// (its engine made on first use), and the desktop's media controls (with the artwork from
-// the thumbnail cache, which needs the registry's HttpClient). Registered under their own
-// types and under MusicPlayback and VideoPlayback. Needs the library and the settings in the
-// registry.
+// (its engine made on first use), registered under their own types and under MusicPlayback
+// and VideoPlayback; then, apart, the desktop's media controls (with the artwork from the
+// thumbnail cache, which needs the registry's HttpClient). Needs the library and the settings
+// in the registry. Nothing here loads libmpv: each player starts its mpv core on its first play.
 namespace PlaybackStartup {
 struct Options
 {
     MpvCore::Options audio;                                          // mpv's own audio choice
     MpvCore::Options video{QString(), QStringLiteral("libmpv"), false}; // drawn into the views
-    // Defaults to the desktop's (MPRIS on Linux); tests hand in their own.
-    std::unique_ptr<MediaControls> mediaControls;
 };
 
-// Throws MpvError when libmpv cannot start at all.
 void start(ServiceRegistry &registry, Options options = {});
-// "Raise" from the desktop's media controls brings `window` up.
-void setRaiseWindow(ServiceRegistry &registry, QWidget *window);
+// Publishes the players to the desktop's media controls (MPRIS on Linux unless `controls` is
+// given), whose "Raise" brings `window` up. The window calls it after its first frame:
+// reaching the session bus takes round trips. Does nothing without players.
+void startMediaControls(ServiceRegistry &registry, QWidget *window, std::unique_ptr<MediaControls> controls = {});
 } // namespace PlaybackStartup

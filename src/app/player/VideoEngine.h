@@ -29,6 +29,9 @@ public:
     virtual void seek(qint64 positionMs) = 0;
     // 0.0 (silent) to 1.0 (full).
     virtual void setVolume(double volume) = 0;
+    // Stops and gives back what the engine holds (threads, decoders, buffers, the surface);
+    // the properties and the volume stay, and the next open starts the engine again.
+    virtual void release() = 0;
 
     virtual bool isPlaying() const = 0;
     virtual bool isPaused() const = 0;

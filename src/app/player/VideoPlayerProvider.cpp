@@ -165,8 +165,9 @@ void VideoPlayerProvider::stopPlayingVideo()
     ++m_playbackGeneration;
     setIsPlayingVideo(false);
     setIsMiniSizePlayingVideo(false);
+    // Nothing plays: the engine gives back what it held until the next video.
     if (m_engine)
-        m_engine->stop();
+        m_engine->release();
     cancelSubscriptions();
     // Nothing plays: no row shows itself as playing.
     setPlayingFile(std::nullopt);

@@ -180,10 +180,17 @@ private Q_SLOTS:
         player.play(clip(QStringLiteral("tone.m4a")));
         QVERIFY(completed.wait(10000));
         QCOMPARE(failed.count(), 0);
-        QVERIFY(player.core().hasNullAudio());
+        QVERIFY(player.core()->hasNullAudio());
         // The second file needs no second try and no second word.
         player.play(clip(QStringLiteral("tone.wav")));
         QVERIFY(completed.wait(10000));
+        // Nor does the core started after a release.
+        player.release();
+        QVERIFY(!player.core());
+        player.play(clip(QStringLiteral("tone.mp3")));
+        QVERIFY(player.core()->hasNullAudio());
+        QVERIFY(completed.wait(10000));
+        QCOMPARE(failed.count(), 0);
     }
 
     void aNewSourceIsNotEndedByTheOldOne()

@@ -9,13 +9,13 @@
 #include "player/VideoFrame.h"
 #include "player/VideoPlayerProvider.h"
 #include "player/mpv/MpvAudioPlayer.h"
+#include "player/mpv/MpvLibrary.h"
 #include "player/mpv/MpvVideoEngine.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QSignalSpy>
-#include <mpv/client.h>
 
 // The video drawn through libmpv's render API into one surface that moves between views of
 // one window, on a private desktop (Xvfb with Mesa and a window manager).
@@ -56,9 +56,9 @@ class VideoFrameXvfbTest : public QObject
     }
     QString mpvProperty(const char *name)
     {
-        char *value = mpv_get_property_string(engine().core().handle(), name);
+        char *value = mpv().getPropertyString(engine().core()->handle(), name);
         const QString text = QString::fromUtf8(value);
-        mpv_free(value);
+        mpv().free(value);
         return text;
     }
 

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/mpv/MpvAudioPlayer.h"
 
+#include "player/mpv/MpvError.h"
+#include "player/mpv/MpvLibrary.h"
+#include "platform/ProcessMemory.h"
+
 #include <QDebug>
+#include <QThreadPool>
 #include <QtMath>
-#include <mpv/client.h>
 
 namespace {
 MpvCore::Options audioOptions(MpvCore::Options options)
@@ -20,8 +24,17 @@ qint64 toMs(const QVariant &seconds)
 } // namespace
 
 MpvAudioPlayer::MpvAudioPlayer(MpvCore::Options options, QObject *parent)
-    : AudioPlayer(parent), m_core(std::make_unique<MpvCore>(audioOptions(std::move(options))))
+    : AudioPlayer(parent), m_options(audioOptions(std::move(options)))
 {
+}
+
+MpvCore &MpvAudioPlayer::startedCore()
+{
+    if (m_core)
+        return *m_core;
+    MpvCore::Options options = m_options;
+    options.volume = m_volume * 100.0;
+    m_core = std::make_unique<MpvCore>(options);
     // Audio only: a cover picture in the file is not decoded.
     m_core->setProperty(QStringLiteral("vid"), QStringLiteral("no"));
     m_core->observe(QStringLiteral("time-pos"), MPV_FORMAT_DOUBLE);
@@ -35,7 +48,7 @@ MpvAudioPlayer::MpvAudioPlayer(MpvCore::Options options, QObject *parent)
         m_pendingCommand = 0;
         if (error < 0 && m_state == PlayerState::playing) {
             setState(PlayerState::stopped);
-            Q_EMIT failed(QString::fromUtf8(mpv_error_string(error)));
+            Q_EMIT failed(QString::fromUtf8(mpv().errorString(error)));
         }
     });
     connect(m_core.get(), &MpvCore::fileStarted, this, [this](qint64 entry) {
@@ -43,6 +56,12 @@ MpvAudioPlayer::MpvAudioPlayer(MpvCore::Options options, QObject *parent)
             m_entry = entry;
     });
     connect(m_core.get(), &MpvCore::fileEnded, this, &MpvAudioPlayer::onFileEnded);
+    // No audio device for this core: the next cores do not look for one again.
+    const auto keepNullAudio = [this] { m_options.audioOutput = QStringLiteral("null"); };
+    if (m_core->hasNullAudio())
+        keepNullAudio();
+    connect(m_core.get(), &MpvCore::fellBackToNullAudio, this, keepNullAudio);
+    return *m_core;
 }
 
 MpvAudioPlayer::~MpvAudioPlayer()
@@ -62,7 +81,16 @@ void MpvAudioPlayer::load(qint64 startMs)
 {
     m_startMs = startMs;
     m_entry = -1;
-    m_core->setFlag(QStringLiteral("pause"), false);
+    MpvCore *core = nullptr;
+    try {
+        core = &startedCore();
+    } catch (const MpvError &error) {
+        qWarning() << "The audio player could not start:" << error.what();
+        stop();
+        Q_EMIT failed(QString::fromUtf8(error.what()));
+        return;
+    }
+    core->setFlag(QStringLiteral("pause"), false);
     QList<std::pair<QString, QString>> arguments{{QStringLiteral("name"), QStringLiteral("loadfile")},
                                                  {QStringLiteral("url"), m_source},
                                                  {QStringLiteral("flags"), QStringLiteral("replace")}};
@@ -70,17 +98,28 @@ void MpvAudioPlayer::load(qint64 startMs)
         arguments.append({QStringLiteral("options"), QStringLiteral("start=%1").arg(double(startMs) / 1000.0, 0, 'f', 3)});
     // A path that names no file or is not media ends the file with an error (onFileEnded);
     // mpv never reads the path as an option or a command.
-    m_pendingCommand = m_core->namedCommand(arguments);
+    m_pendingCommand = core->namedCommand(arguments);
     setState(PlayerState::playing);
 }
 
 void MpvAudioPlayer::stop()
 {
-    m_pendingCommand = m_core->command({QStringLiteral("stop")});
+    m_pendingCommand = m_core ? m_core->command({QStringLiteral("stop")}) : 0;
     m_entry = -1;
     m_position = 0;
     setState(PlayerState::stopped);
     Q_EMIT positionChanged(0);
+}
+
+void MpvAudioPlayer::release()
+{
+    const bool started = m_core != nullptr;
+    // Destroying the core stops what it played.
+    m_core.reset();
+    stop();
+    // Its decoders, buffers and threads are gone: that memory goes back.
+    if (started)
+        QThreadPool::globalInstance()->start(&ProcessMemory::returnFreeMemory);
 }
 
 void MpvAudioPlayer::pause()
@@ -132,7 +171,9 @@ void MpvAudioPlayer::seek(qint64 positionMs)
 void MpvAudioPlayer::setVolume(double volume)
 {
     m_volume = qBound(0.0, volume, 1.0);
-    m_core->setDouble(QStringLiteral("volume"), m_volume * 100.0);
+    // A core started later takes the volume as it starts.
+    if (m_core)
+        m_core->setDouble(QStringLiteral("volume"), m_volume * 100.0);
     Q_EMIT volumeChanged(m_volume);
 }
 
@@ -187,10 +228,10 @@ void MpvAudioPlayer::onFileEnded(qint64 entry, int reason, int error)
         return;
     }
     if (reason == MPV_END_FILE_REASON_ERROR) {
-        qDebug().noquote() << "Cannot play" << m_source << "-" << mpv_error_string(error);
+        qDebug().noquote() << "Cannot play" << m_source << "-" << mpv().errorString(error);
         m_entry = -1;
         setState(PlayerState::stopped);
-        Q_EMIT failed(QString::fromUtf8(mpv_error_string(error)));
+        Q_EMIT failed(QString::fromUtf8(mpv().errorString(error)));
     } else if (reason == MPV_END_FILE_REASON_EOF) {
         setState(PlayerState::completed);
         Q_EMIT playbackCompleted();

@@ -7,7 +7,8 @@
 #include <memory>
 
 // The audio player on libmpv: no picture, and at the end of a file it stays there (keep-open)
-// until it is told what to do.
+// until it is told what to do. Its mpv core starts with the first play and goes with release();
+// in every state but stopped there is one.
 class MpvAudioPlayer final : public AudioPlayer
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
     void resume() override;
     void seek(qint64 positionMs) override;
     void setVolume(double volume) override;
+    void release() override;
     double volume() const override { return m_volume; }
 
     PlayerState state() const override { return m_state; }
@@ -29,14 +31,18 @@ public:
     std::optional<qint64> duration() const override { return m_duration; }
     std::optional<qint64> position() const override { return m_position; }
 
-    MpvCore &core() { return *m_core; }
+    // The running core: none before the first play and after release().
+    MpvCore *core() const { return m_core.get(); }
 
 private:
+    // Starts the core when none runs (throws MpvError when mpv cannot start).
+    MpvCore &startedCore();
     void load(qint64 startMs);
     void setState(PlayerState state);
     void onProperty(const QString &name, const QVariant &value);
     void onFileEnded(qint64 entry, int reason, int error);
 
+    MpvCore::Options m_options;
     std::unique_ptr<MpvCore> m_core;
     QString m_source;
     qint64 m_startMs = 0;

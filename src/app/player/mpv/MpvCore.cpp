@@ -2,10 +2,10 @@
 #include "player/mpv/MpvCore.h"
 
 #include "player/mpv/MpvError.h"
+#include "player/mpv/MpvLibrary.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
-#include <mpv/client.h>
 
 #include <vector>
 
@@ -18,13 +18,20 @@ std::atomic_bool g_nullAudioAnnounced{false};
 void setOption(mpv_handle *handle, const char *name, const QString &value)
 {
     const QByteArray bytes = value.toUtf8();
-    if (const int error = mpv_set_option_string(handle, name, bytes.constData()); error < 0)
-        qCWarning(mpvLog) << "option" << name << "refused:" << mpv_error_string(error);
+    if (const int error = mpv().setOptionString(handle, name, bytes.constData()); error < 0)
+        qCWarning(mpvLog) << "option" << name << "refused:" << mpv().errorString(error);
+}
+
+// Turns off a script mpv runs by itself; one this libmpv does not have is nothing to turn off.
+void turnOffScript(mpv_handle *handle, const char *option)
+{
+    if (const int error = mpv().setOptionString(handle, option, "no"); error < 0 && error != MPV_ERROR_OPTION_NOT_FOUND)
+        qCWarning(mpvLog) << "option" << option << "refused:" << mpv().errorString(error);
 }
 
 mpv_handle *createHandle(const MpvCore::Options &options, const QString &audioOutput)
 {
-    mpv_handle *handle = mpv_create();
+    mpv_handle *handle = mpv().create();
     if (!handle)
         return nullptr;
     // Nothing from the user's mpv set-up, no keys or window of mpv's own, no terminal output.
@@ -32,19 +39,21 @@ mpv_handle *createHandle(const MpvCore::Options &options, const QString &audioOu
     setOption(handle, "terminal", QStringLiteral("no"));
     setOption(handle, "input-default-bindings", QStringLiteral("no"));
     setOption(handle, "input-vo-keyboard", QStringLiteral("no"));
-    setOption(handle, "osc", QStringLiteral("no"));
-    setOption(handle, "ytdl", QStringLiteral("no"));
     setOption(handle, "load-scripts", QStringLiteral("no"));
+    // None of mpv's own scripts either: each would run a Lua state on a thread of its own.
+    for (const char *script : MpvCore::builtInScriptOptions)
+        turnOffScript(handle, script);
     setOption(handle, "idle", QStringLiteral("yes"));
     setOption(handle, "vo", options.videoOutput);
     // Software decoding, and no probing for hardware decoders' drawing interop.
     setOption(handle, "hwdec", QStringLiteral("no"));
     setOption(handle, "gpu-hwdec-interop", QStringLiteral("no"));
     setOption(handle, "keep-open", options.keepOpen ? QStringLiteral("yes") : QStringLiteral("no"));
+    setOption(handle, "volume", QString::number(options.volume));
     if (!audioOutput.isEmpty())
         setOption(handle, "ao", audioOutput);
-    if (mpv_initialize(handle) < 0) {
-        mpv_terminate_destroy(handle);
+    if (mpv().initialize(handle) < 0) {
+        mpv().terminateDestroy(handle);
         return nullptr;
     }
     return handle;
@@ -109,8 +118,8 @@ MpvCore::MpvCore(const Options &options, QObject *parent) : QObject(parent)
     }
     if (!m_handle)
         throw MpvError("The media player (libmpv) could not be started");
-    mpv_request_log_messages(m_handle, "warn");
-    mpv_set_wakeup_callback(
+    mpv().requestLogMessages(m_handle, "warn");
+    mpv().setWakeupCallback(
         m_handle,
         [](void *context) {
             auto *core = static_cast<MpvCore *>(context);
@@ -124,8 +133,8 @@ MpvCore::MpvCore(const Options &options, QObject *parent) : QObject(parent)
 MpvCore::~MpvCore()
 {
     // After this returns no callback runs any more, so none can reach a dead object.
-    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
-    mpv_terminate_destroy(m_handle);
+    mpv().setWakeupCallback(m_handle, nullptr, nullptr);
+    mpv().terminateDestroy(m_handle);
 }
 
 quint64 MpvCore::command(const QStringList &arguments)
@@ -141,7 +150,7 @@ quint64 MpvCore::command(const QStringList &arguments)
     array.push_back(nullptr);
     const quint64 id = m_nextCommandId++;
     // mpv copies the arguments before this returns.
-    if (const int error = mpv_command_async(m_handle, id, array.data()); error < 0)
+    if (const int error = mpv().commandAsync(m_handle, id, array.data()); error < 0)
         refused(id, arguments.value(0), error);
     return id;
 }
@@ -171,14 +180,14 @@ quint64 MpvCore::namedCommand(const QList<std::pair<QString, QString>> &argument
 quint64 MpvCore::sendCommand(mpv_node &node, const QString &name)
 {
     const quint64 id = m_nextCommandId++;
-    if (const int error = mpv_command_node_async(m_handle, id, &node); error < 0)
+    if (const int error = mpv().commandNodeAsync(m_handle, id, &node); error < 0)
         refused(id, name, error);
     return id;
 }
 
 void MpvCore::refused(quint64 id, const QString &name, int error)
 {
-    qCWarning(mpvLog) << "command" << name << "refused:" << mpv_error_string(error);
+    qCWarning(mpvLog) << "command" << name << "refused:" << mpv().errorString(error);
     // Reported like any other outcome, after the caller has noted the id.
     QMetaObject::invokeMethod(this, [this, id, error] { Q_EMIT commandFinished(id, error, {}); }, Qt::QueuedConnection);
 }
@@ -189,7 +198,7 @@ quint64 MpvCore::setProperty(const QString &name, const QString &value)
     QByteArray bytes = value.toUtf8();
     char *data = bytes.data();
     const quint64 id = m_nextCommandId++;
-    if (const int error = mpv_set_property_async(m_handle, id, key.constData(), MPV_FORMAT_STRING, &data); error < 0)
+    if (const int error = mpv().setPropertyAsync(m_handle, id, key.constData(), MPV_FORMAT_STRING, &data); error < 0)
         QMetaObject::invokeMethod(this, [this, id, error] { Q_EMIT propertyWritten(id, error); }, Qt::QueuedConnection);
     return id;
 }
@@ -198,26 +207,26 @@ void MpvCore::setFlag(const QString &name, bool value)
 {
     const QByteArray key = name.toUtf8();
     int flag = value ? 1 : 0;
-    mpv_set_property_async(m_handle, 0, key.constData(), MPV_FORMAT_FLAG, &flag);
+    mpv().setPropertyAsync(m_handle, 0, key.constData(), MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvCore::setDouble(const QString &name, double value)
 {
     const QByteArray key = name.toUtf8();
-    mpv_set_property_async(m_handle, 0, key.constData(), MPV_FORMAT_DOUBLE, &value);
+    mpv().setPropertyAsync(m_handle, 0, key.constData(), MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvCore::observe(const QString &name, int format)
 {
     const QByteArray key = name.toUtf8();
-    mpv_observe_property(m_handle, 0, key.constData(), mpv_format(format));
+    mpv().observeProperty(m_handle, 0, key.constData(), mpv_format(format));
 }
 
 void MpvCore::drainEvents()
 {
     m_wakeupPending = false;
     while (m_handle) {
-        const mpv_event *event = mpv_wait_event(m_handle, 0);
+        const mpv_event *event = mpv().waitEvent(m_handle, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -234,13 +243,13 @@ void MpvCore::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_COMMAND_REPLY:
         if (event.error < 0)
-            qCDebug(mpvLog) << "command" << event.reply_userdata << "failed:" << mpv_error_string(event.error);
+            qCDebug(mpvLog) << "command" << event.reply_userdata << "failed:" << mpv().errorString(event.error);
         Q_EMIT commandFinished(event.reply_userdata, event.error,
                                event.data ? nodeToVariant(static_cast<const mpv_event_command *>(event.data)->result) : QVariant());
         break;
     case MPV_EVENT_SET_PROPERTY_REPLY:
         if (event.error < 0)
-            qCDebug(mpvLog) << "property write failed:" << mpv_error_string(event.error);
+            qCDebug(mpvLog) << "property write failed:" << mpv().errorString(event.error);
         Q_EMIT propertyWritten(event.reply_userdata, event.error);
         break;
     case MPV_EVENT_START_FILE:

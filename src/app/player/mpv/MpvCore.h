@@ -22,12 +22,22 @@ public:
         QString audioOutput;            // empty: mpv's choice
         QString videoOutput = QStringLiteral("null");
         bool keepOpen = false;          // stop at the end of a file and keep it
+        double volume = 100.0;          // mpv's volume (0 to 100) as the core starts
         // How "libmpv" draws: "opengl", "software", or empty for software only where OpenGL
         // itself is drawn by the processor (LUMORA_VIDEO_RENDERER overrides the choice).
         QString videoRenderer;
     };
 
-    // Throws MpvError when mpv cannot start, not even without sound.
+    // The options that start mpv's built-in scripts, all turned off: the on-screen controller,
+    // the yt-dlp hook, the statistics page, the console, the conditional profiles, and those
+    // newer libmpv versions add (menus, commands, window positioning, the context menu). The
+    // console's option has its newer name first; Debian 12's libmpv knows only the older one.
+    static constexpr const char *builtInScriptOptions[] = {
+        "osc",         "ytdl",         "load-stats-overlay", "load-console",     "load-osd-console",
+        "load-auto-profiles", "load-select", "load-commands", "load-positioning", "load-context-menu"};
+
+    // Loads libmpv on the first player. Throws MpvError when mpv cannot start, not even
+    // without sound.
     explicit MpvCore(const Options &options, QObject *parent = nullptr);
     ~MpvCore() override;
     Q_DISABLE_COPY_MOVE(MpvCore)

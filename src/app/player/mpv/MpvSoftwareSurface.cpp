@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/mpv/MpvSoftwareSurface.h"
 
+#include "player/mpv/MpvLibrary.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 #include <cstdlib>
-#include <mpv/render.h>
 
 namespace {
 constexpr qsizetype kRowAlignment = 64;
@@ -32,7 +33,7 @@ MpvSoftwareSurface::MpvSoftwareSurface(mpv_handle *handle, QWidget *parent) : QW
     m_context = createContext(handle, params);
     if (!m_context)
         return;
-    mpv_render_context_set_update_callback(
+    mpv().renderContextSetUpdateCallback(
         m_context,
         [](void *surface) {
             // From mpv's threads, once per new frame: one queued render at a time.
@@ -48,8 +49,8 @@ MpvSoftwareSurface::~MpvSoftwareSurface()
     if (!m_context)
         return;
     // No update callback may run once the context is gone.
-    mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-    mpv_render_context_free(m_context);
+    mpv().renderContextSetUpdateCallback(m_context, nullptr, nullptr);
+    mpv().renderContextFree(m_context);
 }
 
 void MpvSoftwareSurface::onUpdate()
@@ -57,7 +58,7 @@ void MpvSoftwareSurface::onUpdate()
     m_updateQueued = false;
     if (!m_context)
         return;
-    if ((mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) && isVisible() && render())
+    if ((mpv().renderContextUpdate(m_context) & MPV_RENDER_UPDATE_FRAME) && isVisible() && render())
         update();
 }
 
@@ -85,7 +86,7 @@ bool MpvSoftwareSurface::render()
                               {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                               {MPV_RENDER_PARAM_SW_POINTER, m_pixels.get()},
                               {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(m_context, params) < 0)
+    if (mpv().renderContextRender(m_context, params) < 0)
         return false;
     ++m_framesDrawn;
     return true;

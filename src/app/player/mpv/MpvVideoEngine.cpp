@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/mpv/MpvVideoEngine.h"
 
+#include "player/mpv/MpvError.h"
+#include "player/mpv/MpvLibrary.h"
 #include "player/mpv/MpvSoftwareSurface.h"
 #include "player/mpv/MpvVideoSurface.h"
 #include "player/mpv/OpenGlRenderer.h"
@@ -10,14 +12,30 @@
 #include <QPalette>
 #include <QThreadPool>
 #include <QtMath>
-#include <mpv/client.h>
+#include <algorithm>
 
 MpvVideoEngine::MpvVideoEngine(MpvCore::Options options, QObject *parent)
-    : VideoEngine(parent), m_drawsPicture(options.videoOutput == QLatin1String("libmpv")),
-      m_requestedRenderer(options.videoRenderer)
+    : VideoEngine(parent), m_options(std::move(options)), m_drawsPicture(m_options.videoOutput == QLatin1String("libmpv")),
+      m_requestedRenderer(m_options.videoRenderer)
 {
-    options.keepOpen = false;
+    m_options.keepOpen = false;
+}
+
+MpvVideoEngine::~MpvVideoEngine()
+{
+    // The render context must go before the mpv instance it belongs to.
+    delete m_surface.data();
+}
+
+MpvCore &MpvVideoEngine::startedCore()
+{
+    if (m_core)
+        return *m_core;
+    MpvCore::Options options = m_options;
+    options.volume = m_volume * 100.0;
     m_core = std::make_unique<MpvCore>(options);
+    for (const auto &[name, value] : std::as_const(m_properties))
+        m_core->setProperty(name, value);
     m_core->observe(QStringLiteral("playlist-pos"), MPV_FORMAT_INT64);
     m_core->observe(QStringLiteral("pause"), MPV_FORMAT_FLAG);
     m_core->observe(QStringLiteral("idle-active"), MPV_FORMAT_FLAG);
@@ -34,22 +52,47 @@ MpvVideoEngine::MpvVideoEngine(MpvCore::Options options, QObject *parent)
         if (known == m_entryIndex.constEnd())
             return; // an entry of a playlist opened before
         const QString location = m_playlist.medias.value(known.value()).location;
-        qDebug().noquote() << "Cannot play" << location << "-" << mpv_error_string(error);
-        Q_EMIT failed(location, QString::fromUtf8(mpv_error_string(error)));
+        qDebug().noquote() << "Cannot play" << location << "-" << mpv().errorString(error);
+        Q_EMIT failed(location, QString::fromUtf8(mpv().errorString(error)));
     });
+    // No audio device for this core: the next cores do not look for one again.
+    const auto keepNullAudio = [this] { m_options.audioOutput = QStringLiteral("null"); };
+    if (m_core->hasNullAudio())
+        keepNullAudio();
+    connect(m_core.get(), &MpvCore::fellBackToNullAudio, this, keepNullAudio);
+    return *m_core;
 }
 
-MpvVideoEngine::~MpvVideoEngine()
+void MpvVideoEngine::release()
 {
+    stop();
     // The render context must go before the mpv instance it belongs to.
     delete m_surface.data();
+    m_renderer.clear();
+    if (!m_core)
+        return;
+    m_core.reset();
+    m_reportedIndex = -1;
+    m_paused = false;
+    m_idle = true;
+    updatePlaying();
+    // The core's decoders, buffers and threads are gone: that memory goes back.
+    QThreadPool::globalInstance()->start(&ProcessMemory::returnFreeMemory);
 }
 
 QWidget *MpvVideoEngine::surface()
 {
     if (m_surface)
         return m_surface;
+    mpv_handle *handle = nullptr;
     if (m_drawsPicture) {
+        try {
+            handle = startedCore().handle();
+        } catch (const MpvError &error) {
+            qWarning() << "The video player could not start:" << error.what();
+        }
+    }
+    if (handle) {
         QString renderer = qEnvironmentVariable("LUMORA_VIDEO_RENDERER", m_requestedRenderer);
         const bool named = renderer == QLatin1String("opengl") || renderer == QLatin1String("software");
         if (!named && !renderer.isEmpty())
@@ -61,18 +104,19 @@ QWidget *MpvVideoEngine::surface()
         }
         m_renderer = renderer;
         if (renderer == QLatin1String("software")) {
-            auto *surface = new MpvSoftwareSurface(m_core->handle());
+            auto *surface = new MpvSoftwareSurface(handle);
             m_surface = surface;
             // It can draw from the start; a playlist waiting for it starts once this returns.
             if (surface->isReady())
                 QMetaObject::invokeMethod(this, &MpvVideoEngine::onDrawingReady, Qt::QueuedConnection);
         } else {
-            auto *surface = new MpvVideoSurface(m_core->handle());
+            auto *surface = new MpvVideoSurface(handle);
             connect(surface, &MpvVideoSurface::ready, this, &MpvVideoEngine::onDrawingReady);
             m_surface = surface;
         }
     } else {
-        // Nothing is drawn: a black area of the same behaviour.
+        // Nothing is drawn (no picture asked for, or mpv cannot start): a black area of the
+        // same behaviour.
         m_surface = new QWidget;
         m_surface->setObjectName(QStringLiteral("VideoSurface"));
         m_surface->setMouseTracking(true);
@@ -105,7 +149,16 @@ quint64 MpvVideoEngine::framesDrawn() const
 
 void MpvVideoEngine::setProperty(const QString &name, const QString &value)
 {
-    m_core->setProperty(name, value);
+    // Kept for every core this engine starts.
+    const auto same = std::find_if(m_properties.begin(), m_properties.end(), [&name](const auto &property) {
+        return property.first == name;
+    });
+    if (same != m_properties.end())
+        same->second = value;
+    else
+        m_properties.append({name, value});
+    if (m_core)
+        m_core->setProperty(name, value);
 }
 
 void MpvVideoEngine::open(const MediaPlaylist &playlist)
@@ -114,10 +167,19 @@ void MpvVideoEngine::open(const MediaPlaylist &playlist)
     m_duration.reset();
     m_position.reset();
     publishIndex(-1);
+    MpvCore *core = nullptr;
+    try {
+        core = &startedCore();
+    } catch (const MpvError &error) {
+        qWarning() << "The video player could not start:" << error.what();
+        if (!m_playlist.medias.isEmpty())
+            Q_EMIT failed(m_playlist.medias.value(m_playlist.index).location, QString::fromUtf8(error.what()));
+        return;
+    }
     if (m_drawsPicture && !canDraw()) {
         // mpv gives up the picture of a file that starts before it can be drawn.
         m_waitingForSurface = true;
-        m_core->command({QStringLiteral("stop")});
+        core->command({QStringLiteral("stop")});
         return;
     }
     start();
@@ -175,7 +237,7 @@ void MpvVideoEngine::onCommandFinished(quint64 id, int error, const QVariant &re
     case Step::starting:
     case Step::idle:
         if (error < 0)
-            qDebug() << "The playlist could not start:" << mpv_error_string(error);
+            qDebug() << "The playlist could not start:" << mpv().errorString(error);
         m_step = Step::idle;
         m_pendingCommand = 0;
         publishIndex(m_reportedIndex);
@@ -198,8 +260,8 @@ void MpvVideoEngine::jump(int index)
 {
     if (index < 0 || index >= m_playlist.medias.size())
         return;
-    if (m_waitingForSurface || m_step != Step::idle) {
-        // Where the playlist that is being opened starts.
+    if (m_waitingForSurface || m_step != Step::idle || !m_core) {
+        // Where the playlist that is being opened (or opened again) starts.
         m_playlist.index = index;
         return;
     }
@@ -212,7 +274,7 @@ void MpvVideoEngine::stop()
     m_waitingForSurface = false;
     m_addCommands.clear();
     m_step = Step::idle;
-    m_pendingCommand = m_core->command({QStringLiteral("stop")});
+    m_pendingCommand = m_core ? m_core->command({QStringLiteral("stop")}) : 0;
     m_duration.reset();
     m_position.reset();
     publishIndex(-1);
@@ -220,7 +282,8 @@ void MpvVideoEngine::stop()
 
 void MpvVideoEngine::setPaused(bool paused)
 {
-    m_core->setFlag(QStringLiteral("pause"), paused);
+    if (m_core)
+        m_core->setFlag(QStringLiteral("pause"), paused);
 }
 
 void MpvVideoEngine::seek(qint64 positionMs)
@@ -237,7 +300,9 @@ void MpvVideoEngine::seek(qint64 positionMs)
 void MpvVideoEngine::setVolume(double volume)
 {
     m_volume = qBound(0.0, volume, 1.0);
-    m_core->setDouble(QStringLiteral("volume"), m_volume * 100.0);
+    // A core started later takes the volume as it starts.
+    if (m_core)
+        m_core->setDouble(QStringLiteral("volume"), m_volume * 100.0);
     Q_EMIT volumeChanged(m_volume);
 }
 

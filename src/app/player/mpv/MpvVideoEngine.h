@@ -11,7 +11,8 @@
 // The video engine on libmpv. With the video output "libmpv" the picture is drawn into
 // surface() through the render API (OpenGL, or mpv's software renderer where OpenGL runs on
 // the processor anyway), and a playlist waits until the surface can draw; with "null" (tests
-// without a display) nothing is drawn.
+// without a display) nothing is drawn. Its mpv core starts when a playlist opens or the
+// picture is first drawn, and goes with release().
 class MpvVideoEngine final : public VideoEngine
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     void setPaused(bool paused) override;
     void seek(qint64 positionMs) override;
     void setVolume(double volume) override;
+    void release() override;
 
     bool isPlaying() const override { return m_playing; }
     bool isPaused() const override { return m_paused; }
@@ -37,7 +39,8 @@ public:
     QWidget *surface() override;
     bool hasSurface() const override { return !m_surface.isNull(); }
 
-    MpvCore &core() { return *m_core; }
+    // The running core: none before the first playlist or picture and after release().
+    MpvCore *core() const { return m_core.get(); }
     bool drawsPicture() const { return m_drawsPicture; }
     // The surface's renderer ("opengl" or "software"; empty before surface() or without a
     // picture), whether it can draw now, and the frames it has drawn (tests, benchmarks).
@@ -52,6 +55,8 @@ Q_SIGNALS:
 private:
     enum class Step { idle, positioning, stopping, adding, starting };
 
+    // Starts the core when none runs (throws MpvError when mpv cannot start).
+    MpvCore &startedCore();
     void start();
     // The surface can draw now: a playlist waiting for it starts.
     void onDrawingReady();
@@ -62,7 +67,10 @@ private:
     void publishIndex(int index);
     void updatePlaying();
 
+    MpvCore::Options m_options;
     std::unique_ptr<MpvCore> m_core;
+    // Every property set, for each core started.
+    QList<std::pair<QString, QString>> m_properties;
     bool m_drawsPicture;
     QString m_requestedRenderer;
     QString m_renderer;

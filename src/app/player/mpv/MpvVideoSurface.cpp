@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/mpv/MpvVideoSurface.h"
 
+#include "player/mpv/MpvLibrary.h"
+
 #include <QOpenGLContext>
 #include <QWindow>
 #include <mpv/render_gl.h>
@@ -22,7 +24,7 @@ MpvVideoSurface::MpvVideoSurface(mpv_handle *handle, QWidget *parent) : QOpenGLW
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
         if (m_context)
-            mpv_render_context_report_swap(m_context);
+            mpv().renderContextReportSwap(m_context);
     });
 }
 
@@ -41,8 +43,8 @@ void MpvVideoSurface::releaseContext()
     if (!m_context)
         return;
     // No update callback may run once the context is gone.
-    mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-    mpv_render_context_free(m_context);
+    mpv().renderContextSetUpdateCallback(m_context, nullptr, nullptr);
+    mpv().renderContextFree(m_context);
     m_context = nullptr;
 }
 
@@ -70,7 +72,7 @@ void MpvVideoSurface::initializeGL()
     m_context = createContext(m_handle, params);
     if (!m_context)
         return;
-    mpv_render_context_set_update_callback(
+    mpv().renderContextSetUpdateCallback(
         m_context,
         [](void *surface) {
             // From mpv's threads: the drawing itself happens on the GUI thread.
@@ -99,7 +101,7 @@ void MpvVideoSurface::onUpdate()
     makeCurrent();
     render();
     doneCurrent();
-    mpv_render_context_report_swap(m_context);
+    mpv().renderContextReportSwap(m_context);
 }
 
 void MpvVideoSurface::paintGL()
@@ -117,6 +119,6 @@ void MpvVideoSurface::render()
     mpv_render_param params[]{{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                               {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                               {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(m_context, params);
+    mpv().renderContextRender(m_context, params);
     ++m_framesDrawn;
 }
