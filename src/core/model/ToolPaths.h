@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/CookieChoice.h"
+
 #include <QString>
 
 // Where the tools a download runs are, handed to the runner as a value.
@@ -13,6 +15,9 @@ struct ToolPaths
     // Lumora's own tool folder, where a download keeps its own name for the programs it runs
     // from there (an update may replace them meanwhile); empty: none is kept.
     QString ownFolder;
+    // The cookies yt-dlp is given for the links of their sites (read afresh for every run, so
+    // a retry after signing in uses them).
+    CookieChoice cookies;
 
     bool operator==(const ToolPaths &) const = default;
 };
