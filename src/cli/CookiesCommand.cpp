@@ -118,7 +118,10 @@ QCoro::Task<int> CookiesCommand::check(QString link)
         co_return 0;
     }
     cli.err() << CliContext::program() << ": " << result.message() << Qt::endl;
-    if (!result.detail.isEmpty() && result.outcome != CookieCheck::Outcome::failed)
+    // yt-dlp's own line, when the sentence above was read from it.
+    const bool fromYtDlp = result.outcome != CookieCheck::Outcome::failed && result.outcome != CookieCheck::Outcome::notSet &&
+                           result.outcome != CookieCheck::Outcome::linkNeeded && result.outcome != CookieCheck::Outcome::otherSite;
+    if (fromYtDlp && !result.detail.isEmpty())
         cli.err() << "yt-dlp: " << result.detail << Qt::endl;
     co_return 1;
 }

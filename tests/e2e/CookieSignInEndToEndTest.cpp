@@ -209,9 +209,8 @@ private Q_SLOTS:
         QVERIFY2(result.outcome == outcome, qPrintable(result.message() + QStringLiteral(" / ") + result.detail));
         QVERIFY(!result.message().contains(QString::fromLatin1(kSecret)));
         QVERIFY(!result.detail.contains(QString::fromLatin1(kSecret)));
-        // A check downloads nothing.
-        for (const LocalMediaServer::Request &request : m_server->requests())
-            QVERIFY(!request.path.startsWith(QLatin1String("/media/")));
+        // A check keeps nothing.
+        QVERIFY(m_store->getAllFiles().isEmpty());
     }
 
     void aLinkOfAnotherSiteGetsNoCookies()

@@ -69,11 +69,11 @@ public:
     QLabel *signInStatusLabel() const { return m_signInStatus; }
     QFileDialog *cookiesDialog() const { return m_cookiesDialog; }
     bool isCheckingCookies() const { return m_checkingCookies; }
+    QString shownFolder() const { return m_folder; }
 
 Q_SIGNALS:
     // A check of the cookies has ended and its result is shown; `work`: they sign in.
     void cookiesChecked(bool work);
-    QString shownFolder() const { return m_folder; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -23,8 +23,11 @@ constexpr Pattern kPatterns[] = {
     // Windows; elsewhere the copy or SQLite fails with the system's words).
     {Outcome::browserLocked, "Could not copy Chrome cookie database"},
     {Outcome::browserLocked, "database is locked"},
-    // The keyring that holds the key of Chromium-family cookies.
+    // The keyring that holds the key of Chromium-family cookies (the last two are the words of
+    // secretstorage, which yt-dlp reads GNOME's keyring with).
     {Outcome::keyringLocked, "failed to read from keyring"},
+    {Outcome::keyringLocked, "Collection is locked!"},
+    {Outcome::keyringLocked, "Item is locked!"},
     {Outcome::keyringLocked, "secretstorage not available"},
     {Outcome::keyringLocked, "kwallet-query command not found"},
     {Outcome::keyringLocked, "kwallet-query failed with return code"},

@@ -28,6 +28,8 @@ private Q_SLOTS:
                                        << QStringLiteral("Chromium");
         QTest::newRow("gnome keyring") << false << QStringLiteral("ERROR: failed to read from keyring")
                                        << QStringLiteral("brave") << Outcome::keyringLocked << QStringLiteral("Brave");
+        QTest::newRow("collection locked") << false << QStringLiteral("ERROR: Collection is locked!")
+                                           << QStringLiteral("chrome") << Outcome::keyringLocked << QStringLiteral("Google Chrome");
         QTest::newRow("no secretstorage")
             << false << QStringLiteral("ERROR: secretstorage not available as the `secretstorage` module is not installed.")
             << QStringLiteral("chromium") << Outcome::keyringLocked << QStringLiteral("Chromium");
