@@ -188,7 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(CookieCheck::Outcome, outcome);
         const QString host = QStringLiteral("127.0.0.1");
-        if (source.endsWith(QLatin1String("file"))) {
+        if (!source.contains(QLatin1String("profile"))) {
             const QByteArray value = source == QLatin1String("stale file") ? QByteArray("expired-0000") : kSecret;
             m_signIn->importFile(writeFile(QStringLiteral("cookies.txt"), CookieFixtures::cookiesTxt(host, kCookieName, value)));
             if (source == QLatin1String("damaged file")) {

@@ -98,8 +98,10 @@ private Q_SLOTS:
         const QString older = QDir::homePath() + QStringLiteral("/.mozilla/firefox/older.default");
         const QString newer = QDir::homePath() + QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox/newer.default");
         QVERIFY(CookieFixtures::makeFirefoxProfile(older, QStringLiteral("127.0.0.1"), "a", "b"));
-        QFile(older + QStringLiteral("/cookies.sqlite")).setFileTime(QDateTime::currentDateTime().addDays(-1),
-                                                                     QFileDevice::FileModificationTime);
+        QFile database(older + QStringLiteral("/cookies.sqlite"));
+        QVERIFY(database.open(QIODevice::ReadWrite));
+        QVERIFY(database.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        database.close();
         QVERIFY(CookieFixtures::makeFirefoxProfile(newer, QStringLiteral("127.0.0.1"), "a", "b"));
         SettingsView *view = openSettings();
         QCOMPARE(view->profileBox()->count(), 2);

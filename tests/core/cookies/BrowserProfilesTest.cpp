@@ -18,6 +18,7 @@ void touch(const QString &path, const QDateTime &when = QDateTime::currentDateTi
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     file.write("x");
+    file.flush(); // before the time is set, or closing sets it again
     file.setFileTime(when, QFileDevice::FileModificationTime);
 }
 

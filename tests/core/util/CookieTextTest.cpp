@@ -36,18 +36,18 @@ private Q_SLOTS:
     {
         // As yt-dlp writes them: a "cookies" member where the cookies were sent (current
         // releases), a Cookie header in http_headers (releases before 2023.07.06).
-        const QByteArray metadata = R"({"title": "Members", "url": "http://127.0.0.1/m.mp4",
+        const QByteArray metadata = R"({"title": "Members", "url": "media.mp4",
             "cookies": "session=secret-value-42; Domain=127.0.0.1; Path=/",
             "http_headers": {"User-Agent": "yt-dlp", "Cookie": "session=secret-value-42"},
             "formats": [{"format_id": "0", "cookies": "session=secret-value-42",
-                         "http_headers": {"Cookie": "session=secret-value-42", "Accept": "*/*"}}],
+                         "http_headers": {"Cookie": "session=secret-value-42", "Accept": "video/mp4"}}],
             "requested_formats": [{"format_id": "0", "cookies": "session=secret-value-42"}]})";
         const QByteArray clean = CookieText::metadataWithoutCookies(metadata);
         QVERIFY(!clean.contains("secret-value-42"));
         const nlohmann::json parsed = nlohmann::json::parse(clean.toStdString());
         QCOMPARE(parsed.at("title").get<std::string>(), std::string("Members"));
         QCOMPARE(parsed.at("http_headers").at("User-Agent").get<std::string>(), std::string("yt-dlp"));
-        QCOMPARE(parsed.at("formats").at(0).at("http_headers").at("Accept").get<std::string>(), std::string("*/*"));
+        QCOMPARE(parsed.at("formats").at(0).at("http_headers").at("Accept").get<std::string>(), std::string("video/mp4"));
         QCOMPARE(parsed.at("formats").at(0).at("format_id").get<std::string>(), std::string("0"));
     }
 
