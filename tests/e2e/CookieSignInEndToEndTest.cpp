@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTest::newRow("right cookies.txt") << QStringLiteral("file") << CookieCheck::Outcome::works;
         QTest::newRow("expired session") << QStringLiteral("stale file") << CookieCheck::Outcome::signedOut;
         QTest::newRow("firefox profile") << QStringLiteral("firefox") << CookieCheck::Outcome::works;
-        QTest::newRow("firefox profile gone") << QStringLiteral("gone profile") << CookieCheck::Outcome::notFound;
+        QTest::newRow("firefox profile gone") << QStringLiteral("gone firefox") << CookieCheck::Outcome::notFound;
         QTest::newRow("copy damaged since") << QStringLiteral("damaged file") << CookieCheck::Outcome::unreadableFile;
     }
 
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(CookieCheck::Outcome, outcome);
         const QString host = QStringLiteral("127.0.0.1");
-        if (!source.contains(QLatin1String("profile"))) {
+        if (source.endsWith(QLatin1String(" file")) || source == QLatin1String("file")) {
             const QByteArray value = source == QLatin1String("stale file") ? QByteArray("expired-0000") : kSecret;
             m_signIn->importFile(writeFile(QStringLiteral("cookies.txt"), CookieFixtures::cookiesTxt(host, kCookieName, value)));
             if (source == QLatin1String("damaged file")) {
@@ -200,7 +200,7 @@ private Q_SLOTS:
             const QString profile = QDir::homePath() + QStringLiteral("/.mozilla/firefox/check.default");
             QVERIFY(CookieFixtures::makeFirefoxProfile(profile, host, kCookieName, kSecret));
             m_signIn->useBrowser(QStringLiteral("firefox:") + profile);
-            if (source == QLatin1String("gone profile"))
+            if (source == QLatin1String("gone firefox"))
                 QVERIFY(QDir(profile).removeRecursively());
         }
         const ToolPaths tools = CoreStartup::currentToolPaths(*m_registry->get<ToolLocator>());
