@@ -244,7 +244,6 @@ QWidget *SettingsView::makeSignInCard()
 {
     const VisualTheme theme = m_theme.current();
     QFrame *frame = PageLayout::card(theme, this);
-    frame->setObjectName(QStringLiteral("SignInCard"));
     frame->setAccessibleName(l10n().signIn());
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 16);

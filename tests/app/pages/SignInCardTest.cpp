@@ -66,7 +66,9 @@ class SignInCardTest : public QObject
 private Q_SLOTS:
     void init()
     {
+        // No browser profile from an earlier case.
         QDir(QDir::homePath() + QStringLiteral("/.mozilla")).removeRecursively();
+        QDir(QDir::homePath() + QStringLiteral("/.var")).removeRecursively();
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
         AppServices::start(*m_registry);
@@ -206,7 +208,8 @@ private Q_SLOTS:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         view->showSignInCard();
-        QTRY_VERIFY(view->importCookiesButton()->hasFocus());
+        // No profile is found here: the focus goes to the import button.
+        QTRY_COMPARE(m_window->focusWidget(), view->importCookiesButton());
         QScrollArea *scroll = nullptr;
         for (QWidget *ancestor = view->parentWidget(); ancestor && !scroll; ancestor = ancestor->parentWidget())
             scroll = qobject_cast<QScrollArea *>(ancestor);
