@@ -6,7 +6,7 @@ _lumora()
     local cur prev words cword
     _init_completion || return
 
-    local commands="download playlist list resume remove folders tools"
+    local commands="download playlist list resume remove folders tools cookies"
     local videos="mp4 webm mkv avi flv" audios="mp3 m4a wav"
     local sizes="144 240 360 480 720 1080 1440 2160" bitrates="64k 96k 128k 192k 256k 320k"
 
@@ -44,6 +44,17 @@ _lumora()
                     check) options="--help --service --ca-file" ;;
                     update) options="--help --channel --service --ca-file" ;;
                     rollback) options="--help yt-dlp deno" ;;
+                esac
+            fi ;;
+        cookies)
+            if [[ ${words[i + 1]-} == "$cur" && $((i + 1)) -eq $cword ]]; then
+                options="from-browser import check forget --help"
+            else
+                case ${words[i + 1]} in
+                    from-browser) options="--help firefox chromium chrome brave edge vivaldi opera" ;;
+                    import) [[ $cur == -* ]] || { _filedir txt; return; }
+                        options="--help" ;;
+                    check | forget) options="--help" ;;
                 esac
             fi ;;
     esac

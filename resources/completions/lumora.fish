@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # fish completion for lumora, the command line of the Lumora media library
 
-set -l commands download playlist list resume remove folders tools
+set -l commands download playlist list resume remove folders tools cookies
 
 complete -c lumora -f
 complete -c lumora -n "not __fish_seen_subcommand_from $commands" -l help -d 'Show the commands'
@@ -15,6 +15,7 @@ complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a resume -d '
 complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a remove -d 'Remove a record and its files'
 complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a folders -d "Show the library's folders and where things are kept"
 complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a tools -d 'Check, update or roll back yt-dlp, Deno and ffmpeg'
+complete -c lumora -n "not __fish_seen_subcommand_from $commands" -a cookies -d "Sign in with a browser's cookies or a cookies.txt"
 
 complete -c lumora -n "__fish_seen_subcommand_from $commands" -l help -d 'Show the options'
 
@@ -36,7 +37,15 @@ set -l actions check update rollback
 complete -c lumora -n "__fish_seen_subcommand_from tools; and not __fish_seen_subcommand_from $actions" -a check -d 'Show the tools in use and whether updates are due'
 complete -c lumora -n "__fish_seen_subcommand_from tools; and not __fish_seen_subcommand_from $actions" -a update -d 'Fetch, verify and install what is due'
 complete -c lumora -n "__fish_seen_subcommand_from tools; and not __fish_seen_subcommand_from $actions" -a rollback -d 'Go back to the copy an update replaced'
-complete -c lumora -n "__fish_seen_subcommand_from check update" -l service -x -d 'Base URL of the update service (https)'
-complete -c lumora -n "__fish_seen_subcommand_from check update" -l ca-file -r -F -d "PEM file of certificates to trust besides the system's"
-complete -c lumora -n "__fish_seen_subcommand_from update" -l channel -x -a 'stable nightly' -d "yt-dlp's builds to follow"
+complete -c lumora -n "__fish_seen_subcommand_from tools; and __fish_seen_subcommand_from check update" -l service -x -d 'Base URL of the update service (https)'
+complete -c lumora -n "__fish_seen_subcommand_from tools; and __fish_seen_subcommand_from check update" -l ca-file -r -F -d "PEM file of certificates to trust besides the system's"
+complete -c lumora -n "__fish_seen_subcommand_from tools; and __fish_seen_subcommand_from update" -l channel -x -a 'stable nightly' -d "yt-dlp's builds to follow"
 complete -c lumora -n "__fish_seen_subcommand_from rollback" -a 'yt-dlp deno' -d 'Tool'
+
+set -l cookie_actions from-browser import check forget
+complete -c lumora -n "__fish_seen_subcommand_from cookies; and not __fish_seen_subcommand_from $cookie_actions" -a from-browser -d 'Use the cookies of a browser profile'
+complete -c lumora -n "__fish_seen_subcommand_from cookies; and not __fish_seen_subcommand_from $cookie_actions" -a import -d 'Copy a cookies.txt into the library'
+complete -c lumora -n "__fish_seen_subcommand_from cookies; and not __fish_seen_subcommand_from $cookie_actions" -a check -d 'See whether the cookies sign in'
+complete -c lumora -n "__fish_seen_subcommand_from cookies; and not __fish_seen_subcommand_from $cookie_actions" -a forget -d 'Use no cookies any more'
+complete -c lumora -n "__fish_seen_subcommand_from cookies; and __fish_seen_subcommand_from from-browser" -a 'firefox chromium chrome brave edge vivaldi opera' -d 'Browser'
+complete -c lumora -n "__fish_seen_subcommand_from cookies; and __fish_seen_subcommand_from import" -F -d 'cookies.txt'

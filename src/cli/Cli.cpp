@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Cli.h"
 
+#include "CookiesCommand.h"
 #include "DownloadCommand.h"
 #include "FoldersCommand.h"
 #include "ListCommand.h"
@@ -30,6 +31,8 @@ QString generalUsage()
         "  tools check       show yt-dlp, Deno and ffmpeg and whether updates are due\n"
         "  tools update      fetch, verify and install the updates that are due\n"
         "  tools rollback    go back to the yt-dlp an update replaced\n"
+        "  cookies           sign in with a browser's cookies or a cookies.txt: from-browser, import,\n"
+        "                    check, forget\n"
         "\n"
         "Run 'lumora <command> --help' for the options of a command.\n"
         "\n"
@@ -55,6 +58,8 @@ std::unique_ptr<CliCommand> commandNamed(const QString &name, CliContext &contex
         return std::make_unique<FoldersCommand>(context);
     if (name == QLatin1String("tools"))
         return std::make_unique<ToolsCommand>(context);
+    if (name == QLatin1String("cookies"))
+        return std::make_unique<CookiesCommand>(context);
     return nullptr;
 }
 } // namespace

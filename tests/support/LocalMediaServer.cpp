@@ -177,8 +177,11 @@ private:
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray &line = lines.at(i);
             const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "range")
+            const QByteArray name = colon > 0 ? line.left(colon).trimmed().toLower() : QByteArray();
+            if (name == "range")
                 request.range = line.mid(colon + 1).trimmed();
+            else if (name == "cookie")
+                request.cookie = line.mid(colon + 1).trimmed();
         }
         m_path = request.path;
         m_server->record(request);
@@ -197,6 +200,10 @@ private:
         const LocalMediaServer::Route *route = m_server->route(request.path);
         if (!route) {
             answerStatus(404, head);
+            return;
+        }
+        if (!m_server->hasSessionCookie(request)) {
+            answerStatus(403, head);
             return;
         }
         switch (route->kind) {
@@ -458,6 +465,20 @@ QUrl LocalMediaServer::url(const QString &path) const
     url.setPort(port());
     url.setPath(normalizedPath(path));
     return url;
+}
+
+void LocalMediaServer::requireCookie(const QString &path, const QByteArray &name, const QByteArray &value)
+{
+    m_cookieGates.insert(normalizedPath(path), name + '=' + value);
+}
+
+bool LocalMediaServer::hasSessionCookie(const Request &request) const
+{
+    const auto gate = m_cookieGates.constFind(request.path);
+    if (gate == m_cookieGates.constEnd())
+        return true;
+    const QList<QByteArray> pairs = request.cookie.split(';');
+    return std::any_of(pairs.begin(), pairs.end(), [&gate](const QByteArray &pair) { return pair.trimmed() == *gate; });
 }
 
 void LocalMediaServer::addVideoPage(const QString &path, const VideoPage &page)

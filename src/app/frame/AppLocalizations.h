@@ -21,6 +21,10 @@
     X(about) X(addToFolder) X(allFiles) X(anErrorHasOccurred) X(audio) X(audioFormat) X(audioQuality) X(cancel) \
     X(cantResloveMediaSource) X(collections) X(confirm) X(convertFrom) X(convertTo) X(copiedToClipboard)        \
     X(copyUrl) X(dark) X(delete_) X(done) X(download) X(downloadFiles) X(downloadNow) X(downloadPath)          \
+    X(signIn) X(signInHint) X(browserProfile) X(noBrowserProfileFound) X(useThisProfile) X(importCookiesFile) X(linkToCheck) X(checkCookies) \
+    X(forgetCookies) X(cookiesNotUsed) X(cookiesOfProfile) X(cookiesOfImportedFile) X(checkingCookies) X(cookiesWork) X(cookiesSignedOut) \
+    X(cookiesNotFound) X(browserKeepsCookiesLocked) X(keyringLocked) X(cookiesFileUnreadable) X(cookieCheckFailed) X(chooseCookiesFirst) X(giveLinkToCheck) \
+    X(linkNotForCookies) X(notACookiesFile) X(badCookieLine) X(noCookiesInFile) X(fileCannotBeRead) X(profileNotThere) X(cookiesCannotBeKept) \
     X(downloadSuccessful) X(error) X(failed) X(fileDoesNotExist) X(format) X(language) X(light)                \
     X(minimizeToTrayOnClose) X(moreSetting) X(myFiles) X(nameOfCollection) X(nameOfPlaylist) X(nowPlaying)      \
     X(lumoraVideoWillBeHere) X(paste) X(paused) X(placeHolderDownload) X(playingList) X(playlist) X(prepare)     \

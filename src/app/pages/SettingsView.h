@@ -10,18 +10,21 @@
 #include <memory>
 
 class AppTheme;
+class CookieSignIn;
 class CustomDropDownButton;
 class FileService;
 class QBoxLayout;
 class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class ServiceRegistry;
 class StorageService;
 class TrayManagerService;
 
-// The settings: the download folder, the switches (tools updated automatically among them) and
-// the language. Every change is written at once and takes effect at once; there is no save or
+// The settings: the download folder, the switches (tools updated automatically among them), the
+// language, and the sign-in card (the cookies yt-dlp signs in with). Every change is written at once and takes effect at once; there is no save or
 // cancel.
 class SettingsView final : public QWidget
 {
@@ -37,6 +40,14 @@ public:
     void applyFolder(const QString &path);
     // The language row chosen in the drop-down.
     void chooseLanguage(const AppLocale &row);
+    // Scrolls to the sign-in card and puts the focus in it (a download refused for want of
+    // an account leads here).
+    void showSignInCard();
+    // Sign-in: the profile chosen in the list, a cookies.txt picked, Forget, Check.
+    void useChosenProfile();
+    void importCookiesFile(const QString &path);
+    void forgetCookies();
+    void checkCookies();
 
     const AppLocale &language() const { return m_language; }
     bool groupsSideBySide() const;
@@ -51,12 +62,24 @@ public:
     QLabel *ytdlpNightlyExplanation() const { return m_ytdlpNightlyExplanation; }
     CustomDropDownButton *languageButton() const { return m_languageButton; }
     QFileDialog *folderDialog() const { return m_folderDialog; }
+    QWidget *signInCard() const { return m_signInCard; }
+    QComboBox *profileBox() const { return m_profileBox; }
+    QPushButton *useProfileButton() const { return m_useProfile; }
+    QPushButton *importCookiesButton() const { return m_importCookies; }
+    QPushButton *forgetCookiesButton() const { return m_forgetCookies; }
+    QPushButton *checkCookiesButton() const { return m_checkCookies; }
+    QLineEdit *checkLinkField() const { return m_checkLink; }
+    QLabel *signInStatusLabel() const { return m_signInStatus; }
+    QFileDialog *cookiesDialog() const { return m_cookiesDialog; }
+    bool isCheckingCookies() const { return m_checkingCookies; }
     QString shownFolder() const { return m_folder; }
 
 Q_SIGNALS:
     // The update that a change of yt-dlp's channel started has been checked; when something
     // was due, the window's download screen is fetching it.
     void channelUpdateChecked();
+    // A check of the cookies has ended and its result is shown; `work`: they sign in.
+    void cookiesChecked(bool work);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,6 +89,11 @@ protected:
 private:
     QWidget *makePathCard();
     QWidget *makeSettingsCard();
+    QWidget *makeSignInCard();
+    void fillProfiles();
+    // What is in use, or `message` when an action has just said something.
+    void showSignIn(const QString &message = {});
+    QCoro::Task<void> runCookieCheck();
     void openFolderPicker();
     // The folder in force, and what is wrong (empty: nothing).
     void showFolder(const QString &message = {});
@@ -95,4 +123,16 @@ private:
     QBoxLayout *m_groups = nullptr;
     CustomDropDownButton *m_languageButton = nullptr;
     QPointer<QFileDialog> m_folderDialog;
+
+    std::shared_ptr<CookieSignIn> m_signIn;
+    QWidget *m_signInCard = nullptr;
+    QComboBox *m_profileBox = nullptr;
+    QPushButton *m_useProfile = nullptr;
+    QPushButton *m_importCookies = nullptr;
+    QPushButton *m_forgetCookies = nullptr;
+    QPushButton *m_checkCookies = nullptr;
+    QLineEdit *m_checkLink = nullptr;
+    QLabel *m_signInStatus = nullptr;
+    QPointer<QFileDialog> m_cookiesDialog;
+    bool m_checkingCookies = false;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/CookieChoice.h"
+
 #include <QString>
 
 // Where the tools a download runs are, handed to the runner as a value.
@@ -14,6 +16,9 @@ struct ToolPaths
     // Lumora's own tool folder, where a download keeps its own name for the programs it runs
     // from there (an update may replace them meanwhile); empty: none is kept.
     QString ownFolder;
+    // The cookies yt-dlp is given for the links of their sites (read afresh for every run, so
+    // a retry after signing in uses them).
+    CookieChoice cookies;
 
     bool operator==(const ToolPaths &) const = default;
 };

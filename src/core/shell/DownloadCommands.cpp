@@ -12,6 +12,12 @@ QString jsRuntime(const DownloadJob &job)
     return QStringLiteral(" --js-runtimes ") + CommandLine::quote(job.tools.jsRuntime);
 }
 
+// Only a path or a browser's name: the cookies themselves stay in their file.
+QString cookies(const DownloadJob &job)
+{
+    return DownloadCommands::cookieArguments(job.tools.cookies, job.url);
+}
+
 // Encoders for an exact cut, per container: widely available and quick.
 QString reencoding(const QString &container)
 {
@@ -22,6 +28,15 @@ QString reencoding(const QString &container)
     return QStringLiteral(" -c:v libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k");
 }
 } // namespace
+
+QString DownloadCommands::cookieArguments(const CookieChoice &cookies, const QString &link)
+{
+    QString words;
+    const QStringList arguments = cookies.argumentsFor(link);
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        words += QLatin1Char(' ') + (i % 2 == 0 ? arguments.at(i) : CommandLine::quote(arguments.at(i)));
+    return words;
+}
 
 QString DownloadCommands::templatePath(const QString &path)
 {
@@ -48,7 +63,7 @@ QString DownloadCommands::info(const DownloadJob &job)
 {
     return QStringLiteral(" --skip-download --write-info-json ") + CommandLine::quote(job.url) +
            QStringLiteral(" -o ") + CommandLine::quote(templatePath(job.workFolder) + QStringLiteral("/meta.%(ext)s")) +
-           QStringLiteral(" --no-playlist") + jsRuntime(job);
+           QStringLiteral(" --no-playlist") + jsRuntime(job) + cookies(job);
 }
 
 QString DownloadCommands::download(const DownloadJob &job)
@@ -68,6 +83,7 @@ QString DownloadCommands::download(const DownloadJob &job)
     command += QStringLiteral(" -o ") + CommandLine::quote(templatePath(job.workFolder) + QStringLiteral("/input.%(ext)s"));
     command += QStringLiteral(" --ffmpeg-location ") + CommandLine::quote(job.tools.ffmpeg);
     command += jsRuntime(job);
+    command += cookies(job);
     command += QLatin1Char(' ') + CommandLine::quote(job.url);
     command += QStringLiteral(" --no-playlist");
     return command;

@@ -19,6 +19,10 @@ QString download(const DownloadJob &job);
 // than was asked for), everything else is copied.
 QString formatAndCut(const DownloadJob &job, const TimeWindow &window, qint64 mediaLength);
 
+// yt-dlp's cookie options for the link as command-line arguments (each beginning with a
+// space); empty when the link is not for one of the cookies' sites.
+QString cookieArguments(const CookieChoice &cookies, const QString &link);
+
 // A path for yt-dlp's output template: every "%" doubled, so the path stays a path.
 QString templatePath(const QString &path);
 

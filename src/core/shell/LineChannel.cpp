@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/LineChannel.h"
 
+#include "util/CookieText.h"
+
 void LineChannel::emitLine(QByteArray bytes)
 {
     if (m_endings == Endings::newlineOnly)
         bytes.replace('\r', QByteArray());
-    Q_EMIT line(QString::fromUtf8(bytes));
+    // No cookie a tool prints goes further: not to the log, a record's error or the screen.
+    Q_EMIT line(CookieText::redacted(QString::fromUtf8(bytes)));
 }
 
 void LineChannel::write(const QByteArray &bytes)

@@ -2,6 +2,7 @@
 #include "shell/PlaylistFetcher.h"
 
 #include "shell/CommandLine.h"
+#include "shell/DownloadCommands.h"
 #include "shell/ProcessRunner.h"
 
 #include <QDebug>
@@ -43,7 +44,7 @@ PlaylistFetcher::~PlaylistFetcher()
 }
 
 QString PlaylistFetcher::buildCommandPlaylist(const QString &ytDlpPath, const QString &link, const QString &outputName,
-                                              int start, const QString &jsRuntime)
+                                              int start, const QString &jsRuntime, const CookieChoice &cookies)
 {
     QString command = CommandLine::quote(ytDlpPath) + QLatin1Char(' ') + CommandLine::quote(link) +
                       QStringLiteral(" --flat-playlist --no-clean-info --write-info --skip-download");
@@ -52,6 +53,7 @@ QString PlaylistFetcher::buildCommandPlaylist(const QString &ytDlpPath, const QS
     command += QStringLiteral(" --playlist-end %1 -o ").arg(start - 1 + pageSize) + CommandLine::quote(outputName);
     if (!jsRuntime.isEmpty())
         command += QStringLiteral(" --js-runtimes ") + CommandLine::quote(jsRuntime);
+    command += DownloadCommands::cookieArguments(cookies, link);
     return command;
 }
 
@@ -77,7 +79,7 @@ QCoro::Task<PlaylistPage> PlaylistFetcher::fetchPlaylist(QString link, int start
     m_runner = runner.get();
     std::optional<QString> failure;
     try {
-        auto running = runner->run(buildCommandPlaylist(m_tools.ytDlp, link, outputName, start, m_tools.jsRuntime));
+        auto running = runner->run(buildCommandPlaylist(m_tools.ytDlp, link, outputName, start, m_tools.jsRuntime, m_tools.cookies));
         co_await running;
     } catch (const ShellError &error) {
         failure = QString::fromUtf8(error.what());

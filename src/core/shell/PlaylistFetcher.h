@@ -35,14 +35,16 @@ class PlaylistFetcher final : public QObject
 public:
     static constexpr int pageSize = 50;
 
-    // Runs `tools.ytDlp`, with --js-runtimes when `tools.jsRuntime` is not empty.
+    // Runs `tools.ytDlp`, with --js-runtimes when `tools.jsRuntime` is not empty and the
+    // cookies of `tools.cookies` when the link is for one of their sites.
     explicit PlaylistFetcher(ToolPaths tools, QObject *parent = nullptr);
     ~PlaylistFetcher() override;
 
     // The whole command line: the tool, the link as one argument, the page's positions, and
-    // the output name whose info file is `outputName` with ".json" replaced by ".info.json".
+    // the output name whose info file is `outputName` with ".json" replaced by ".info.json",
+    // then the cookies' options when the link is for one of their sites.
     static QString buildCommandPlaylist(const QString &ytDlpPath, const QString &link, const QString &outputName,
-                                        int start = 1, const QString &jsRuntime = {});
+                                        int start = 1, const QString &jsRuntime = {}, const CookieChoice &cookies = {});
 
     // The page of entries from position `start` on. Throws PlaylistFetchError on any failure:
     // the link is not a web link, the tool fails or is stopped, the info file is missing or

@@ -12,12 +12,14 @@
 #include "shell/WorkFolder.h"
 #include "shell/YtDlpOutput.h"
 #include "util/Detached.h"
+#include "util/CookieText.h"
 #include "util/ErrorLog.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -26,6 +28,19 @@ class PreparationError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// yt-dlp writes the cookies it sent into the metadata; they stay in the cookies' own file,
+// out of the library and the work folder. The media step gets the cookies again itself.
+QByteArray keepCookiesOut(const QString &infoFile, const QByteArray &metadata)
+{
+    const QByteArray clean = CookieText::metadataWithoutCookies(metadata);
+    if (clean != metadata) {
+        QSaveFile file(infoFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(clean) != clean.size() || !file.commit())
+            throw PreparationError(QStringLiteral("Cannot write %1: %2").arg(infoFile, file.errorString()).toStdString());
+    }
+    return clean;
+}
 
 void requireTool(const QString &name, const QString &path)
 {
@@ -257,7 +272,9 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
         if (!file.open(QIODevice::ReadOnly)) {
             info = {false, QStringLiteral("yt-dlp wrote no metadata for ") + m_job.url};
         } else {
-            write({.metaData = QString::fromUtf8(file.readAll())});
+            const QByteArray written = file.readAll();
+            file.close();
+            write({.metaData = QString::fromUtf8(keepCookiesOut(file.fileName(), written))});
         }
     }
     if (!info.ok) {

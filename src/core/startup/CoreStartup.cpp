@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startup/CoreStartup.h"
 
+#include "cookies/CookieSettings.h"
+#include "cookies/CookieSignIn.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
 #include "net/HttpClient.h"
@@ -18,7 +20,9 @@
 
 ToolPaths CoreStartup::currentToolPaths(const ToolLocator &locator)
 {
-    return locator.toolPaths();
+    ToolPaths paths = locator.toolPaths();
+    paths.cookies = CookieSettings(locator.storage()).choice();
+    return paths;
 }
 
 void CoreStartup::start(ServiceRegistry &registry, Options options)
@@ -42,8 +46,11 @@ void CoreStartup::start(ServiceRegistry &registry, Options options)
         registry.registerService(std::make_shared<ToolUpdateFlow>(*http, *storage, *locator, resources));
         registry.registerService(std::make_shared<DownloadProvider>(*storage));
 
-        // Locks of running downloads live beside the library, which every process shares.
-        const QString locks = QFileInfo(store->databasePath()).absolutePath() + QStringLiteral("/running");
+        // Locks of running downloads and the imported cookies live beside the library, which
+        // every process shares.
+        const QString libraryFolder = QFileInfo(store->databasePath()).absolutePath();
+        registry.registerService(std::make_shared<CookieSignIn>(*storage, libraryFolder));
+        const QString locks = libraryFolder + QStringLiteral("/running");
         auto downloads = registry.registerService(std::make_shared<DownloadManager>(
             *store, [locator] { return currentToolPaths(*locator); }, [files] { return files->usableBaseDir(); }, locks));
         if (options.pauseInterrupted) {

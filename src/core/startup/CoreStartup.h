@@ -29,7 +29,7 @@ struct Options
 };
 
 void start(ServiceRegistry &registry, Options options = {});
-// The tools a download runs now: the application's own copies, else the system's, and the
-// JavaScript runtime for a yt-dlp that takes one.
+// The tools a download runs now: the application's own copies, else the system's, the
+// JavaScript runtime for a yt-dlp that takes one, and the cookies chosen to sign in.
 ToolPaths currentToolPaths(const ToolLocator &locator);
 } // namespace CoreStartup

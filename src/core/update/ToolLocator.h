@@ -54,6 +54,7 @@ public:
     static constexpr int runtimeProbeSeconds = 5;
 
     ToolLocator(StorageService &storage, QString toolFolder, QObject *parent = nullptr);
+    StorageService &storage() const { return m_storage; }
 
     // Where system tools are looked for; empty (the default) means PATH.
     void setSearchPath(QStringList folders) { m_searchPath = std::move(folders); }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "CliCommand.h"
+
+// `lumora cookies from-browser NAME[:PROFILE] | import FILE | check [URL] | forget`: the
+// cookies yt-dlp signs in with, as the Setting page's sign-in card chooses them.
+class CookiesCommand final : public CliCommand
+{
+public:
+    using CliCommand::CliCommand;
+    QCoro::Task<int> run(QStringList arguments) override;
+
+private:
+    int showChoice();
+    int fromBrowser(const QString &specification);
+    int importFile(const QString &path);
+    QCoro::Task<int> check(QString link);
+    int forget();
+};

@@ -1,0 +1,67 @@
+#include "cookies/CookieSettings.h"
+
+#include "data/StorageService.h"
+
+QStringList CookieSettings::defaultSites()
+{
+    return {QStringLiteral("youtube.com"), QStringLiteral("www.youtube.com"), QStringLiteral("m.youtube.com"),
+            QStringLiteral("music.youtube.com"), QStringLiteral("youtu.be")};
+}
+
+QString CookieSettings::fromBrowser() const
+{
+    return m_storage.text(CookieSettingsKey::cookiesFromBrowser, QString()).trimmed();
+}
+
+QString CookieSettings::file() const
+{
+    return m_storage.text(CookieSettingsKey::cookiesFile, QString()).trimmed();
+}
+
+QStringList CookieSettings::sites() const
+{
+    const nlohmann::json stored = m_storage.value(CookieSettingsKey::cookieSites);
+    if (!stored.is_array())
+        return defaultSites();
+    QStringList sites;
+    for (const nlohmann::json &site : stored) {
+        if (site.is_string() && !site.get<std::string>().empty())
+            sites.append(QString::fromStdString(site.get<std::string>()).trimmed().toLower());
+    }
+    return sites;
+}
+
+void CookieSettings::setSites(const QStringList &sites)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const QString &site : sites)
+        list.push_back(site.trimmed().toLower().toStdString());
+    m_storage.write(CookieSettingsKey::cookieSites, std::move(list));
+}
+
+CookieChoice CookieSettings::choice() const
+{
+    CookieChoice choice{.fromBrowser = fromBrowser(), .file = file(), .sites = sites()};
+    // Both set only by hand: the imported file wins, as it was chosen on purpose.
+    if (!choice.file.isEmpty())
+        choice.fromBrowser.clear();
+    return choice;
+}
+
+void CookieSettings::setFromBrowser(const QString &specification)
+{
+    m_storage.write(CookieSettingsKey::cookiesFile, std::string());
+    m_storage.write(CookieSettingsKey::cookiesFromBrowser, specification.toStdString());
+}
+
+void CookieSettings::setFile(const QString &path)
+{
+    m_storage.write(CookieSettingsKey::cookiesFromBrowser, std::string());
+    m_storage.write(CookieSettingsKey::cookiesFile, path.toStdString());
+}
+
+void CookieSettings::clear()
+{
+    m_storage.write(CookieSettingsKey::cookiesFromBrowser, std::string());
+    m_storage.write(CookieSettingsKey::cookiesFile, std::string());
+}

@@ -1,0 +1,229 @@
+#include "WidgetTestMain.h"
+
+#include "CookieFixtures.h"
+#include "LocalMediaServer.h"
+#include "MediaFixtures.h"
+#include "cookies/CookieSettings.h"
+#include "cookies/CookieSignIn.h"
+#include "data/StorageService.h"
+#include "frame/AppServices.h"
+#include "frame/Localization.h"
+#include "frame/LumoraApp.h"
+#include "frame/MyHomePage.h"
+#include "frame/Router.h"
+#include "pages/SettingsPage.h"
+#include "pages/SettingsView.h"
+#include "registry/ServiceRegistry.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+
+// The Setting page's sign-in card, driven as a person does: a profile found on this machine,
+// a cookies.txt picked, Forget, and Check against a local site that wants a session.
+namespace {
+const QByteArray kSecret = "card-secret-91";
+
+QString writeFile(const QString &name, const QByteArray &content)
+{
+    const QString path = makeTestFolder(QStringLiteral("exports")) + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+} // namespace
+
+class SignInCardTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServiceRegistry> m_registry;
+    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<LumoraApp> m_app;
+
+    StorageService &storage() { return *m_registry->get<StorageService>(); }
+    CookieSignIn &signIn() { return *m_registry->get<CookieSignIn>(); }
+
+    SettingsView *openSettings()
+    {
+        if (!m_app) {
+            m_app = std::make_unique<LumoraApp>(*m_registry, m_window.get());
+            setUpMainWindow(m_window.get());
+        }
+        m_app->router().replace(QStringLiteral("/ydl/settings"));
+        auto *page = qobject_cast<SettingsPage *>(m_app->home().currentPage());
+        return page ? page->view() : nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        // No browser profile from an earlier case.
+        QDir(QDir::homePath() + QStringLiteral("/.mozilla")).removeRecursively();
+        QDir(QDir::homePath() + QStringLiteral("/.var")).removeRecursively();
+        useFreshAppPaths();
+        m_registry = std::make_unique<ServiceRegistry>();
+        AppServices::start(*m_registry);
+        m_window = std::make_unique<QMainWindow>();
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        m_window.reset();
+        m_registry.reset();
+    }
+
+    void noProfileFoundSaysSo()
+    {
+        SettingsView *view = openSettings();
+        QVERIFY(view);
+        QCOMPARE(view->profileBox()->count(), 1);
+        QCOMPARE(view->profileBox()->currentText(), l10n().noBrowserProfileFound());
+        QVERIFY(!view->profileBox()->isEnabled());
+        QVERIFY(!view->useProfileButton()->isEnabled());
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesNotUsed());
+        QVERIFY(!view->forgetCookiesButton()->isEnabled());
+        QVERIFY(!view->checkCookiesButton()->isEnabled());
+    }
+
+    void aProfileFoundIsChosen()
+    {
+        const QString older = QDir::homePath() + QStringLiteral("/.mozilla/firefox/older.default");
+        const QString newer = QDir::homePath() + QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox/newer.default");
+        QVERIFY(CookieFixtures::makeFirefoxProfile(older, QStringLiteral("127.0.0.1"), "a", "b"));
+        QFile database(older + QStringLiteral("/cookies.sqlite"));
+        QVERIFY(database.open(QIODevice::ReadWrite));
+        QVERIFY(database.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        database.close();
+        QVERIFY(CookieFixtures::makeFirefoxProfile(newer, QStringLiteral("127.0.0.1"), "a", "b"));
+        SettingsView *view = openSettings();
+        QCOMPARE(view->profileBox()->count(), 2);
+        QCOMPARE(view->profileBox()->itemText(0), QStringLiteral("Firefox: newer.default (Flatpak)"));
+        QCOMPARE(view->profileBox()->accessibleName(), l10n().browserProfile());
+
+        view->profileBox()->setCurrentIndex(1);
+        QTest::mouseClick(view->useProfileButton(), Qt::LeftButton);
+
+        QCOMPARE(CookieSettings(storage()).fromBrowser(), QStringLiteral("firefox:") + older);
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesOfProfile().arg(QStringLiteral("Firefox: older.default")));
+        QCOMPARE(view->signInStatusLabel()->accessibleName(), view->signInStatusLabel()->text());
+        QVERIFY(view->forgetCookiesButton()->isEnabled());
+
+        // The page opened again shows the profile in use.
+        m_app->router().replace(QStringLiteral("/ydl/download"));
+        view = openSettings();
+        QCOMPARE(view->profileBox()->currentIndex(), 1);
+    }
+
+    void aProfileGoneMeanwhileChangesNothing()
+    {
+        const QString profile = QDir::homePath() + QStringLiteral("/.mozilla/firefox/brief.default");
+        QVERIFY(CookieFixtures::makeFirefoxProfile(profile, QStringLiteral("127.0.0.1"), "a", "b"));
+        SettingsView *view = openSettings();
+        QVERIFY(QDir(profile).removeRecursively());
+        QTest::mouseClick(view->useProfileButton(), Qt::LeftButton);
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().profileNotThere());
+        QVERIFY(CookieSettings(storage()).fromBrowser().isEmpty());
+        QVERIFY(!view->profileBox()->isEnabled());
+    }
+
+    void importAndForget()
+    {
+        SettingsView *view = openSettings();
+        QTest::mouseClick(view->importCookiesButton(), Qt::LeftButton);
+        QFileDialog *dialog = view->cookiesDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        // A malformed file: the card says which line, nothing changes.
+        Q_EMIT dialog->fileSelected(writeFile(QStringLiteral("bad.txt"), "# Netscape HTTP Cookie File\nexample.org\tFALSE\t/\n"));
+        dialog->close();
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().badCookieLine().arg(2));
+        QVERIFY(!signIn().choice().isSet());
+        QVERIFY(!QFile::exists(signIn().importedPath()));
+
+        view->importCookiesFile(writeFile(QStringLiteral("json.txt"), "[{\"name\": \"SID\"}]"));
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().notACookiesFile());
+        view->importCookiesFile(makeTestFolder(QStringLiteral("none")) + QStringLiteral("/missing.txt"));
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().fileCannotBeRead());
+
+        view->importCookiesFile(writeFile(QStringLiteral("good.txt"), CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "s", kSecret)));
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesOfImportedFile());
+        QCOMPARE(CookieSettings(storage()).file(), signIn().importedPath());
+        QVERIFY(view->checkCookiesButton()->isEnabled());
+
+        QTest::mouseClick(view->forgetCookiesButton(), Qt::LeftButton);
+        QVERIFY(!QFile::exists(signIn().importedPath()));
+        QVERIFY(!signIn().choice().isSet());
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesNotUsed());
+    }
+
+    void checkAgainstALocalSite()
+    {
+        if (ytDlpProgram().isEmpty())
+            QSKIP("yt-dlp is not installed");
+        LocalMediaServer server;
+        QVERIFY(server.start());
+        server.addBytes(QStringLiteral("/media/clip.mp4"), QByteArray(4096, 'x'), QByteArrayLiteral("video/mp4"));
+        server.addVideoPage(QStringLiteral("/watch/members"),
+                            VideoPage{.title = QStringLiteral("Members"), .durationSeconds = 2, .contentPath = QStringLiteral("/media/clip.mp4")});
+        server.requireCookie(QStringLiteral("/watch/members"), "session", kSecret);
+        CookieSettings(storage()).setSites({QStringLiteral("127.0.0.1")});
+        const QString link = server.url(QStringLiteral("/watch/members")).toString();
+
+        SettingsView *view = openSettings();
+        QSignalSpy checked(view, &SettingsView::cookiesChecked);
+        // Without a link and no known one for the site: the card asks for one.
+        view->importCookiesFile(writeFile(QStringLiteral("good.txt"), CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "session", kSecret)));
+        QTest::mouseClick(view->checkCookiesButton(), Qt::LeftButton);
+        QTRY_COMPARE(checked.count(), 1);
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().giveLinkToCheck().arg(QStringLiteral("127.0.0.1")));
+
+        view->checkLinkField()->setText(link);
+        QTest::keyClick(view->checkLinkField(), Qt::Key_Return);
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().checkingCookies());
+        QVERIFY(!view->checkCookiesButton()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 2, 60000);
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesWork());
+        QVERIFY(view->checkCookiesButton()->isEnabled());
+
+        view->importCookiesFile(writeFile(QStringLiteral("stale.txt"), CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "session", "stale")));
+        QTest::mouseClick(view->checkCookiesButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 3, 60000);
+        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesSignedOut());
+    }
+
+    void showSignInCardBringsItIntoViewWithTheFocus()
+    {
+        m_window->resize(900, 500);
+        SettingsView *view = openSettings();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        view->showSignInCard();
+        // No profile is found here: the focus goes to the import button.
+        QTRY_COMPARE(m_window->focusWidget(), view->importCookiesButton());
+        QScrollArea *scroll = nullptr;
+        for (QWidget *ancestor = view->parentWidget(); ancestor && !scroll; ancestor = ancestor->parentWidget())
+            scroll = qobject_cast<QScrollArea *>(ancestor);
+        QVERIFY(scroll);
+        const QRect card(view->signInCard()->mapTo(scroll->viewport(), QPoint(0, 0)), view->signInCard()->size());
+        QVERIFY(scroll->viewport()->rect().intersects(card));
+        // Every control of the card is reached with the keyboard and has a name.
+        for (QWidget *control : std::initializer_list<QWidget *>{view->profileBox(), view->useProfileButton(), view->importCookiesButton(),
+                                                                 view->forgetCookiesButton(), view->checkLinkField(), view->checkCookiesButton()}) {
+            QVERIFY(!control->accessibleName().isEmpty());
+            QVERIFY(control->focusPolicy() & Qt::TabFocus);
+        }
+    }
+};
+
+LUMORA_WIDGET_TEST_MAIN(SignInCardTest)
+#include "SignInCardTest.moc"
