@@ -46,7 +46,7 @@ bool CliContext::startEngine(bool pauseInterrupted)
     try {
         if (!AppPaths::isInitialized())
             AppPaths::initResourcePath();
-        CoreStartup::start(*m_registry, {.pauseInterrupted = pauseInterrupted});
+        CoreStartup::start(*m_registry, {.pauseInterrupted = pauseInterrupted, .followUpFailures = false});
         return true;
     } catch (const std::exception &error) {
         m_registry.reset();

@@ -144,12 +144,18 @@ void ShellRunner::onErrorLine(const QString &line)
     m_lastToolLines.append(line);
     if (m_lastToolLines.size() > keptToolLines)
         m_lastToolLines.removeFirst();
-    if (!YtDlpOutput::isErrorLine(line))
+    if (!YtDlpOutput::isErrorLine(line)) {
+        if (YtDlpOutput::explainsFailure(line))
+            m_explainingWarnings.append(line);
         return;
+    }
     // yt-dlp has given up: its message is what the user sees, and the tool is stopped.
     qDebug().noquote() << QStringLiteral("Error: ") + line;
     runDetached(logError(QStringLiteral("Error executing download command:: ") + line), QStringLiteral("Error log"));
     m_toolError = YtDlpOutput::errorMessage(line);
+    // "Requested format is not available" after a failed challenge means an out-of-date yt-dlp.
+    for (const QString &warning : std::as_const(m_explainingWarnings))
+        *m_toolError += QLatin1Char('\n') + warning;
     write({.error = *m_toolError, .status = valueOf(DownloadStatus::failed)});
     if (m_shell)
         m_shell->kill();
@@ -300,6 +306,7 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     write({.commandDownload = downloadCommand});
     m_downloading = true;
     m_lastToolLines.clear();
+    m_explainingWarnings.clear();
     auto downloadStep = runTool(ytDlp.path(), downloadCommand, QStringLiteral("download"));
     const StepOutcome download = co_await downloadStep;
     m_downloading = false;

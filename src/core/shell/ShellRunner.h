@@ -96,6 +96,8 @@ private:
     bool m_downloading = false;
     std::optional<QString> m_toolError;
     QStringList m_lastToolLines;
+    // yt-dlp's warnings that tell why a later error happened (YtDlpOutput::explainsFailure).
+    QStringList m_explainingWarnings;
     qint64 m_mediaLength = 0;
     TimeWindow m_window;
     Stop m_stop = Stop::none;
