@@ -40,6 +40,12 @@ QString CliContext::helpOf(const QCommandLineParser &parser, const QString &comm
                                      program() + QLatin1Char(' ') + command);
 }
 
+bool CliContext::verbose()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    return arguments.contains(QStringLiteral("-v")) || arguments.contains(QStringLiteral("--verbose"));
+}
+
 bool CliContext::startEngine(bool pauseInterrupted)
 {
     m_registry = std::make_unique<ServiceRegistry>();

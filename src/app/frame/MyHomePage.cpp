@@ -192,7 +192,14 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
     case RouteMatch::Page::explorer:
         break;
     }
-    return new ExplorerPage(m_registry, m_router, route.folderId);
+    auto *explorer = new ExplorerPage(m_registry, m_router, route.folderId);
+    connect(explorer, &ExplorerPage::signInRequested, this, &MyHomePage::showSignIn);
+    return explorer;
+}
+
+void MyHomePage::showSignIn()
+{
+    m_router.replace(QStringLiteral("/ydl/settings"));
 }
 
 void MyHomePage::showPage(const QString &location)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "shell/FailureKind.h"
+
+#include <QString>
+
+// What `lumora` says of a failed download: the sentence of its kind and the command that
+// fixes it (the window offers the same as a button on the row).
+namespace FailureAdvice {
+QString sentence(FailureKind kind);
+// Empty when no command helps (a removed video, say). `id` is the record's.
+QString fixCommand(FailureKind kind, FailureAction action, qint64 id);
+} // namespace FailureAdvice
