@@ -44,8 +44,9 @@ QCoro::Task<void> DownloadWatcher::waitForAll()
     m_display.finish();
 }
 
-void DownloadWatcher::reportFailure(QTextStream &err, qint64 id, const QString &error) const
+void DownloadWatcher::reportFailure(QTextStream &err, qint64 id, const QString &error, bool kept) const
 {
+    const QString again = kept ? QStringLiteral("lumora resume %1").arg(id) : QStringLiteral("lumora download LINK");
     const FailureKind kind = FailureClassifier::kindOf(error);
     const FailureAction action = FailureClassifier::actionFor(kind, m_context);
     const QString sentence = FailureAdvice::sentence(kind);
@@ -54,7 +55,7 @@ void DownloadWatcher::reportFailure(QTextStream &err, qint64 id, const QString &
         << Qt::endl;
     if (!sentence.isEmpty() && CliContext::verbose())
         err << "  the tools said: " << error << Qt::endl;
-    if (const QString fix = FailureAdvice::fixCommand(kind, action, id); !fix.isEmpty())
+    if (const QString fix = FailureAdvice::fixCommand(kind, action, again); !fix.isEmpty())
         err << "  to fix it: " << fix << Qt::endl;
 }
 
@@ -78,7 +79,7 @@ int DownloadWatcher::report(QTextStream &out, QTextStream &err)
             error = m_unresolved.value(id, QStringLiteral("the record was removed"));
         else
             error = record->error.isEmpty() ? RecordText::statusName(record->status) : record->error;
-        reportFailure(err, id, error);
+        reportFailure(err, id, error, record.has_value());
     }
     return failures == 0 ? 0 : 1;
 }

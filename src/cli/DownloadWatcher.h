@@ -33,7 +33,8 @@ public:
     int report(QTextStream &out, QTextStream &err);
 
 private:
-    void reportFailure(QTextStream &err, qint64 id, const QString &error) const;
+    // `kept`: the record is still there (a link that could not be resolved leaves none).
+    void reportFailure(QTextStream &err, qint64 id, const QString &error, bool kept) const;
 
     LibraryStore &m_store;
     DownloadManager &m_downloads;

@@ -20,9 +20,9 @@ QString FailureAdvice::sentence(FailureKind kind)
     return QString();
 }
 
-QString FailureAdvice::fixCommand(FailureKind kind, FailureAction action, qint64 id)
+QString FailureAdvice::fixCommand(FailureKind kind, FailureAction action, const QString &again)
 {
-    const QString resume = QStringLiteral("lumora resume %1").arg(id);
+    const QString &resume = again;
     switch (action) {
     case FailureAction::updateYtDlp:
         if (kind == FailureKind::outOfDate)

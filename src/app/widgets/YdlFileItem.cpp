@@ -95,6 +95,9 @@ QStringList YdlFileItem::wrapTitle(const QString &title, const QFont &font, int 
 
 QString YdlFileItem::failureText(const FileRowData &data)
 {
+    // A failure of no known kind has nothing better to say than the tools' own words.
+    if (FailureKind(data.failureKind) == FailureKind::unknown && !data.error.isEmpty())
+        return data.error;
     QString text = FailureTexts::sentence(FailureKind(data.failureKind));
     if (!data.retryAt.isEmpty())
         text += QStringLiteral(" ") + l10n().retryingAt().arg(data.retryAt);

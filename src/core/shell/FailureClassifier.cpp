@@ -25,7 +25,7 @@ constexpr std::array markers{
     Marker{"Too Many Requests", FailureKind::rateLimited},
     // extractor/youtube/_video.py: YouTube's "This content isn't available, try again later"
     // followed by "… has been rate-limited by YouTube for up to an hour"
-    Marker{"try again later", FailureKind::rateLimited},
+    Marker{"isn't available, try again later", FailureKind::rateLimited},
     Marker{"rate-limited", FailureKind::rateLimited},
     // extractor/common.py _login_hint(): every sign-in reason of YouTube ("Sign in to confirm
     // you’re not a bot", "Sign in to confirm your age", "Private video. Sign in if you've been

@@ -4,6 +4,7 @@
 #include "model/VideoInfo.h"
 #include "shell/CommandLine.h"
 #include "shell/DownloadCommands.h"
+#include "shell/FailureClassifier.h"
 #include "shell/MediaCheck.h"
 #include "shell/OutputNaming.h"
 #include "shell/ProcessRunner.h"
@@ -25,6 +26,22 @@ class PreparationError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A new link that failed for one of these reasons is a good link: its record stays, failed,
+// with the action that fixes it on its row (sign in, wait, update yt-dlp).
+bool keepsNewRecord(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::signInNeeded:
+    case FailureKind::rateLimited:
+    case FailureKind::outOfDate:
+    case FailureKind::noJsRuntime:
+    case FailureKind::notStarted:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void requireTool(const QString &name, const QString &path)
 {
@@ -267,7 +284,9 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     }
     if (!info.ok) {
         const QString logLine = QStringLiteral("Error info shell command: ") + info.error;
-        if (m_kind == Kind::storedDownload) {
+        if (m_kind == Kind::storedDownload || keepsNewRecord(FailureClassifier::kindOf(info.error))) {
+            // From now on it is a stored download like any other.
+            m_kind = Kind::storedDownload;
             auto failed = endFailed(logLine, info.error);
             co_await failed;
             co_return;

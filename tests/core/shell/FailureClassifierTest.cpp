@@ -135,6 +135,8 @@ private Q_SLOTS:
             FailureKind::folderNotWritable, FailureAction::none);
         row("not writable, ffmpeg", QStringLiteral("/media/x/output.mp4: Permission denied"),
             FailureKind::folderNotWritable, FailureAction::none);
+        row("our own stop text", QStringLiteral("Error! An error occurred. Please try again later"),
+            FailureKind::unknown, FailureAction::retry);
         row("anything else", QStringLiteral("ERROR: Postprocessing: Conversion failed!"), FailureKind::unknown,
             FailureAction::retry);
     }
