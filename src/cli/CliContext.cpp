@@ -41,13 +41,19 @@ QString CliContext::helpOf(const QCommandLineParser &parser, const QString &comm
                                      program() + QLatin1Char(' ') + command);
 }
 
+bool CliContext::verbose()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    return arguments.contains(QStringLiteral("-v")) || arguments.contains(QStringLiteral("--verbose"));
+}
+
 bool CliContext::startEngine(bool pauseInterrupted)
 {
     m_registry = std::make_unique<ServiceRegistry>();
     try {
         if (!AppPaths::isInitialized())
             AppPaths::initResourcePath();
-        CoreStartup::start(*m_registry, {.pauseInterrupted = pauseInterrupted});
+        CoreStartup::start(*m_registry, {.pauseInterrupted = pauseInterrupted, .followUpFailures = false});
         return true;
     } catch (const std::exception &error) {
         m_registry.reset();

@@ -16,6 +16,8 @@ class CliContext final
 {
 public:
     static QString program() { return QStringLiteral("lumora"); }
+    // -v or --verbose was given.
+    static bool verbose();
 
     CliContext();
     ~CliContext();

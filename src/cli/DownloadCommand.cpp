@@ -6,9 +6,11 @@
 #include "FormatOptions.h"
 #include "ProgressDisplay.h"
 #include "data/LibraryStore.h"
+#include "data/StorageService.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
+#include "services/FailureContext.h"
 #include "util/LinkUtils.h"
 #include "util/TimeUtils.h"
 
@@ -97,6 +99,7 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     auto downloads = registry.get<DownloadManager>();
     ProgressDisplay display(::isatty(STDOUT_FILENO) == 1);
     DownloadWatcher watcher(*store, *downloads, display);
+    watcher.setFailureContext(FailureContext::read(*cli.registry().get<StorageService>(), std::nullopt));
     for (const QString &link : links) {
         YdlFile record = flow.intialVideoDetail(link);
         flow.onAddListDownloadItem(record);

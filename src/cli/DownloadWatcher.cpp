@@ -2,10 +2,12 @@
 #include "DownloadWatcher.h"
 
 #include "CliContext.h"
+#include "FailureAdvice.h"
 #include "ProgressDisplay.h"
 #include "RecordText.h"
 #include "data/LibraryStore.h"
 #include "services/DownloadManager.h"
+#include "services/FailureContext.h"
 
 DownloadWatcher::DownloadWatcher(LibraryStore &store, DownloadManager &downloads, ProgressDisplay &display)
     : m_store(store), m_downloads(downloads), m_display(display)
@@ -43,6 +45,21 @@ QCoro::Task<void> DownloadWatcher::waitForAll()
     m_display.finish();
 }
 
+void DownloadWatcher::reportFailure(QTextStream &err, qint64 id, const QString &error, bool kept) const
+{
+    const QString again = kept ? QStringLiteral("lumora resume %1").arg(id) : QStringLiteral("lumora download LINK");
+    const FailureKind kind = FailureClassifier::kindOf(error);
+    const FailureAction action = FailureClassifier::actionFor(kind, m_context);
+    const QString sentence = FailureAdvice::sentence(kind);
+    // An unknown failure has nothing but the tools' own words to tell.
+    err << CliContext::program() << ": download " << id << " failed: " << (sentence.isEmpty() ? error : sentence)
+        << Qt::endl;
+    if (!sentence.isEmpty() && CliContext::verbose())
+        err << "  the tools said: " << error << Qt::endl;
+    if (const QString fix = FailureAdvice::fixCommand(kind, action, again); !fix.isEmpty())
+        err << "  to fix it: " << fix << Qt::endl;
+}
+
 int DownloadWatcher::report(QTextStream &out, QTextStream &err)
 {
     int failures = 0;
@@ -63,7 +80,7 @@ int DownloadWatcher::report(QTextStream &out, QTextStream &err)
             error = m_unresolved.value(id, QStringLiteral("the record was removed"));
         else
             error = record->error.isEmpty() ? RecordText::statusName(record->status) : record->error;
-        err << CliContext::program() << ": download " << id << " failed: " << error << Qt::endl;
+        reportFailure(err, id, error, record.has_value());
     }
     return failures == 0 ? 0 : 1;
 }

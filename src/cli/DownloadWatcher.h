@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "shell/FailureClassifier.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
@@ -21,16 +23,24 @@ public:
     DownloadWatcher(LibraryStore &store, DownloadManager &downloads, ProgressDisplay &display);
 
     void watch(qint64 id, const QString &label);
+    // What the advice for a failed download depends on (cookies set, the channel).
+    void setFailureContext(const FailureClassifier::Context &context) { m_context = context; }
     // Completes when every watched download has ended.
     QCoro::Task<void> waitForAll();
     // Prints the final path of each successful download (standard output) and the error of
-    // each other one (standard error); the exit status: 0 when all succeeded, else 1.
+    // each other one (standard error): the sentence of its kind, the tools' own words with -v
+    // (or when the kind is unknown), and the command that fixes it. The exit status: 0 when
+    // all succeeded, else 1.
     int report(QTextStream &out, QTextStream &err);
 
 private:
+    // `kept`: the record is still there (a link that could not be resolved leaves none).
+    void reportFailure(QTextStream &err, qint64 id, const QString &error, bool kept) const;
+
     LibraryStore &m_store;
     DownloadManager &m_downloads;
     ProgressDisplay &m_display;
     QList<qint64> m_ids;
     QMap<qint64, QString> m_unresolved;
+    FailureClassifier::Context m_context;
 };

@@ -6,9 +6,11 @@
 #include "FormatOptions.h"
 #include "ProgressDisplay.h"
 #include "data/LibraryStore.h"
+#include "data/StorageService.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
+#include "services/FailureContext.h"
 #include "services/PlaylistFlow.h"
 #include "shell/PlaylistFetcher.h"
 #include "startup/CoreStartup.h"
@@ -168,6 +170,7 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
     auto downloads = registry.get<DownloadManager>();
     ProgressDisplay display(::isatty(STDOUT_FILENO) == 1);
     DownloadWatcher watcher(*store, *downloads, display);
+    watcher.setFailureContext(FailureContext::read(*cli.registry().get<StorageService>(), std::nullopt));
     QList<qint64> ids;
     try {
         ids = playlist.onSelectedPlaylist(selection, !parser.isSet(QStringLiteral("no-folder")));

@@ -6,8 +6,10 @@
 #include "ProgressDisplay.h"
 #include "RecordText.h"
 #include "data/LibraryStore.h"
+#include "data/StorageService.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
+#include "services/FailureContext.h"
 
 #include <unistd.h>
 
@@ -45,6 +47,7 @@ QCoro::Task<int> ResumeCommand::run(QStringList arguments)
                                   .arg(RecordText::statusName(record->status)));
     ProgressDisplay display(::isatty(STDOUT_FILENO) == 1);
     DownloadWatcher watcher(*store, *downloads, display);
+    watcher.setFailureContext(FailureContext::read(*cli.registry().get<StorageService>(), std::nullopt));
     watcher.watch(id, RecordText::title(*record));
     if (!downloads->resume(id))
         co_return cli.failure(QStringLiteral("record %1 cannot be resumed now").arg(id));

@@ -179,11 +179,36 @@ private Q_SLOTS:
             {QStringLiteral("download"), m_server->url(QStringLiteral("/watch/gone")).toString()});
         QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
         const QString error = QString::fromUtf8(outcome.err);
-        // The reason comes from yt-dlp, which names the HTTP status.
-        QVERIFY2(error.contains(QStringLiteral("404")), qPrintable(outcome.describe()));
+        // yt-dlp's "HTTP Error 404: Not Found", said as what it means.
+        QVERIFY2(error.contains(QStringLiteral("this video has been removed or is not available")),
+                 qPrintable(outcome.describe()));
         QVERIFY(m_server->requestLog().contains(QStringLiteral("GET /watch/gone")));
         // The link could not be resolved: no record is kept.
         QCOMPARE(listRecords().size(), 0);
+
+        // With -v the reason comes from yt-dlp too, which names the HTTP status.
+        const LumoraOutcome verbose = m_lumora.run(
+            {QStringLiteral("-v"), QStringLiteral("download"), m_server->url(QStringLiteral("/watch/gone")).toString()});
+        QVERIFY2(verbose.exitedWith(1), qPrintable(verbose.describe()));
+        QVERIFY2(QString::fromUtf8(verbose.err).contains(QStringLiteral("HTTP Error 404")), qPrintable(verbose.describe()));
+    }
+
+    // Real yt-dlp against a server that limits the rate: the sentence and the command that fixes it.
+    void rateLimitedLinkSaysWhatToDo()
+    {
+        REQUIRE_TOOLS();
+        m_server->addStatus(QStringLiteral("/watch/busy"), 429);
+        const LumoraOutcome outcome = m_lumora.run(
+            {QStringLiteral("download"), m_server->url(QStringLiteral("/watch/busy")).toString()});
+        QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
+        const QString error = QString::fromUtf8(outcome.err);
+        QVERIFY2(error.contains(QStringLiteral("the site is limiting downloads for now")), qPrintable(outcome.describe()));
+        // The link is good: its record stays, failed, for a later resume.
+        QCOMPARE(listRecords().size(), 1);
+        QVERIFY2(error.contains(QStringLiteral("to fix it: lumora resume ")) &&
+                     error.contains(QStringLiteral(" in an hour or so")),
+                 qPrintable(outcome.describe()));
+        QVERIFY2(!error.contains(QStringLiteral("HTTP Error 429")), qPrintable(outcome.describe()));
     }
 
     void severalLinksInOneCallAllSucceed()

@@ -34,7 +34,7 @@ FakeTools::FakeTools(const QString &toolFolder) : m_folder(toolFolder), m_log(ma
     }
     for (const char *name : {"FAKE_META", "FAKE_LINES", "FAKE_ERRLINES", "FAKE_SLEEP", "FAKE_EXIT", "FAKE_FFMPEG",
                              "FAKE_EXT", "FAKE_MEDIA_SECONDS", "FAKE_PROBE", "FAKE_FDS", "FAKE_GATE",
-                             "FAKE_GATE_STEP"})
+                             "FAKE_GATE_STEP", "FAKE_INFO_ERROR"})
         qunsetenv(name);
     qputenv("FAKE_LOG", m_log.toUtf8());
 }

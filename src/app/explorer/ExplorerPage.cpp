@@ -13,7 +13,13 @@
 #include "frame/Router.h"
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
+#include "data/StorageService.h"
 #include "services/DownloadFlow.h"
+#include "services/FailureContext.h"
+#include "services/RateLimitRetry.h"
+#include "state/DownloadProvider.h"
+#include "update/ToolUpdateFlow.h"
+#include "update/ToolUpdateRun.h"
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "services/FolderEntries.h"
@@ -34,6 +40,8 @@
 #include "widgets/ThumbnailCache.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
 #include <QDebug>
 #include <QDir>
 #include <QKeyEvent>
@@ -118,6 +126,19 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
             const auto manager = downloads.lock();
             return manager && manager->isOwnedElsewhere(id);
         });
+    }
+    m_model->setFailureContext([registry = &m_registry] {
+        const auto flow = registry->get<ToolUpdateFlow>();
+        return FailureContext::read(*registry->get<StorageService>(), flow->lastCheck());
+    });
+    if (m_registry.contains<RateLimitRetry>()) {
+        const std::weak_ptr<RateLimitRetry> retries = m_registry.get<RateLimitRetry>();
+        m_model->setRetryTimes([retries](qint64 id) {
+            const auto retry = retries.lock();
+            return retry ? retry->retryAt(id) : std::nullopt;
+        });
+        connect(retries.lock().get(), &RateLimitRetry::scheduled, m_model,
+                [model = m_model](qint64 id) { model->refreshFile(id); });
     }
     connect(&m_store, &LibraryStore::settingDownloadChanged, this, [this] {
         qDebug() << "3";
@@ -368,6 +389,13 @@ void ExplorerPage::onRowAction(const QModelIndex &index, FolderListView::Action 
     case FolderListView::Action::contextMenu:
         showFileMenu(row, elsewhere, globalPosition);
         break;
+    case FolderListView::Action::failureAction:
+        if (!elsewhere)
+            runFailureAction(*file, FailureAction(index.data(FolderListRole::failureAction).toInt()));
+        break;
+    case FolderListView::Action::details:
+        showFailureDetails(*file);
+        break;
     }
 }
 
@@ -434,6 +462,66 @@ void ExplorerPage::pause(qint64 id)
 void ExplorerPage::resume(const YdlFile &file)
 {
     InfoBar::runOrShow(this, [&] { m_downloads->resume(file.id); });
+}
+
+QMessageBox *ExplorerPage::showFailureDetails(const YdlFile &file)
+{
+    QApplication::clipboard()->setText(file.error);
+    auto *box = new QMessageBox(QMessageBox::NoIcon, l10n().details(), file.error, QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("FailureDetails"));
+    box->setInformativeText(l10n().copiedToClipboard());
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->addButton(l10n().ok(), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return box;
+}
+
+void ExplorerPage::runFailureAction(const YdlFile &file, FailureAction action)
+{
+    switch (action) {
+    case FailureAction::retry:
+        resume(file);
+        break;
+    case FailureAction::retryLater:
+        // Normally scheduled already; after a restart the row schedules it again.
+        if (m_registry.contains<RateLimitRetry>() && !m_registry.get<RateLimitRetry>()->retryAt(file.id))
+            m_registry.get<RateLimitRetry>()->onEnded(file.id);
+        break;
+    case FailureAction::signIn:
+        Q_EMIT signInRequested();
+        break;
+    case FailureAction::chooseQuality:
+        m_registry.get<DownloadProvider>()->setLinkText(file.url);
+        m_bar->onShowFormatOptionFlyout();
+        break;
+    case FailureAction::updateYtDlp:
+    case FailureAction::tryNightly:
+        runDetached(updateThenRetry(file.id, action == FailureAction::tryNightly), QStringLiteral("Update yt-dlp"));
+        break;
+    case FailureAction::none:
+        break;
+    }
+}
+
+QCoro::Task<void> ExplorerPage::updateThenRetry(qint64 id, bool nightly)
+{
+    QPointer<ExplorerPage> self(this);
+    if (nightly)
+        FailureContext::chooseNightly(*m_registry.get<StorageService>());
+    InfoBar::display(this, l10n().updatingYtDlp(), InfoBar::Severity::info);
+    // Held here: the update may outlive this screen.
+    const std::shared_ptr<ToolUpdateFlow> flow = m_registry.get<ToolUpdateFlow>();
+    auto updating = ToolUpdateRun::run(*flow);
+    const QString error = co_await updating;
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        InfoBar::display(self, l10n().error(), InfoBar::Severity::error, error);
+        co_return;
+    }
+    if (const std::optional<YdlFile> record = m_store.getFile(id))
+        resume(*record);
 }
 
 void ExplorerPage::confirmRemove(int row)

@@ -5,6 +5,7 @@
 #include "data/FolderChange.h"
 #include "data/YdlFile.h"
 #include "data/YdlFolder.h"
+#include "shell/FailureKind.h"
 #include "widgets/FolderListView.h"
 
 #include <QCoro/QCoroTask>
@@ -26,6 +27,7 @@ class HomeProvider;
 class LibraryStore;
 class ListTabBar;
 class LoadingOverlay;
+class QMessageBox;
 class QToolButton;
 class QVBoxLayout;
 class Router;
@@ -83,6 +85,15 @@ public:
     QWidget *createFolderFlyout() const { return m_createFolderFlyout; }
     DownloadBar *downloadBar() const { return m_bar; }
 
+    // "Details" of a failed download: its raw message, copied to the clipboard too.
+    QMessageBox *showFailureDetails(const YdlFile &file);
+    // What the row of a failed download offers (FailureAction), done for `file`.
+    void runFailureAction(const YdlFile &file, FailureAction action);
+
+Q_SIGNALS:
+    // "Sign in with a browser": the shell shows the Sign-in card of the Setting page.
+    void signInRequested();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
@@ -96,6 +107,8 @@ private:
     void showFileMenu(int row, bool runningElsewhere, const QPoint &globalPosition);
     void pause(qint64 id);
     void resume(const YdlFile &file);
+    // Runs the tool update (on the nightly channel when asked), then the download again.
+    QCoro::Task<void> updateThenRetry(qint64 id, bool nightly);
     void confirmRemove(int row);
     void placeCreateFolderButton();
     void watchDownloadFolder();

@@ -16,9 +16,16 @@
 // the reason (%2), `downloadsCannotGoHere` the reason (%1); `folderNotWritable` the system's
 // own words, `fileCount` the count, `videoListInFolder` the folder's name and
 // `websiteNotAnAddress` the setting's value. The folder reasons (`folderDoesNotExist` …)
-// complete those two sentences.
+// complete those two sentences. `failure…` say in one sentence why a download failed (one per
+// FailureKind), `action…` name the one thing that fixes it; `retryingAt` takes the time (%1),
+// `keyHintFailureAction` the action's name (%1).
 #define LUMORA_TEXT_KEYS(X)                                                                                    \
     X(about) X(addToFolder) X(allFiles) X(anErrorHasOccurred) X(audio) X(audioFormat) X(audioQuality) X(cancel) \
+    X(failureUnknown) X(failureSignInNeeded) X(failureUnavailable) X(failureNotInCountry) X(failureNotStarted) \
+    X(failureRateLimited) X(failureFormatNotOffered) X(failureOutOfDate) X(failureNoJsRuntime) X(failureNetwork) \
+    X(failureDiskFull) X(failureFolderNotWritable) X(actionUpdateYtDlp) X(actionTryNightly) X(actionSignIn) \
+    X(actionRetryLater) X(actionChooseQuality) X(details) X(retryingAt) X(keyHintFailureAction) X(keyHintDetails) \
+    X(updatingYtDlp) \
     X(cantResloveMediaSource) X(collections) X(confirm) X(convertFrom) X(convertTo) X(copiedToClipboard)        \
     X(copyUrl) X(dark) X(delete_) X(done) X(download) X(downloadFiles) X(downloadNow) X(downloadPath)          \
     X(signIn) X(signInHint) X(browserProfile) X(noBrowserProfileFound) X(useThisProfile) X(importCookiesFile) X(linkToCheck) X(checkCookies) \

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QTimer>
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -195,7 +196,19 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
     case RouteMatch::Page::explorer:
         break;
     }
-    return new ExplorerPage(m_registry, m_router, route.folderId);
+    auto *explorer = new ExplorerPage(m_registry, m_router, route.folderId);
+    connect(explorer, &ExplorerPage::signInRequested, this, &MyHomePage::showSignIn);
+    return explorer;
+}
+
+void MyHomePage::showSignIn()
+{
+    m_router.replace(QStringLiteral("/ydl/settings"));
+    auto *settings = qobject_cast<SettingsPage *>(currentPage());
+    if (!settings)
+        return;
+    // Once the new page is laid out, its Sign-in card can be scrolled to.
+    QTimer::singleShot(0, settings, [settings] { settings->view()->showSignInCard(); });
 }
 
 void MyHomePage::showPage(const QString &location)

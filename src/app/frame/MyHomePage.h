@@ -76,6 +76,9 @@ public Q_SLOTS:
     // A link the program was started with: into the link field, on the Download folder's
     // page, with the window in front.
     void takeLink(const QString &link);
+    // A failed download asked to sign in with a browser: the Setting page, which holds the
+    // Sign-in card.
+    void showSignIn();
 
 Q_SIGNALS:
     void applicationUpdateOffered(const UpdateInfo &info);

@@ -149,6 +149,8 @@ void VideoPlayerView::onRowAction(int row, FolderListView::Action action, const 
     case FolderListView::Action::pause:
     case FolderListView::Action::resume:
     case FolderListView::Action::retry:
+    case FolderListView::Action::failureAction:
+    case FolderListView::Action::details:
         // The list holds finished records only.
         break;
     }

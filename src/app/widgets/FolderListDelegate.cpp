@@ -3,6 +3,7 @@
 
 #include "frame/Localization.h"
 #include "model/DownloadStatus.h"
+#include "widgets/FailureTexts.h"
 #include "widgets/FolderListRoles.h"
 #include "widgets/ThumbnailCache.h"
 #include "widgets/YdlFileItem.h"
@@ -182,6 +183,12 @@ bool FolderListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
         break;
     case FolderListRowPart::more:
         text = l10n().more();
+        break;
+    case FolderListRowPart::failureAction:
+        text = FailureTexts::actionLabel(FailureAction(index.data(FolderListRole::failureAction).toInt()));
+        break;
+    case FolderListRowPart::details:
+        text = l10n().details();
         break;
     default:
         break;

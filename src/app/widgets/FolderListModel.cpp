@@ -7,7 +7,9 @@
 #include "widgets/YdlFolderItem.h"
 
 #include <QDebug>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 
@@ -439,6 +441,15 @@ QVariant FolderListModel::fileData(int row, int role) const
         return m_playingId != 0 && file.id == m_playingId;
     case FolderListRole::playingAnimated:
         return m_playingId != 0 && file.id == m_playingId && m_playingAnimated;
+    case FolderListRole::failureKind:
+        return int(FailureClassifier::kindOf(file.error));
+    case FolderListRole::failureAction:
+        return int(FailureClassifier::actionFor(FailureClassifier::kindOf(file.error),
+                                                m_failureContext ? m_failureContext() : FailureClassifier::Context{}));
+    case FolderListRole::retryAt: {
+        const std::optional<QDateTime> at = m_retryAt ? m_retryAt(file.id) : std::nullopt;
+        return at ? QLocale().toString(at->toLocalTime().time(), QLocale::ShortFormat) : QString();
+    }
     default:
         return {};
     }
@@ -501,5 +512,8 @@ QHash<int, QByteArray> FolderListModel::roleNames() const
     names.insert(FolderListRole::playingAnimated, "playingAnimated");
     names.insert(FolderListRole::folderIcon, "folderIcon");
     names.insert(FolderListRole::folderFileCount, "folderFileCount");
+    names.insert(FolderListRole::failureKind, "failureKind");
+    names.insert(FolderListRole::failureAction, "failureAction");
+    names.insert(FolderListRole::retryAt, "retryAt");
     return names;
 }

@@ -3,6 +3,7 @@
 
 #include "data/YdlFile.h"
 #include "data/YdlFolder.h"
+#include "shell/FailureClassifier.h"
 #include "widgets/FolderListRoles.h"
 
 #include <QAbstractListModel>
@@ -42,6 +43,10 @@ public:
     void setPlaying(qint64 fileId, bool animated);
     // Tells whether another program runs a download; asked once each time a record is read.
     void setOwnedElsewhere(std::function<bool(qint64 id)> predicate);
+    // What decides the action a failed download's row offers (cookies set, yt-dlp the newest).
+    void setFailureContext(std::function<FailureClassifier::Context()> context) { m_failureContext = std::move(context); }
+    // When a rate-limited download retries by itself; asked each time its row is drawn.
+    void setRetryTimes(std::function<std::optional<QDateTime>(qint64 id)> retryAt) { m_retryAt = std::move(retryAt); }
     // How many records are kept read at most (the rows drawn are always among them).
     void setCacheLimit(int records) { m_cacheLimit = qMax(records, 2 * pageSize); }
 
@@ -104,5 +109,7 @@ private:
     qint64 m_playingId = 0;
     bool m_playingAnimated = false;
     std::function<bool(qint64)> m_ownedElsewhere;
+    std::function<FailureClassifier::Context()> m_failureContext;
+    std::function<std::optional<QDateTime>(qint64)> m_retryAt;
     QTimer *m_readRetry;
 };

@@ -32,5 +32,8 @@ enum Role : int {
     playingAnimated,         // bool, … and it plays now (the bars move)
     folderIcon,              // QString, the folder's icon asset
     folderFileCount,         // qint64, how many files the folder lists
+    failureKind,             // int, a FailureKind: why a failed download failed
+    failureAction,           // int, a FailureAction: what its row offers
+    retryAt,                 // QString, when a rate-limited download retries by itself; empty when not
 };
 } // namespace FolderListRole

@@ -12,4 +12,6 @@ enum class FolderListRowPart {
     retry,  // runs a paused or failed download again
     remove, // deletes the record
     more,   // the row's menu
+    failureAction, // what fixes a failed download (FailureAction)
+    details,       // shows and copies the raw message of a failed download
 };

@@ -182,6 +182,12 @@ void FolderListView::emitPart(const QModelIndex &index, FolderListRowPart part, 
         Q_EMIT actionRequested(index, Action::more, viewport()->mapToGlobal(button.topLeft() + QPoint(100, 0)));
         break;
     }
+    case FolderListRowPart::failureAction:
+        Q_EMIT actionRequested(index, Action::failureAction, globalPosition);
+        break;
+    case FolderListRowPart::details:
+        Q_EMIT actionRequested(index, Action::details, globalPosition);
+        break;
     case FolderListRowPart::row:
     case FolderListRowPart::title:
     case FolderListRowPart::info:
@@ -238,6 +244,15 @@ void FolderListView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_R:
         if (file && event->modifiers() == Qt::NoModifier && DownloadStatusButton::offersRetry(shown) && !elsewhere) {
             Q_EMIT actionRequested(index, Action::retry, anchor);
+            return;
+        }
+        break;
+    case Qt::Key_A:
+    case Qt::Key_D:
+        if (file && event->modifiers() == Qt::NoModifier && shown == valueOf(DownloadStatus::failed) &&
+            !partRect(index, event->key() == Qt::Key_A ? FolderListRowPart::failureAction : FolderListRowPart::details)
+                 .isEmpty()) {
+            Q_EMIT actionRequested(index, event->key() == Qt::Key_A ? Action::failureAction : Action::details, anchor);
             return;
         }
         break;

@@ -11,12 +11,13 @@ class FolderListDelegate;
 // The list of a folder's rows, painted by FolderListDelegate. Acts on the buttons the
 // delegate paints (pressed and released on the same button), opens a row on a click
 // elsewhere in it, and offers the same from the keyboard: Enter opens, Space pauses or
-// resumes, R retries, Delete deletes, the menu key or Shift+F10 opens the menu.
+// resumes, R retries, Delete deletes, the menu key or Shift+F10 opens the menu; on a failed
+// download A runs the action its row offers and D shows the details.
 class FolderListView final : public QListView
 {
     Q_OBJECT
 public:
-    enum class Action { open, pause, resume, retry, remove, more, contextMenu };
+    enum class Action { open, pause, resume, retry, remove, more, contextMenu, failureAction, details };
     Q_ENUM(Action)
 
     explicit FolderListView(QWidget *parent = nullptr);

@@ -6,6 +6,7 @@
 #include "util/FormatError.h"
 #include "util/TimeUtils.h"
 #include "widgets/DownloadStatusButton.h"
+#include "widgets/FailureTexts.h"
 #include "widgets/FolderListRoles.h"
 #include "widgets/ProcessBarDownload.h"
 #include "widgets/SvgIcon.h"
@@ -36,12 +37,20 @@ FileRowData FileRowData::from(const QModelIndex &index)
     data.runningElsewhere = index.data(FolderListRole::runningElsewhere).toBool();
     data.playing = index.data(FolderListRole::playing).toBool();
     data.playingAnimated = index.data(FolderListRole::playingAnimated).toBool();
+    data.failureKind = index.data(FolderListRole::failureKind).toInt();
+    data.failureAction = index.data(FolderListRole::failureAction).toInt();
+    data.retryAt = index.data(FolderListRole::retryAt).toString();
     return data;
 }
 
 bool FileRowData::fileMissing() const
 {
     return status == valueOf(DownloadStatus::successful) && !fileExists;
+}
+
+bool FileRowData::showsFailure() const
+{
+    return shownStatus == valueOf(DownloadStatus::failed) && !fileMissing();
 }
 
 // ---- texts ----
@@ -85,18 +94,27 @@ QStringList YdlFileItem::wrapTitle(const QString &title, const QFont &font, int 
     return lines;
 }
 
+QString YdlFileItem::failureText(const FileRowData &data)
+{
+    // A failure of no known kind has nothing better to say than the tools' own words.
+    if (FailureKind(data.failureKind) == FailureKind::unknown && !data.error.isEmpty())
+        return data.error;
+    QString text = FailureTexts::sentence(FailureKind(data.failureKind));
+    if (!data.retryAt.isEmpty())
+        text += QStringLiteral(" ") + l10n().retryingAt().arg(data.retryAt);
+    return text;
+}
+
 QString YdlFileItem::accessibleText(const FileRowData &data)
 {
     QStringList parts{QString::number(data.number) + QLatin1Char('.'), shownTitle(data.title),
                       DownloadStatusButton::label(data.shownStatus)};
     if (data.shownStatus == valueOf(DownloadStatus::downloading) || data.shownStatus == valueOf(DownloadStatus::paused))
         parts.append(ProcessBarDownload::percentText(data.percent).trimmed());
-    if (data.shownStatus == valueOf(DownloadStatus::failed)) {
-        if (data.fileMissing())
-            parts.append(l10n().fileDoesNotExist());
-        else if (!data.error.isEmpty())
-            parts.append(data.error);
-    }
+    if (data.fileMissing())
+        parts.append(l10n().fileDoesNotExist());
+    else if (data.showsFailure())
+        parts.append(failureText(data));
     if (data.runningElsewhere)
         parts.append(l10n().runningInAnotherProgram());
     if (!data.format.isEmpty())
@@ -121,6 +139,12 @@ QString YdlFileItem::accessibleDescription(const FileRowData &data)
     }
     if (DownloadStatusButton::offersRetry(data.shownStatus) && !data.runningElsewhere)
         keys.append(l10n().keyHintRetry());
+    if (data.showsFailure()) {
+        const QString action = FailureTexts::actionLabel(FailureAction(data.failureAction));
+        if (!action.isEmpty())
+            keys.append(l10n().keyHintFailureAction().arg(action));
+        keys.append(l10n().keyHintDetails());
+    }
     if (!data.runningElsewhere)
         keys.append(l10n().keyHintDelete());
     keys.append(l10n().keyHintMore());
@@ -187,6 +211,23 @@ YdlFileItem::Layout YdlFileItem::layout(const QRect &row, const FolderListStyle 
     if (progress)
         layout.progress = QRect(contentLeft, layout.info.bottom() + 1 + style.px(6), qMin(contentWidth, style.px(460)),
                                 progressHeight);
+    if (data.showsFailure() && !style.compact()) {
+        // The action and Details sit at the end of the info line, the sentence before them.
+        const QFontMetrics metrics(style.smallFont);
+        const int padding = style.px(8);
+        const auto button = [&](int right, const QString &label) {
+            const int width = metrics.horizontalAdvance(label) + 2 * padding;
+            return QRect(right - width + 1, layout.info.top() - style.px(3), width, layout.info.height() + style.px(6));
+        };
+        layout.details = button(layout.info.right(), l10n().details());
+        int textRight = layout.details.left() - style.px(6);
+        const QString action = FailureTexts::actionLabel(FailureAction(data.failureAction));
+        if (!action.isEmpty()) {
+            layout.failureAction = button(textRight, action);
+            textRight = layout.failureAction.left() - style.px(8);
+        }
+        layout.info.setRight(qMax(layout.info.left(), textRight));
+    }
     return layout;
 }
 
@@ -210,6 +251,10 @@ FolderListRowPart YdlFileItem::partAt(const QRect &row, const FolderListStyle &s
         if (!data.runningElsewhere && status.remove.contains(point))
             return FolderListRowPart::remove;
     }
+    if (rowLayout.failureAction.contains(point))
+        return FolderListRowPart::failureAction;
+    if (rowLayout.details.contains(point))
+        return FolderListRowPart::details;
     if (rowLayout.title.contains(point))
         return FolderListRowPart::title;
     if (rowLayout.info.contains(point))
@@ -228,6 +273,10 @@ QRect YdlFileItem::partRect(const QRect &row, const FolderListStyle &style, cons
         return rowLayout.title;
     case FolderListRowPart::info:
         return rowLayout.info;
+    case FolderListRowPart::failureAction:
+        return rowLayout.failureAction;
+    case FolderListRowPart::details:
+        return rowLayout.details;
     case FolderListRowPart::pause:
     case FolderListRowPart::resume:
         if (rowLayout.progress.isEmpty() || ProcessBarDownload::buttonPart(data.shownStatus, data.runningElsewhere) != part)
@@ -278,6 +327,26 @@ void paintSkeletonBar(QPainter &painter, const QRect &box, const QColor &color)
     painter.setBrush(color);
     const qreal radius = box.height() / 2.0;
     painter.drawRoundedRect(QRectF(box), radius, radius);
+}
+
+// The action is filled with the accent colour, Details only outlined.
+void paintFailureButton(QPainter &painter, const QRect &box, const QString &label, bool filled, bool hovered,
+                        const FolderListStyle &style)
+{
+    if (box.isEmpty())
+        return;
+    painter.save();
+    const qreal radius = box.height() / 2.0;
+    QColor fill = filled ? style.accent : (hovered ? style.hover : QColor(Qt::transparent));
+    if (filled && hovered)
+        fill = fill.lighter(115);
+    painter.setBrush(fill);
+    painter.setPen(filled ? QPen(Qt::NoPen) : QPen(style.secondaryText, 1));
+    painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.setPen(filled ? QColor(Qt::white) : style.text);
+    painter.setFont(style.smallFont);
+    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, label);
+    painter.restore();
 }
 
 QString durationText(qint64 seconds)
@@ -386,7 +455,7 @@ bool YdlFileItem::paint(QPainter &painter, const QRect &row, const FolderListSty
         painter.setFont(style.smallFont);
         const QFontMetrics metrics(style.smallFont);
         if (data.shownStatus == valueOf(DownloadStatus::failed)) {
-            const QString error = missing ? l10n().fileDoesNotExist() : data.error;
+            const QString error = missing ? l10n().fileDoesNotExist() : failureText(data);
             painter.setPen(FolderListStyle::red());
             QString oneLine = error;
             oneLine.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -408,6 +477,9 @@ bool YdlFileItem::paint(QPainter &painter, const QRect &row, const FolderListSty
         }
     }
 
+    paintFailureButton(painter, rowLayout.failureAction, FailureTexts::actionLabel(FailureAction(data.failureAction)),
+                       true, hovered == FolderListRowPart::failureAction, style);
+    paintFailureButton(painter, rowLayout.details, l10n().details(), false, hovered == FolderListRowPart::details, style);
     if (!rowLayout.progress.isEmpty()) {
         const auto bar =
             ProcessBarDownload::layout(rowLayout.progress, style, data.shownStatus, data.runningElsewhere);

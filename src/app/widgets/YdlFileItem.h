@@ -29,10 +29,15 @@ struct FileRowData
     bool runningElsewhere = false;
     bool playing = false;
     bool playingAnimated = false;
+    int failureKind = 0;   // a FailureKind
+    int failureAction = 0; // a FailureAction
+    QString retryAt;       // the time a rate-limited download retries by itself
 
     static FileRowData from(const QModelIndex &index);
     // A finished record whose file is no longer on disk.
     bool fileMissing() const;
+    // Failed with a reason to tell (not a finished download whose file is gone).
+    bool showsFailure() const;
 };
 
 // One download record as a row: number (or the playing bars), thumbnail with the duration
@@ -50,6 +55,8 @@ public:
         QRect info;
         QRect progress; // empty when the status shows no progress
         QRect status;   // empty below full scale
+        QRect failureAction; // on the info line of a failed download at full size; empty when none
+        QRect details;
         int titleLines = 1;
     };
 
@@ -67,6 +74,8 @@ public:
 
     // The title as shown: the media's title, or a placeholder while it is unknown.
     static QString shownTitle(const QString &title);
+    // The sentence of a failed download, with the time it retries by itself when it does.
+    static QString failureText(const FileRowData &data);
     // What a screen reader says for the row: number, title, status, percentage while it
     // runs, the error when it failed.
     static QString accessibleText(const FileRowData &data);

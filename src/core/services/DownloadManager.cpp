@@ -186,6 +186,7 @@ QCoro::Task<void> DownloadManager::execute(qint64 id, bool newDownload)
     job.id = id;
     job.options = optionsOf(*record);
     job.url = record->url;
+    job.paced = newDownload && waitingCount() + m_runningCount + 1 >= pacedFromLinedUp;
     try {
         job.tools = m_tools();
         job.workFolder = WorkFolder::isWorkFolderOf(record->workFolder, id)

@@ -32,6 +32,9 @@ class DownloadManager final : public QObject
 public:
     static constexpr int defaultConcurrency = 3;
     static constexpr int releaseCheckIntervalMs = 1000;
+    // With this many downloads lined up (a large playlist), new runs space their requests out
+    // (DownloadJob::paced) so that YouTube does not cut the batch off halfway.
+    static constexpr int pacedFromLinedUp = 20;
     // The tools to run now (they may be updated while the program runs).
     using ToolPathsSource = std::function<ToolPaths()>;
     // The folder new downloads go to; throws std::runtime_error with a message for the user

@@ -27,6 +27,21 @@ QString reencoding(const QString &container)
         return QStringLiteral(" -c:v mpeg4 -q:v 3 -c:a libmp3lame -q:a 3");
     return QStringLiteral(" -c:v libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k");
 }
+
+// yt-dlp's own answer to YouTube's rate limits, its "-t sleep" preset (yt_dlp/options.py:
+// "--sleep-subtitles 5 --sleep-requests 0.75 --sleep-interval 10 --max-sleep-interval 20",
+// named in its README and in the message of a rate-limited session, which recommends
+// "`-t sleep` to add a delay between video requests"). The request pause belongs to the
+// metadata step, the others to the download step.
+QString sleepForRequests(const DownloadJob &job)
+{
+    return job.paced ? QStringLiteral(" --sleep-requests 0.75") : QString();
+}
+
+QString sleepBeforeDownload(const DownloadJob &job)
+{
+    return job.paced ? QStringLiteral(" --sleep-interval 10 --max-sleep-interval 20 --sleep-subtitles 5") : QString();
+}
 } // namespace
 
 QString DownloadCommands::cookieArguments(const CookieChoice &cookies, const QString &link)
@@ -63,7 +78,7 @@ QString DownloadCommands::info(const DownloadJob &job)
 {
     return QStringLiteral(" --skip-download --write-info-json ") + CommandLine::quote(job.url) +
            QStringLiteral(" -o ") + CommandLine::quote(templatePath(job.workFolder) + QStringLiteral("/meta.%(ext)s")) +
-           QStringLiteral(" --no-playlist") + jsRuntime(job) + cookies(job);
+           QStringLiteral(" --no-playlist") + jsRuntime(job) + cookies(job) + sleepForRequests(job);
 }
 
 QString DownloadCommands::download(const DownloadJob &job)
@@ -84,6 +99,7 @@ QString DownloadCommands::download(const DownloadJob &job)
     command += QStringLiteral(" --ffmpeg-location ") + CommandLine::quote(job.tools.ffmpeg);
     command += jsRuntime(job);
     command += cookies(job);
+    command += sleepBeforeDownload(job);
     command += QLatin1Char(' ') + CommandLine::quote(job.url);
     command += QStringLiteral(" --no-playlist");
     return command;

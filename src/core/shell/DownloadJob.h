@@ -15,6 +15,8 @@ struct DownloadJob
     QString url;
     QString workFolder;
     ToolPaths tools;
+    // One of many downloads lined up (a large playlist): yt-dlp spaces its requests out.
+    bool paced = false;
 
     // The folder the finished file goes to: the one holding the work folder.
     QString downloadDir() const;

@@ -5,6 +5,7 @@
 #include "model/VideoInfo.h"
 #include "shell/CommandLine.h"
 #include "shell/DownloadCommands.h"
+#include "shell/FailureClassifier.h"
 #include "shell/MediaCheck.h"
 #include "shell/OutputNaming.h"
 #include "shell/ProcessRunner.h"
@@ -40,6 +41,22 @@ QByteArray keepCookiesOut(const QString &infoFile, const QByteArray &metadata)
             throw PreparationError(QStringLiteral("Cannot write %1: %2").arg(infoFile, file.errorString()).toStdString());
     }
     return clean;
+}
+
+// A new link that failed for one of these reasons is a good link: its record stays, failed,
+// with the action that fixes it on its row (sign in, wait, update yt-dlp).
+bool keepsNewRecord(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::signInNeeded:
+    case FailureKind::rateLimited:
+    case FailureKind::outOfDate:
+    case FailureKind::noJsRuntime:
+    case FailureKind::notStarted:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void requireTool(const QString &name, const QString &path)
@@ -160,12 +177,18 @@ void ShellRunner::onErrorLine(const QString &line)
     m_lastToolLines.append(line);
     if (m_lastToolLines.size() > keptToolLines)
         m_lastToolLines.removeFirst();
-    if (!YtDlpOutput::isErrorLine(line))
+    if (!YtDlpOutput::isErrorLine(line)) {
+        if (YtDlpOutput::explainsFailure(line))
+            m_explainingWarnings.append(line);
         return;
+    }
     // yt-dlp has given up: its message is what the user sees, and the tool is stopped.
     qDebug().noquote() << QStringLiteral("Error: ") + line;
     runDetached(logError(QStringLiteral("Error executing download command:: ") + line), QStringLiteral("Error log"));
     m_toolError = YtDlpOutput::errorMessage(line);
+    // "Requested format is not available" after a failed challenge means an out-of-date yt-dlp.
+    for (const QString &warning : std::as_const(m_explainingWarnings))
+        *m_toolError += QLatin1Char('\n') + warning;
     write({.error = *m_toolError, .status = valueOf(DownloadStatus::failed)});
     if (m_shell)
         m_shell->kill();
@@ -279,7 +302,9 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     }
     if (!info.ok) {
         const QString logLine = QStringLiteral("Error info shell command: ") + info.error;
-        if (m_kind == Kind::storedDownload) {
+        if (m_kind == Kind::storedDownload || keepsNewRecord(FailureClassifier::kindOf(info.error))) {
+            // From now on it is a stored download like any other.
+            m_kind = Kind::storedDownload;
             auto failed = endFailed(logLine, info.error);
             co_await failed;
             co_return;
@@ -318,6 +343,7 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     write({.commandDownload = downloadCommand});
     m_downloading = true;
     m_lastToolLines.clear();
+    m_explainingWarnings.clear();
     auto downloadStep = runTool(ytDlp.path(), downloadCommand, QStringLiteral("download"));
     const StepOutcome download = co_await downloadStep;
     m_downloading = false;

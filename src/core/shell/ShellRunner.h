@@ -28,8 +28,9 @@ class ShellRunner final : public QObject, public std::enable_shared_from_this<Sh
 {
     Q_OBJECT
 public:
-    // A new download's link that cannot be resolved removes its record; a stored download
-    // that cannot reach its site ends failed and can be tried again. A paused new download
+    // A new download's link that cannot be resolved removes its record (unless the site asked
+    // for a sign-in, limited the rate, or yt-dlp is out of date: then it stays, failed); a
+    // stored download that cannot reach its site ends failed and can be tried again. A paused new download
     // counts as stored from then on.
     enum class Kind { newDownload, storedDownload };
     // Called when a new download's link cannot be resolved, with the tool's error.
@@ -97,6 +98,8 @@ private:
     bool m_downloading = false;
     std::optional<QString> m_toolError;
     QStringList m_lastToolLines;
+    // yt-dlp's warnings that tell why a later error happened (YtDlpOutput::explainsFailure).
+    QStringList m_explainingWarnings;
     qint64 m_mediaLength = 0;
     TimeWindow m_window;
     Stop m_stop = Stop::none;

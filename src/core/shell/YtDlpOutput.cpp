@@ -27,6 +27,16 @@ QString YtDlpOutput::errorMessage(const QString &line)
     return message.trimmed();
 }
 
+bool YtDlpOutput::explainsFailure(const QString &line)
+{
+    if (!line.startsWith(QLatin1String("WARNING:")))
+        return false;
+    // extractor/youtube/_video.py; each is printed once per run.
+    return line.contains(QLatin1String("No supported JavaScript runtime could be found")) ||
+           line.contains(QLatin1String("Signature solving failed")) ||
+           line.contains(QLatin1String("n challenge solving failed"));
+}
+
 bool YtDlpOutput::isProgressStep(double percent, double storedPercent)
 {
     return percent == 100.0 || percent > storedPercent + 10;

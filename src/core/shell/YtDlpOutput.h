@@ -14,6 +14,9 @@ std::optional<double> progressPercent(const QString &line);
 bool isErrorLine(const QString &line);
 // The message of an error line, without the "ERROR: " prefix and surrounding blanks.
 QString errorMessage(const QString &line);
+// A "WARNING:" line that explains a later failure: no JavaScript runtime, or a signature or
+// "n" challenge that could not be solved (the formats then go missing).
+bool explainsFailure(const QString &line);
 // Whether a progress step is worth writing to the record: reaching 100, or more than ten
 // points past the stored percentage (a download writes its record about ten times).
 bool isProgressStep(double percent, double storedPercent);

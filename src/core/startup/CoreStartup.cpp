@@ -10,10 +10,13 @@
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
+#include "services/RateLimitRetry.h"
 #include "startup/AppPaths.h"
 #include "state/DownloadProvider.h"
 #include "update/ToolLocator.h"
+#include "update/OutOfDateCheck.h"
 #include "update/ToolUpdateFlow.h"
+#include "util/Detached.h"
 #include "util/ErrorLog.h"
 
 #include <QFileInfo>
@@ -24,6 +27,41 @@ ToolPaths CoreStartup::currentToolPaths(const ToolLocator &locator)
     paths.cookies = CookieSettings(locator.storage()).choice();
     return paths;
 }
+
+namespace {
+QCoro::Task<void> checkTools(std::weak_ptr<ToolUpdateFlow> flow)
+{
+    if (const auto tools = flow.lock()) {
+        auto checking = tools->check();
+        co_await checking;
+    }
+}
+
+void followUpFailures(ServiceRegistry &registry, const QString &resources, const std::shared_ptr<LibraryStore> &store,
+                      const std::shared_ptr<DownloadManager> &downloads, const std::shared_ptr<ToolUpdateFlow> &flow)
+{
+    std::weak_ptr<DownloadManager> manager = downloads;
+    auto retry = registry.registerService(std::make_shared<RateLimitRetry>(*store, [manager](qint64 id) {
+        const auto owner = manager.lock();
+        return owner && owner->resume(id);
+    }));
+    auto outOfDate = std::make_shared<OutOfDateCheck>(resources, [tools = std::weak_ptr<ToolUpdateFlow>(flow)] {
+        runDetached(checkTools(tools), QStringLiteral("Tool check after an out-of-date failure"));
+    });
+    std::weak_ptr<LibraryStore> library = store;
+    QObject::connect(downloads.get(), &DownloadManager::ended, retry.get(), [retry = retry.get(), outOfDate, library](qint64 id) {
+        retry->onEnded(id);
+        const auto records = library.lock();
+        try {
+            if (const std::optional<YdlFile> record = records ? records->getFile(id) : std::nullopt;
+                record && record->status == valueOf(DownloadStatus::failed))
+                outOfDate->onFailure(record->error);
+        } catch (const std::exception &error) {
+            qWarning() << "After download" << id << "failed:" << error.what();
+        }
+    });
+}
+} // namespace
 
 void CoreStartup::start(ServiceRegistry &registry, Options options)
 {
@@ -43,7 +81,7 @@ void CoreStartup::start(ServiceRegistry &registry, Options options)
         auto http = registry.registerService(std::make_shared<HttpClient>());
         auto locator = registry.registerService(
             std::make_shared<ToolLocator>(*storage, resources + QLatin1Char('/') + FileService::toolFolderName()));
-        registry.registerService(std::make_shared<ToolUpdateFlow>(*http, *storage, *locator, resources));
+        auto flow = registry.registerService(std::make_shared<ToolUpdateFlow>(*http, *storage, *locator, resources));
         registry.registerService(std::make_shared<DownloadProvider>(*storage));
 
         // Locks of running downloads and the imported cookies live beside the library, which
@@ -57,6 +95,8 @@ void CoreStartup::start(ServiceRegistry &registry, Options options)
             downloads->pauseAbandoned();
             downloads->watchAbandoned();
         }
+        if (options.followUpFailures)
+            followUpFailures(registry, resources, store, downloads, flow);
     } catch (const StartupError &) {
         throw;
     } catch (const std::exception &error) {

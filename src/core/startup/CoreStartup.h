@@ -26,6 +26,10 @@ struct Options
     // program ends while this one runs. Off for commands that start no download: those that
     // only read must write nothing.
     bool pauseInterrupted = true;
+    // Failed downloads are followed up while the program runs: rate-limited ones are tried
+    // again after a pause (RateLimitRetry), out-of-date ones ask for a tool check at most once
+    // an hour (OutOfDateCheck). For the window; a command ends before any of that is due.
+    bool followUpFailures = true;
 };
 
 void start(ServiceRegistry &registry, Options options = {});

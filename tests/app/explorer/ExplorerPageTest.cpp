@@ -32,12 +32,14 @@
 #include "widgets/DeleteDialog.h"
 #include "widgets/FileMenuActions.h"
 #include "widgets/FileRowActions.h"
+#include "widgets/FolderListRoles.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/FolderMenuDialog.h"
 #include "widgets/InfoBar.h"
 #include "widgets/MenuDialog.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -48,7 +50,9 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QToolButton>
 
 namespace {
@@ -762,6 +766,113 @@ private Q_SLOTS:
         QCOMPARE(shown, expected);
         for (qsizetype i = 0; i < shown.size(); ++i)
             QVERIFY2(shown.at(i) != english.at(i), qPrintable(english.at(i)));
+    }
+
+    // A failed download's row: the sentence of its kind, the one action that fixes it, and
+    // Details with the tools' own words, shown and copied. The lines are yt-dlp's real ones.
+    void failedRowsSayWhatToDo_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<bool>("cookiesSet");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("action"); // empty: none
+        const auto &texts = l10n();
+        const QString botCheck = QStringLiteral(
+            "[youtube] dQw4w9WgXcQ: Sign in to confirm you\u2019re not a bot. Use --cookies-from-browser or --cookies "
+            "for the authentication. See  https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-yt-dlp  "
+            "for how to manually pass cookies");
+        QTest::newRow("bot check") << botCheck << false << texts.failureSignInNeeded() << texts.actionSignIn();
+        QTest::newRow("bot check, cookies set") << botCheck << true << texts.failureSignInNeeded() << texts.retry();
+        QTest::newRow("format") << QStringLiteral("[youtube] abcdefghijk: Requested format is not available. Use "
+                                                  "--list-formats for a list of available formats")
+                                << false << texts.failureFormatNotOffered() << texts.actionChooseQuality();
+        QTest::newRow("out of date") << QStringLiteral("unable to download video data: HTTP Error 403: Forbidden")
+                                     << false << texts.failureOutOfDate() << texts.actionUpdateYtDlp();
+        QTest::newRow("rate limit") << QStringLiteral("[youtube] abcdefghijk: Unable to download API page: HTTP Error "
+                                                      "429: Too Many Requests")
+                                    << false << texts.failureRateLimited() << texts.actionRetryLater();
+        QTest::newRow("removed") << QStringLiteral("[youtube] abcdefghijk: Video unavailable. This video has been "
+                                                   "removed by the uploader")
+                                 << false << texts.failureUnavailable() << QString();
+    }
+    void failedRowsSayWhatToDo()
+    {
+        QFETCH(QString, raw);
+        QFETCH(bool, cookiesSet);
+        QFETCH(QString, sentence);
+        QFETCH(QString, action);
+        if (cookiesSet)
+            m_registry->get<StorageService>()->write("cookiesFile", "/home/me/cookies.txt");
+        const qint64 id = add(4, QStringLiteral("Broken"));
+        std::optional<YdlFile> failed = m_store->getFile(id);
+        failed->copyWith({.error = raw});
+        m_store->updateFile(*failed);
+        ExplorerPage &page = open(RootFolderId::download);
+        QTRY_COMPARE(page.model()->rowCount(), 1);
+        const QModelIndex index = page.model()->index(0);
+
+        // What a screen reader hears: the sentence, never the raw line.
+        const QString spoken = index.data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(spoken.contains(sentence), qPrintable(spoken));
+        QVERIFY2(!spoken.contains(QStringLiteral("yt-dlp/wiki")), qPrintable(spoken));
+        const QRect actionBox = list().partRect(index, FolderListRowPart::failureAction);
+        QCOMPARE(actionBox.isEmpty(), action.isEmpty());
+        if (!action.isEmpty()) {
+            QVERIFY(index.data(Qt::AccessibleDescriptionRole).toString().contains(action));
+            QHelpEvent tip(QEvent::ToolTip, actionBox.center(), list().viewport()->mapToGlobal(actionBox.center()));
+            QApplication::sendEvent(list().viewport(), &tip);
+            QTRY_COMPARE(QToolTip::text(), action);
+        }
+        QVERIFY(list().viewport()->grab().width() > 0); // paints without a hitch
+
+        // Details, by click and by key: the raw line shown and on the clipboard.
+        QApplication::clipboard()->clear();
+        click(id, FolderListRowPart::details);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = openMessageBox(QStringLiteral("FailureDetails"))));
+        QCOMPARE(box->text(), raw);
+        QCOMPARE(QApplication::clipboard()->text(), raw);
+        box->close();
+        QApplication::clipboard()->clear();
+        list().setFocus();
+        list().setCurrentIndex(index);
+        QTest::keyClick(&list(), Qt::Key_D);
+        QTRY_COMPARE(QApplication::clipboard()->text(), raw);
+        if (QMessageBox *again = openMessageBox(QStringLiteral("FailureDetails")))
+            again->close();
+    }
+
+    void signInActionAsksTheShell()
+    {
+        const qint64 id = add(4, QStringLiteral("Members"));
+        std::optional<YdlFile> failed = m_store->getFile(id);
+        failed->copyWith({.error = QStringLiteral("[youtube] Tq92D6wQ1mg: Join this channel to get access to "
+                                                  "members-only content like this video, and other exclusive perks.")});
+        m_store->updateFile(*failed);
+        ExplorerPage &page = open(RootFolderId::download);
+        QTRY_COMPARE(page.model()->rowCount(), 1);
+        QSignalSpy asked(&page, &ExplorerPage::signInRequested);
+        click(id, FolderListRowPart::failureAction);
+        QCOMPARE(asked.size(), 1);
+        // The key does the same.
+        list().setFocus();
+        list().setCurrentIndex(page.model()->index(0));
+        QTest::keyClick(&list(), Qt::Key_A);
+        QCOMPARE(asked.size(), 2);
+    }
+
+    void chooseAnotherQualityOpensTheFormatChoiceWithTheLink()
+    {
+        const qint64 id = add(4, QStringLiteral("Clip"));
+        std::optional<YdlFile> failed = m_store->getFile(id);
+        failed->copyWith({.error = QStringLiteral("[youtube] abcdefghijk: Requested format is not available. Use "
+                                                  "--list-formats for a list of available formats")});
+        m_store->updateFile(*failed);
+        ExplorerPage &page = open(RootFolderId::download);
+        QTRY_COMPARE(page.model()->rowCount(), 1);
+        click(id, FolderListRowPart::failureAction);
+        QTRY_VERIFY(page.downloadBar()->formatFlyout() && page.downloadBar()->formatFlyout()->isVisible());
+        QCOMPARE(page.downloadBar()->linkInputField()->text(), failed->url);
     }
 
     void moveDownloadPaneOnlyLeavesOtherFolders()

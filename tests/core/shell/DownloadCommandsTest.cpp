@@ -86,6 +86,21 @@ private Q_SLOTS:
         QVERIFY(!DownloadCommands::formatAndCut(with, {}, 10).contains(QStringLiteral("--js-runtimes")));
     }
 
+    // yt-dlp's "-t sleep" preset, split between the metadata and the download step.
+    void pacedDownloadsSleepAsYtDlpRecommends()
+    {
+        DownloadJob paced = job();
+        paced.paced = true;
+        const QStringList info = words(DownloadCommands::info(paced));
+        QCOMPARE(info.at(info.indexOf(QStringLiteral("--sleep-requests")) + 1), QStringLiteral("0.75"));
+        const QStringList download = words(DownloadCommands::download(paced));
+        QCOMPARE(download.at(download.indexOf(QStringLiteral("--sleep-interval")) + 1), QStringLiteral("10"));
+        QCOMPARE(download.at(download.indexOf(QStringLiteral("--max-sleep-interval")) + 1), QStringLiteral("20"));
+        QCOMPARE(download.at(download.indexOf(QStringLiteral("--sleep-subtitles")) + 1), QStringLiteral("5"));
+        for (const QString &command : {DownloadCommands::info(job()), DownloadCommands::download(job())})
+            QVERIFY(!command.contains(QStringLiteral("--sleep")));
+    }
+
     void percentSignsStayPartOfThePath()
     {
         DownloadJob percent = job();

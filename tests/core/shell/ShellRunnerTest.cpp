@@ -418,6 +418,43 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(job.workFolder));
     }
 
+    // The link is good but the site wants something first: the record stays, failed, so that
+    // its row can offer the fix. yt-dlp's real lines.
+    void newLinkThatNeedsAFixKeepsItsRecord_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("bot check") << QByteArray("ERROR: [youtube] dQw4w9WgXcQ: Sign in to confirm you\xe2\x80\x99re not a "
+                                                 "bot. Use --cookies-from-browser or --cookies for the authentication.")
+                                   << true;
+        QTest::newRow("rate limit") << QByteArray("ERROR: [youtube] dQw4w9WgXcQ: Unable to download API page: HTTP Error "
+                                                  "429: Too Many Requests")
+                                    << true;
+        QTest::newRow("out of date") << QByteArray("ERROR: [youtube] dQw4w9WgXcQ: Failed to extract any player response; "
+                                                   "please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= ")
+                                     << true;
+        QTest::newRow("removed") << QByteArray("ERROR: [youtube] dQw4w9WgXcQ: Video unavailable. This video has been "
+                                               "removed by the uploader")
+                                 << false;
+    }
+    void newLinkThatNeedsAFixKeepsItsRecord()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, kept);
+        qunsetenv("FAKE_META");
+        qputenv("FAKE_INFO_ERROR", line);
+        const YdlFile file = addRecord();
+        bool reported = false;
+        runToEnd(makeRunner(jobFor(file)), [&reported](const QString &) { reported = true; });
+        qunsetenv("FAKE_INFO_ERROR");
+        QCOMPARE(reported, !kept);
+        QCOMPARE(m_store->getFile(file.id).has_value(), kept);
+        if (kept) {
+            QCOMPARE(stored(file.id).status, 4);
+            QVERIFY2(stored(file.id).error.contains(QString::fromUtf8(line.mid(7))), qPrintable(stored(file.id).error));
+        }
+    }
+
     void storedDownloadThatCannotReachItsSiteFails()
     {
         qunsetenv("FAKE_META");

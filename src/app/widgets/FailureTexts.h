@@ -1,0 +1,13 @@
+#pragma once
+
+#include "shell/FailureKind.h"
+
+#include <QString>
+
+// What a failed download's row says: one sentence per kind, one name per action, in the
+// language chosen.
+namespace FailureTexts {
+QString sentence(FailureKind kind);
+// Empty for FailureAction::none.
+QString actionLabel(FailureAction action);
+} // namespace FailureTexts

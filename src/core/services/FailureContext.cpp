@@ -1,0 +1,24 @@
+#include "services/FailureContext.h"
+
+#include "cookies/CookieSettings.h"
+#include "data/StorageService.h"
+#include "update/ToolCheck.h"
+#include "update/ToolSettings.h"
+
+FailureClassifier::Context FailureContext::read(StorageService &storage, const std::optional<ToolCheck> &lastCheck)
+{
+    FailureClassifier::Context context;
+    const CookieSettings cookies(storage);
+    context.cookiesSet = !cookies.fromBrowser().isEmpty() || !cookies.file().isEmpty();
+    context.nightlyChannel = ToolSettings(storage).ytdlpChannel() == YtDlpChannel::nightly;
+    if (lastCheck) {
+        const ToolStatus *ytDlp = lastCheck->tool(QStringLiteral("yt-dlp"));
+        context.ytDlpIsNewest = ytDlp && !ytDlp->updateDue && !ytDlp->checkFailed && !ytDlp->newest.isEmpty();
+    }
+    return context;
+}
+
+void FailureContext::chooseNightly(StorageService &storage)
+{
+    ToolSettings(storage).setYtdlpChannel(YtDlpChannel::nightly);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "shell/FailureClassifier.h"
+#include "update/ToolCheck.h"
+
+#include <optional>
+
+class StorageService;
+
+// What the action of a failed download depends on, read from the settings and the last tool
+// check; the window's rows and `lumora` ask the same.
+namespace FailureContext {
+FailureClassifier::Context read(StorageService &storage, const std::optional<ToolCheck> &lastCheck);
+// "Try yt-dlp's nightly build": the channel the next tool update follows.
+void chooseNightly(StorageService &storage);
+} // namespace FailureContext
