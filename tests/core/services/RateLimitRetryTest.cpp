@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeTools.h"
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
