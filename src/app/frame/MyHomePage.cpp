@@ -15,6 +15,7 @@
 #include "pages/AboutPage.h"
 #include "pages/PlaceholderPage.h"
 #include "pages/SettingsPage.h"
+#include "pages/SettingsView.h"
 #include "pages/YdlSplashScreen.h"
 #include "platform/Notifier.h"
 #include "player/PlayerOverlays.h"
