@@ -183,13 +183,17 @@ int runFor(int count, const QString &base)
     PaintWatcher watcher;
     page->listView()->viewport()->installEventFilter(&watcher);
     page->show();
+    double firstRowsMs = -1;
     while (opening.elapsed() < 30000) {
         QCoreApplication::processEvents();
-        if (page->model()->rowCount() > 0 && watcher.painted)
+        if (firstRowsMs < 0 && page->model()->rowCount() > 0 && watcher.painted)
+            firstRowsMs = msSince(opening);
+        // The whole list is read after the first rows are painted.
+        if (firstRowsMs >= 0 && page->model()->rowCount() == count)
             break;
         watcher.painted = false;
     }
-    const double firstRowsMs = msSince(opening);
+    const double allRowsMs = msSince(opening);
     if (page->model()->rowCount() != count) {
         std::fprintf(stderr, "the Download folder lists %d of %d records\n", page->model()->rowCount(), count);
         return 1;
@@ -223,7 +227,7 @@ int runFor(int count, const QString &base)
     }
 
     // A progress step written by another process (the command line downloading meanwhile):
-    // noticed by the store's check, it re-reads the folder and what is shown.
+    // noticed by the store's check, only the record it changed is read and its row repainted.
     std::vector<double> elsewhere;
     {
         SqliteConnection other(store->databasePath());
@@ -263,12 +267,13 @@ int runFor(int count, const QString &base)
     const Stats frameCpuStats = statsOf(frameCpu);
     const auto overBudget = std::count_if(frames.cbegin(), frames.cend(), [](double ms) { return ms > 16.0; });
     std::printf("records %d (library seeded in %.0f ms)\n", count, seedMs);
-    std::printf("  first rows of Download:        %8.1f ms\n", firstRowsMs);
+    std::printf("  first rows of Download:        %8.1f ms (all %d rows listed at %.1f ms)\n", firstRowsMs, count,
+                allRowsMs);
     std::printf("  stored progress step (GUI):    median %6.3f  p95 %6.3f  max %6.3f ms  (%d steps)\n",
                 storedStats.median, storedStats.p95, storedStats.max, kProgressSteps);
     std::printf("  live percentage (GUI):         median %6.3f  p95 %6.3f  max %6.3f ms\n", liveStats.median,
                 liveStats.p95, liveStats.max);
-    std::printf("  another process's step (GUI):  median %6.3f  p95 %6.3f  max %6.3f ms  (%d steps)\n",
+    std::printf("  another process's step (GUI):  median %6.3f  p95 %6.3f  max %6.3f ms  (%d steps; target: under 2 ms)\n",
                 elsewhereStats.median, elsewhereStats.p95, elsewhereStats.max, kElsewhereSteps);
     std::printf("  scrolling frames:              median %6.3f  p95 %6.3f  max %6.3f ms  (%zu frames)\n",
                 frameStats.median, frameStats.p95, frameStats.max, frames.size());

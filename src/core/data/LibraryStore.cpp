@@ -145,7 +145,8 @@ LibraryStore::Revision LibraryStore::revision()
 
 qint64 LibraryStore::lastFileId()
 {
-    auto statement = m_connection->prepare("SELECT coalesce(max(id), 0) FROM YdlFile");
+    // Exactly this form reads the last id alone; an empty library gives NULL, read as 0.
+    auto statement = m_connection->prepare("SELECT max(id) FROM YdlFile");
     statement.step();
     return statement.integer(0);
 }
@@ -181,7 +182,7 @@ void LibraryStore::readChangesElsewhere()
             const FileFields fields = now.membership != m_seen.membership
                                           ? FileChange::allFields
                                           : FileChange::allFields & ~FileChange::membershipFields;
-            auto changed = m_connection->prepare("SELECT id FROM YdlFile WHERE revision > ? ORDER BY id");
+            auto changed = m_connection->prepare("SELECT id FROM YdlFile INDEXED BY YdlFile_revision WHERE revision > ?");
             changed.bind(1, m_seen.files);
             while (changed.step()) {
                 const qint64 id = changed.integer(0);
@@ -190,7 +191,7 @@ void LibraryStore::readChangesElsewhere()
                 else
                     changes.append({id, ChangeKind::changed, fields});
             }
-            auto removed = m_connection->prepare("SELECT fileId FROM YdlFileRemoval WHERE revision > ? ORDER BY fileId");
+            auto removed = m_connection->prepare("SELECT fileId FROM YdlFileRemoval WHERE revision > ?");
             removed.bind(1, m_seen.files);
             while (removed.step())
                 changes.append({removed.integer(0), ChangeKind::removed, FileChange::allFields});
