@@ -29,7 +29,7 @@ if ((records > 0)); then
   homes+=("$work/seeded")
   mkdir -p "$work/seeded"
   HOME="$work/seeded" XDG_DATA_HOME="$work/seeded/share" XDG_CONFIG_HOME="$work/seeded/config" \
-    "$build/bin/lumora_seed_library" "$records"
+    "$build/bin/lumora_seed_library" "$records" >/dev/null 2>"$work/seed.log" || { cat "$work/seed.log" >&2; exit 1; }
 fi
 # The first run creates the library and settings; the measured ones open an existing library.
 for home in "${homes[@]}"; do start_in "$home" >/dev/null || true; done
