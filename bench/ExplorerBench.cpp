@@ -18,6 +18,7 @@
 //   (default: 10000 100000, and a folder of 5000; with only --folder-deletion, only that runs;
 //   N = 0 leaves it out)
 
+#include "LibrarySeed.h"
 #include "data/LibraryStore.h"
 #include "data/sqlite/SqliteConnection.h"
 #include "explorer/ExplorerPage.h"
@@ -57,15 +58,11 @@
 #endif
 
 namespace {
-constexpr int kThumbnails = 200;
-constexpr int kRunning = 3;
+using LibrarySeed::thumbnailUrl;
+constexpr int kThumbnails = LibrarySeed::thumbnails;
+constexpr int kRunning = LibrarySeed::running;
 constexpr int kProgressSteps = 60;
 constexpr int kElsewhereSteps = 20;
-// The start of a record's row as the seeding writes it; each seeding gives its own values.
-#define INSERT_FILE_ROW                                                                                              \
-    "INSERT INTO YdlFile (title, path, url, format, videoQuality, updatedAt, percentDownloaded, status, error, "   \
-    "duration, commandInfo, commandDownload, commnadFormatAndCut, metaTitle, metaThumbnail, metaArtists) "
-
 double msSince(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -104,58 +101,6 @@ double residentMb()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stod(line.substr(6)) / 1024.0;
     return 0;
-}
-
-QString thumbnailUrl(int i)
-{
-    return QStringLiteral("https://thumbs.invalid/%1.jpg").arg(i % kThumbnails);
-}
-
-// Fills the library in one transaction, as many downloads over time would have.
-void seed(const QString &databasePath, const QString &mediaFolder, int count)
-{
-    QDir().mkpath(mediaFolder);
-    QStringList media;
-    for (int i = 0; i < kThumbnails; ++i) {
-        media.append(mediaFolder + QStringLiteral("/clip %1.mp4").arg(i));
-        QFile file(media.last());
-        if (file.open(QIODevice::WriteOnly))
-            file.write("media");
-    }
-    SqliteConnection db(databasePath);
-    WriteTransaction transaction(db);
-    auto file = db.prepare(
-        INSERT_FILE_ROW
-        "VALUES (?1, ?2, ?3, ?4, '720', '14-6-2025', ?5, ?6, '', ?7, '', '', '', ?1, ?8, '')");
-    auto meta = db.prepare("INSERT INTO YdlFileMetaData (fileId, metaData) VALUES (?1, ?2)");
-    auto link = db.prepare("INSERT INTO YdlFolder_files (folderId, position, fileId) VALUES (?1, ?2, ?3)");
-    auto parent = db.prepare("INSERT INTO YdlFile_parentFolders (fileId, position, folderId) VALUES (?1, ?2, ?3)");
-    for (int i = 0; i < count; ++i) {
-        const bool running = i >= count - kRunning;
-        const QString title = QStringLiteral("Clip number %1 — a title of ordinary length").arg(i);
-        const bool audio = i % 4 == 0;
-        file.reset();
-        file.bind(1, title).bind(2, running ? QString() : media.at(i % kThumbnails));
-        file.bind(3, QStringLiteral("https://media.invalid/watch?v=%1").arg(i));
-        file.bind(4, audio ? QStringLiteral("mp3") : QStringLiteral("mp4"));
-        file.bind(5, running ? 20.0 : 100.0).bind(6, qint64(running ? 1 : 3)).bind(7, qint64(60 + i % 3000));
-        file.bind(8, thumbnailUrl(i));
-        file.run();
-        const qint64 id = db.lastInsertId();
-        meta.reset();
-        meta.bind(1, id)
-            .bind(2, QStringLiteral("{\"title\": \"%1\", \"thumbnail\": \"%2\", \"duration\": 61}").arg(title, thumbnailUrl(i)))
-            .run();
-        const qint64 folders[] = {1, 6, audio ? 2 : 3};
-        qint64 position = 0;
-        for (qint64 folder : folders) {
-            link.reset();
-            link.bind(1, folder).bind(2, id).bind(3, id).run();
-            parent.reset();
-            parent.bind(1, id).bind(2, ++position).bind(3, folder).run();
-        }
-    }
-    transaction.commit();
 }
 
 // The pictures in the disk cache and then in memory, as after a first look at the list.
@@ -207,7 +152,7 @@ int runFor(int count, const QString &base)
     auto store = registry.get<LibraryStore>();
     QElapsedTimer seeding;
     seeding.start();
-    seed(store->databasePath(), folder + QStringLiteral("/documents/Lumora"), count);
+    LibrarySeed::seed(store->databasePath(), folder + QStringLiteral("/documents/Lumora"), count);
     const double seedMs = msSince(seeding);
     // The seeding was another connection's write: taken in now, not in the middle of a figure.
     store->checkOtherProcesses();
@@ -239,13 +184,17 @@ int runFor(int count, const QString &base)
     PaintWatcher watcher;
     page->listView()->viewport()->installEventFilter(&watcher);
     page->show();
+    double firstRowsMs = -1;
     while (opening.elapsed() < 30000) {
         QCoreApplication::processEvents();
-        if (page->model()->rowCount() > 0 && watcher.painted)
+        if (firstRowsMs < 0 && page->model()->rowCount() > 0 && watcher.painted)
+            firstRowsMs = msSince(opening);
+        // The whole list is read after the first rows are painted.
+        if (firstRowsMs >= 0 && page->model()->rowCount() == count)
             break;
         watcher.painted = false;
     }
-    const double firstRowsMs = msSince(opening);
+    const double allRowsMs = msSince(opening);
     if (page->model()->rowCount() != count) {
         std::fprintf(stderr, "the Download folder lists %d of %d records\n", page->model()->rowCount(), count);
         return 1;
@@ -279,7 +228,7 @@ int runFor(int count, const QString &base)
     }
 
     // A progress step written by another process (the command line downloading meanwhile):
-    // noticed by the store's check, it re-reads the folder and what is shown.
+    // noticed by the store's check, only the record it changed is read and its row repainted.
     std::vector<double> elsewhere;
     {
         SqliteConnection other(store->databasePath());
@@ -319,12 +268,13 @@ int runFor(int count, const QString &base)
     const Stats frameCpuStats = statsOf(frameCpu);
     const auto overBudget = std::count_if(frames.cbegin(), frames.cend(), [](double ms) { return ms > 16.0; });
     std::printf("records %d (library seeded in %.0f ms)\n", count, seedMs);
-    std::printf("  first rows of Download:        %8.1f ms\n", firstRowsMs);
+    std::printf("  first rows of Download:        %8.1f ms (all %d rows listed at %.1f ms)\n", firstRowsMs, count,
+                allRowsMs);
     std::printf("  stored progress step (GUI):    median %6.3f  p95 %6.3f  max %6.3f ms  (%d steps)\n",
                 storedStats.median, storedStats.p95, storedStats.max, kProgressSteps);
     std::printf("  live percentage (GUI):         median %6.3f  p95 %6.3f  max %6.3f ms\n", liveStats.median,
                 liveStats.p95, liveStats.max);
-    std::printf("  another process's step (GUI):  median %6.3f  p95 %6.3f  max %6.3f ms  (%d steps)\n",
+    std::printf("  another process's step (GUI):  median %6.3f  p95 %6.3f  max %6.3f ms  (%d steps; target: under 2 ms)\n",
                 elsewhereStats.median, elsewhereStats.p95, elsewhereStats.max, kElsewhereSteps);
     std::printf("  scrolling frames:              median %6.3f  p95 %6.3f  max %6.3f ms  (%zu frames)\n",
                 frameStats.median, frameStats.p95, frameStats.max, frames.size());
@@ -357,7 +307,7 @@ qint64 seedFolder(const QString &databasePath, const QString &downloadFolder, in
     folder.run();
     const qint64 folderId = db.lastInsertId();
     auto file = db.prepare(
-        INSERT_FILE_ROW
+        LUMORA_INSERT_FILE_ROW
         "VALUES (?1, '', ?2, 'mp4', '720', '14-6-2025', 100, 3, '', 61, '', '', '', ?1, '', '')");
     auto setPath = db.prepare("UPDATE YdlFile SET path = ?1 WHERE id = ?2");
     auto meta = db.prepare("INSERT INTO YdlFileMetaData (fileId, metaData) VALUES (?1, ?2)");

@@ -56,6 +56,9 @@
 
 namespace {
 constexpr int kRefreshWaitMs = 1000;
+// Rows read for the first frame: more than a screen holds.
+constexpr int kFirstRows = 2 * FolderListModel::pageSize;
+constexpr int kAllRowsLatestMs = 200;
 } // namespace
 
 ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 folderId, QWidget *parent)
@@ -173,12 +176,49 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     watchDownloadFolder();
 
     refresh();
-    // The list is read once the screen has shown its first frame.
+    // The first screen of rows is read for the first frame and the whole list right after it,
+    // so the window opens as fast with a hundred thousand records as with none.
     QTimer::singleShot(0, this, [this] {
         qDebug() << "4";
+        readFirstRows();
+    });
+}
+
+void ExplorerPage::readFirstRows()
+{
+    if (m_allRowsRead)
+        return;
+    if (!isVisible()) {
         getData();
         refresh();
-    });
+        return;
+    }
+    try {
+        const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text(), kFirstRows);
+        m_model->setEntries(entries.fileIds, entries.folders);
+    } catch (const std::exception &error) {
+        qWarning() << "Cannot read the folder's first rows:" << error.what();
+    }
+    refresh();
+    // The rest once the rows are painted, or soon in any case (a list too small to paint).
+    m_list->viewport()->installEventFilter(this);
+    QTimer::singleShot(kAllRowsLatestMs, this, &ExplorerPage::readAllRows);
+}
+
+void ExplorerPage::readAllRows()
+{
+    m_list->viewport()->removeEventFilter(this);
+    if (m_allRowsRead)
+        return;
+    getData();
+    refresh();
+}
+
+bool ExplorerPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Paint && !m_allRowsRead)
+        QTimer::singleShot(0, this, &ExplorerPage::readAllRows);
+    return QWidget::eventFilter(watched, event);
 }
 
 ExplorerPage::~ExplorerPage()
@@ -263,6 +303,7 @@ void ExplorerPage::getData()
     try {
         const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text());
         m_model->setEntries(entries.fileIds, entries.folders);
+        m_allRowsRead = true;
     } catch (const std::exception &error) {
         // Read on a change of the library, which nobody here asked for: the rows stay as
         // they are until the next change reads them.

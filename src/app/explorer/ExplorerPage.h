@@ -97,8 +97,11 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void readFirstRows();
+    void readAllRows();
     void onRowAction(const QModelIndex &index, FolderListView::Action action, const QPoint &globalPosition);
     void onFilesChanged(const QList<FileChange> &changes);
     void onFoldersChanged();
@@ -121,6 +124,7 @@ private:
     qint64 m_folderId;
     QString m_folderNameText;
     bool m_isLoading = false;
+    bool m_allRowsRead = false;
 
     QVBoxLayout *m_column;
     DownloadBar *m_bar;

@@ -112,7 +112,84 @@ SELECT * FROM (VALUES
 WHERE NOT EXISTS (SELECT 1 FROM YdlFolder);
 )sql";
 
-constexpr std::array<const char *, 2> kMigrations{kMigration1, kMigration2};
+// Several processes share one library: each write numbers what it changed, so that the others
+// read only the records changed since they last looked instead of everything. Triggers do the
+// numbering, whoever writes. `LibraryRevision` holds the last number given to a record (files)
+// and counts the changes of membership (which folder lists a record: a record added or removed,
+// its status or format, folder links), of the folders themselves and of the download options. A removed record leaves
+// its id and number behind for a while (YdlFileRemoval); readers further behind re-read all.
+// YdlFile_id lists every id in order from a small index, not from the records' own pages.
+constexpr const char *kMigration3 = R"sql(
+ALTER TABLE YdlFile ADD COLUMN revision INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX YdlFile_revision ON YdlFile(revision);
+CREATE INDEX YdlFile_id ON YdlFile(id);
+
+CREATE TABLE LibraryRevision (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    files INTEGER NOT NULL,
+    membership INTEGER NOT NULL,
+    folders INTEGER NOT NULL,
+    settings INTEGER NOT NULL
+);
+INSERT INTO LibraryRevision (id, files, membership, folders, settings) VALUES (1, 0, 0, 0, 0);
+
+CREATE TABLE YdlFileRemoval (
+    revision INTEGER PRIMARY KEY,
+    fileId INTEGER NOT NULL
+);
+
+CREATE TRIGGER YdlFile_added AFTER INSERT ON YdlFile BEGIN
+    UPDATE LibraryRevision SET files = files + 1, membership = membership + 1;
+    UPDATE YdlFile SET revision = (SELECT files FROM LibraryRevision) WHERE id = NEW.id;
+END;
+CREATE TRIGGER YdlFile_changed AFTER UPDATE ON YdlFile WHEN NEW.revision IS OLD.revision BEGIN
+    UPDATE LibraryRevision SET files = files + 1;
+    UPDATE LibraryRevision SET membership = membership + 1
+        WHERE NEW.status IS NOT OLD.status OR NEW.format IS NOT OLD.format;
+    UPDATE YdlFile SET revision = (SELECT files FROM LibraryRevision) WHERE id = NEW.id;
+END;
+CREATE TRIGGER YdlFile_removed AFTER DELETE ON YdlFile BEGIN
+    UPDATE LibraryRevision SET files = files + 1, membership = membership + 1;
+    INSERT INTO YdlFileRemoval (revision, fileId) SELECT files, OLD.id FROM LibraryRevision;
+    DELETE FROM YdlFileRemoval WHERE revision <= (SELECT files FROM LibraryRevision) - 10000;
+END;
+CREATE TRIGGER YdlFileMetaData_added AFTER INSERT ON YdlFileMetaData BEGIN
+    UPDATE YdlFile SET title = title WHERE id = NEW.fileId;
+END;
+CREATE TRIGGER YdlFileMetaData_changed AFTER UPDATE ON YdlFileMetaData BEGIN
+    UPDATE YdlFile SET title = title WHERE id = NEW.fileId;
+END;
+CREATE TRIGGER YdlFolder_files_added AFTER INSERT ON YdlFolder_files BEGIN
+    UPDATE LibraryRevision SET membership = membership + 1;
+END;
+CREATE TRIGGER YdlFolder_files_removed AFTER DELETE ON YdlFolder_files BEGIN
+    UPDATE LibraryRevision SET membership = membership + 1;
+END;
+CREATE TRIGGER YdlFile_parentFolders_added AFTER INSERT ON YdlFile_parentFolders BEGIN
+    UPDATE YdlFile SET title = title WHERE id = NEW.fileId;
+    UPDATE LibraryRevision SET membership = membership + 1;
+END;
+CREATE TRIGGER YdlFile_parentFolders_removed AFTER DELETE ON YdlFile_parentFolders BEGIN
+    UPDATE LibraryRevision SET membership = membership + 1;
+END;
+CREATE TRIGGER YdlFolder_added AFTER INSERT ON YdlFolder BEGIN
+    UPDATE LibraryRevision SET folders = folders + 1;
+END;
+CREATE TRIGGER YdlFolder_changed AFTER UPDATE ON YdlFolder BEGIN
+    UPDATE LibraryRevision SET folders = folders + 1;
+END;
+CREATE TRIGGER YdlFolder_removed AFTER DELETE ON YdlFolder BEGIN
+    UPDATE LibraryRevision SET folders = folders + 1;
+END;
+CREATE TRIGGER SettingDownload_added AFTER INSERT ON SettingDownload BEGIN
+    UPDATE LibraryRevision SET settings = settings + 1;
+END;
+CREATE TRIGGER SettingDownload_changed AFTER UPDATE ON SettingDownload BEGIN
+    UPDATE LibraryRevision SET settings = settings + 1;
+END;
+)sql";
+
+constexpr std::array<const char *, 3> kMigrations{kMigration1, kMigration2, kMigration3};
 
 int userVersion(SqliteConnection &connection)
 {

@@ -122,6 +122,8 @@ LibraryStore::LibraryStore(std::shared_ptr<SqliteConnection> connection)
     qRegisterMetaType<QList<FileChange>>();
     qRegisterMetaType<QList<FolderChange>>();
     m_dataVersion = dataVersion();
+    m_seen = revision();
+    m_lastFileId = lastFileId();
     m_otherProcessCheck.setInterval(otherProcessCheckIntervalMs);
     connect(&m_otherProcessCheck, &QTimer::timeout, this, &LibraryStore::checkOtherProcesses);
     m_otherProcessCheck.start();
@@ -134,20 +136,80 @@ qint64 LibraryStore::dataVersion()
     return statement.integer(0);
 }
 
+LibraryStore::Revision LibraryStore::revision()
+{
+    auto statement = m_connection->prepare("SELECT files, membership, folders, settings FROM LibraryRevision");
+    if (!statement.step())
+        return {};
+    return {statement.integer(0), statement.integer(1), statement.integer(2), statement.integer(3)};
+}
+
+qint64 LibraryStore::lastFileId()
+{
+    // Exactly this form reads the last id alone; an empty library gives NULL, read as 0.
+    auto statement = m_connection->prepare("SELECT max(id) FROM YdlFile");
+    statement.step();
+    return statement.integer(0);
+}
+
 void LibraryStore::checkOtherProcesses()
 {
     // The number moves only when another connection has committed; our own writes leave it.
-    qint64 version = 0;
     try {
-        version = dataVersion();
+        const qint64 version = dataVersion();
+        if (version == m_dataVersion)
+            return;
+        m_dataVersion = version;
+        readChangesElsewhere();
     } catch (const StoreError &error) {
         qWarning() << "Cannot ask the library for changes of other processes:" << error.what();
+    }
+}
+
+void LibraryStore::readChangesElsewhere()
+{
+    QList<FileChange> changes;
+    Revision now;
+    bool itemised = true;
+    qint64 newestId = m_lastFileId;
+    {
+        ReadTransaction read(*m_connection);
+        now = revision();
+        newestId = std::max(m_lastFileId, lastFileId());
+        // Removed records are remembered for the last 10,000 numbers, far more than itemised.
+        itemised = now.files - m_seen.files <= maxItemisedChanges;
+        if (itemised && now.files > m_seen.files) {
+            // Without a change of membership, no status, format or folder link changed.
+            const FileFields fields = now.membership != m_seen.membership
+                                          ? FileChange::allFields
+                                          : FileChange::allFields & ~FileChange::membershipFields;
+            auto changed = m_connection->prepare("SELECT id FROM YdlFile INDEXED BY YdlFile_revision WHERE revision > ?");
+            changed.bind(1, m_seen.files);
+            while (changed.step()) {
+                const qint64 id = changed.integer(0);
+                if (id > m_lastFileId)
+                    changes.append({id, ChangeKind::added, FileChange::allFields});
+                else
+                    changes.append({id, ChangeKind::changed, fields});
+            }
+            auto removed = m_connection->prepare("SELECT fileId FROM YdlFileRemoval WHERE revision > ?");
+            removed.bind(1, m_seen.files);
+            while (removed.step())
+                changes.append({removed.integer(0), ChangeKind::removed, FileChange::allFields});
+        }
+    }
+    const bool foldersChangedElsewhere = now.folders != m_seen.folders;
+    const bool settingsChangedElsewhere = now.settings != m_seen.settings;
+    m_seen = now;
+    m_lastFileId = newestId;
+    if (settingsChangedElsewhere)
+        Q_EMIT settingDownloadChanged();
+    if (!itemised || foldersChangedElsewhere) {
+        Q_EMIT changedElsewhere();
         return;
     }
-    if (version == m_dataVersion)
-        return;
-    m_dataVersion = version;
-    Q_EMIT changedElsewhere();
+    if (!changes.isEmpty())
+        Q_EMIT filesChanged(changes);
 }
 
 LibraryStore::~LibraryStore() = default;
@@ -519,6 +581,8 @@ QList<FileListEntry> LibraryStore::fileEntries(const FileListQuery &query)
         condition("f.format IN (" + placeholders + ")");
     }
     sql += where + (query.folderId ? " ORDER BY r.position" : orderBy(query.order));
+    if (query.limit)
+        sql += " LIMIT ?";
 
     ReadTransaction read(*m_connection);
     auto statement = m_connection->prepare(sql.c_str());
@@ -530,6 +594,8 @@ QList<FileListEntry> LibraryStore::fileEntries(const FileListQuery &query)
     if (query.formats)
         for (const QString &format : *query.formats)
             statement.bind(++index, format);
+    if (query.limit)
+        statement.bind(++index, qint64(*query.limit));
     QList<FileListEntry> entries;
     while (statement.step())
         entries.append({statement.integer(0), query.withTitles ? statement.text(1) : QString()});

@@ -28,6 +28,7 @@ struct FileListQuery
     std::optional<qint64> folderId;     // only the files the folder lists, in the folder's order
     SortOrder order = SortOrder::ascending; // by id; a folder's own order is kept as it is
     bool withTitles = false;                // the records' shown titles too, for searching
+    std::optional<int> limit;               // only the first ones
 };
 
 struct FileListEntry
@@ -40,9 +41,13 @@ struct FileListEntry
 // database of its own directory inside the resource directory. Every operation runs in one
 // transaction; after each commit the store says which records it added, changed or removed
 // (and for a changed file, which fields). Another process writing to the same database is
-// noticed within about a second (changedElsewhere), after which readers re-read what they
-// show. Records handed out are snapshots; lists leave each file's metadata JSON and relations
-// unread until they are used.
+// noticed within about a second: the records it changed, added or removed are told the same
+// way, read by their change numbers (filesChanged), and so are new download options
+// (settingDownloadChanged); changes of folders, or more than can be
+// itemised, say changedElsewhere, after which readers re-read what they show. (Its own
+// changes since its last look may be told again then: readers take a change twice alike.) Records handed
+// out are snapshots; lists leave each file's metadata JSON and relations unread until they
+// are used.
 class LibraryStore final : public QObject
 {
     Q_OBJECT
@@ -51,6 +56,8 @@ public:
     static QString fileName() { return QStringLiteral("library.db"); }
 
     static constexpr int otherProcessCheckIntervalMs = 1000;
+    // More records changed elsewhere than this since the last look: changedElsewhere instead.
+    static constexpr int maxItemisedChanges = 1000;
 
     // Opens the store in its own folder inside the resource directory, creating it when missing.
     static std::unique_ptr<LibraryStore> create(const QString &resourceDirectory);
@@ -104,15 +111,14 @@ public:
     std::optional<SettingDownload> getSettingDownload(qint64 id = 1);
     void putSettingDownload(const SettingDownload &setting);
 
-    // Looks now for writes of other processes (a timer does it every second): changedElsewhere
-    // when there were any.
+    // Looks now for writes of other processes (a timer does it every second) and tells them.
     void checkOtherProcesses();
 
 Q_SIGNALS:
     void filesChanged(const QList<FileChange> &changes);
     void foldersChanged(const QList<FolderChange> &changes);
     void settingDownloadChanged();
-    // Another process changed the library in ways this one cannot itemise: re-read.
+    // Another process changed folders, or more records than are itemised: re-read.
     void changedElsewhere();
 
 private:
@@ -131,6 +137,14 @@ private:
     QList<qint64> removeFileRows(const QList<qint64> &ids, QSet<qint64> &listing);
     FileFields differences(qint64 id, YdlFile &next);
     qint64 dataVersion();
+    // The change numbers of the library (LibraryRevision).
+    struct Revision
+    {
+        qint64 files = 0, membership = 0, folders = 0, settings = 0;
+    };
+    Revision revision();
+    qint64 lastFileId();
+    void readChangesElsewhere();
 
     std::shared_ptr<SqliteConnection> m_connection;
     std::shared_ptr<const LazyField<QString>::Loader> m_metaDataLoader;
@@ -138,4 +152,6 @@ private:
     std::shared_ptr<const LazyField<QList<qint64>>::Loader> m_folderFilesLoader;
     QTimer m_otherProcessCheck;
     qint64 m_dataVersion = 0;
+    Revision m_seen;        // as far as this store has told changes
+    qint64 m_lastFileId = 0; // the newest record seen: a higher id was added since
 };

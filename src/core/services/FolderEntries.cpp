@@ -6,13 +6,16 @@
 
 #include <algorithm>
 
-FolderEntries FolderEntries::read(LibraryStore &store, qint64 folderId, const QString &search)
+FolderEntries FolderEntries::read(LibraryStore &store, qint64 folderId, const QString &search,
+                                  std::optional<int> firstFiles)
 {
     FolderEntries entries;
     const std::optional<YdlFolder> folder = store.getFolderById(folderId);
     const YdlFolderType type = folder ? folder->folderType() : YdlFolderType::defaultFolder;
     const QString needle = search.toLower();
     FileListQuery query{.order = SortOrder::descending, .withTitles = !needle.isEmpty()};
+    if (needle.isEmpty())
+        query.limit = firstFiles;
     bool listsFiles = true;
     switch (type) {
     case YdlFolderType::download:

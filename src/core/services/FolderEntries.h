@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class LibraryStore;
 
@@ -18,5 +19,7 @@ struct FolderEntries
     QList<qint64> fileIds;
     QList<YdlFolder> folders;
 
-    static FolderEntries read(LibraryStore &store, qint64 folderId, const QString &search = {});
+    // `firstFiles`: only that many files at most (without a search text), as a first screen.
+    static FolderEntries read(LibraryStore &store, qint64 folderId, const QString &search = {},
+                              std::optional<int> firstFiles = std::nullopt);
 };

@@ -4,6 +4,7 @@
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
+#include "data/sqlite/SqliteConnection.h"
 #include "explorer/ButtonConvertVideo.h"
 #include "explorer/ButtonFormatDownload.h"
 #include "explorer/CreateFolderFlyout.h"
@@ -43,6 +44,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -357,6 +359,70 @@ private Q_SLOTS:
         QTRY_COMPARE(page.model()->rowOfFile(added), 0);
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(reset.size(), 0);
+    }
+
+    // The command line downloading meanwhile: its progress step repaints that row alone, its
+    // new record and a removal show, and nothing is read afresh.
+    void anotherProcessesChangesReachOnlyTheirRows()
+    {
+        const qint64 running = add(1, QStringLiteral("running"));
+        const qint64 gone = add(3, QStringLiteral("gone"));
+        for (int i = 0; i < 3; ++i)
+            add(3, QStringLiteral("done %1").arg(i));
+        ExplorerPage &page = open(RootFolderId::download);
+        QTRY_COMPARE(page.model()->fileCount(), 5);
+        auto other = LibraryStore::open(QFileInfo(m_store->databasePath()).absolutePath());
+        other->putSettingDownload(SettingDownload{});
+        m_store->checkOtherProcesses(); // caught up with its own writes
+        QSignalSpy changed(page.model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(page.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(page.model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(page.model(), &QAbstractItemModel::rowsRemoved);
+
+        YdlFile step = *other->getFile(running);
+        step.percentDownloaded = 77;
+        QVERIFY(other->updateFile(step));
+        m_store->checkOtherProcesses();
+        const int row = page.model()->rowOfFile(running);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), row);
+        QCOMPARE(changed.first().at(1).value<QModelIndex>().row(), row);
+        QCOMPARE(page.model()->index(row).data(FolderListRole::percent).toDouble(), 77.0);
+
+        YdlFile newer(QStringLiteral("mp4"), QString(), 0, 0, QStringLiteral("newer"), QStringLiteral("5-3-2024"),
+                      QStringLiteral("https://media.test/newer"), QStringLiteral("720"));
+        other->addFile(newer, {RootFolderId::all, RootFolderId::download});
+        other->deleteFile(gone);
+        m_store->checkOtherProcesses();
+        QCOMPARE(page.model()->rowOfFile(newer.id), 0);
+        QCOMPARE(page.model()->rowOfFile(gone), -1);
+        QCOMPARE(page.model()->fileCount(), 5);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(reset.size(), 0);
+    }
+
+    // A library of a hundred thousand records lists them all, reading only the rows drawn.
+    void aHundredThousandRecordsAreListedWithoutReadingThemAll()
+    {
+        constexpr int count = 100000;
+        {
+            SqliteConnection raw(m_store->databasePath());
+            WriteTransaction transaction(raw);
+            auto insert = raw.prepare("INSERT INTO YdlFile (title, status, format, percentDownloaded) "
+                                      "VALUES ('clip', 3, 'mp4', 100)");
+            for (int i = 0; i < count; ++i) {
+                insert.reset();
+                insert.run();
+            }
+            transaction.commit();
+        }
+        m_store->checkOtherProcesses();
+        ExplorerPage &page = open(RootFolderId::download);
+        QTRY_COMPARE(page.model()->rowCount(), count);
+        QCOMPARE(page.model()->index(0).data(FolderListRole::id).toLongLong(), qint64(count));
+        QCOMPARE(page.model()->index(count - 1).data(FolderListRole::id).toLongLong(), qint64(1));
+        QVERIFY(page.model()->cachedRecordCount() <= 4 * FolderListModel::pageSize);
     }
 
     void deleteAsksFirst()

@@ -546,26 +546,110 @@ private Q_SLOTS:
         const QString directory = makeTestFolder(QStringLiteral("store"));
         auto store = openWithRoots(directory);
         QSignalSpy elsewhere(store.get(), &LibraryStore::changedElsewhere);
-        // Its own writes are itemised, never "elsewhere".
+        QSignalSpy files(store.get(), &LibraryStore::filesChanged);
+        QSignalSpy options(store.get(), &LibraryStore::settingDownloadChanged);
+        // Its own writes are itemised at once, never "elsewhere".
         YdlFile file = newFile(QStringLiteral("x"));
         store->addFile(file, {1});
         store->checkOtherProcesses();
         QCOMPARE(elsewhere.count(), 0);
+        QCOMPARE(fileChangesOf(files), (QList<FileChange>{{file.id, ChangeKind::added, FileChange::allFields}}));
+        files.clear();
 
         // Another connection to the same file stands for another process.
         auto other = LibraryStore::open(directory);
+        // Within about a second without being asked.
+        other->putSettingDownload(SettingDownload{});
+        QTRY_COMPARE_WITH_TIMEOUT(options.count(), 1, 10000);
+        files.clear();
+
         YdlFile theirs = *other->getFile(file.id);
         theirs.copyWith({.status = valueOf(DownloadStatus::paused)});
         QVERIFY(other->updateFile(theirs));
         store->checkOtherProcesses();
-        QCOMPARE(elsewhere.count(), 1);
+        QCOMPARE(fileChangesOf(files), (QList<FileChange>{{file.id, ChangeKind::changed, FileChange::allFields}}));
+        store->checkOtherProcesses();
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(elsewhere.count(), 0);
+        QCOMPARE(store->getFile(file.id)->status, valueOf(DownloadStatus::paused));
+    }
+
+    // Another process's writes are read by their change numbers: only the records it touched,
+    // and a change that leaves every folder's list alone says so.
+    void onlyWhatAnotherProcessChangedIsTold()
+    {
+        const QString directory = makeTestFolder(QStringLiteral("store"));
+        auto store = openWithRoots(directory);
+        QList<YdlFile> mine;
+        for (int i = 0; i < 5; ++i) {
+            YdlFile file = newFile(QStringLiteral("https://example.org/%1").arg(i), valueOf(DownloadStatus::downloading));
+            store->addFile(file, {1, 6});
+            mine.append(file);
+        }
+        auto other = LibraryStore::open(directory);
+        // Its first write also lets this store catch up with its own writes told before.
+        other->putSettingDownload(SettingDownload{});
+        store->checkOtherProcesses();
+        QSignalSpy elsewhere(store.get(), &LibraryStore::changedElsewhere);
+        QSignalSpy files(store.get(), &LibraryStore::filesChanged);
+
+        YdlFile progressing = *other->getFile(mine.at(2).id);
+        progressing.copyWith({.percentDownloaded = 42.0});
+        QVERIFY(other->updateFile(progressing));
+        store->checkOtherProcesses();
+        QCOMPARE(fileChangesOf(files),
+                 (QList<FileChange>{{mine.at(2).id, ChangeKind::changed,
+                                     FileChange::allFields & ~FileChange::membershipFields}}));
+        QCOMPARE(store->getFile(mine.at(2).id)->percentDownloaded, 42.0);
+        files.clear();
+
+        // Its metadata counts as a change of the record.
+        YdlFile described = *other->getFile(mine.at(4).id);
+        described.setMetaData(QStringLiteral("{\"title\": \"New\"}"));
+        QVERIFY(other->updateFile(described));
+        store->checkOtherProcesses();
+        QCOMPARE(fileChangesOf(files).size(), 1);
+        QCOMPARE(fileChangesOf(files).first().id, mine.at(4).id);
+        files.clear();
+
+        // A record added and one removed, in one look.
+        YdlFile added = newFile(QStringLiteral("https://example.org/new"));
+        other->addFile(added, {1, 6});
+        other->deleteFile(mine.at(0).id);
+        store->checkOtherProcesses();
+        const QList<FileChange> told = fileChangesOf(files);
+        QCOMPARE(told.size(), 2);
+        QVERIFY(told.contains(FileChange{added.id, ChangeKind::added, FileChange::allFields}));
+        QVERIFY(told.contains(FileChange{mine.at(0).id, ChangeKind::removed, FileChange::allFields}));
+        QCOMPARE(elsewhere.count(), 0);
+
+        // Folders are re-read whole.
+        YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Theirs"), 6);
+        folder.parentFolderId = 5;
+        QVERIFY(other->addFolder(folder));
         store->checkOtherProcesses();
         QCOMPARE(elsewhere.count(), 1);
-        QCOMPARE(store->getFile(file.id)->status, valueOf(DownloadStatus::paused));
+    }
 
-        // Within about a second without being asked.
-        other->putSettingDownload(SettingDownload{});
-        QTRY_COMPARE_WITH_TIMEOUT(elsewhere.count(), 2, 10000);
+    void manyChangesElsewhereAreReadAgainWhole()
+    {
+        const QString directory = makeTestFolder(QStringLiteral("store"));
+        auto store = openWithRoots(directory);
+        QSignalSpy elsewhere(store.get(), &LibraryStore::changedElsewhere);
+        QSignalSpy files(store.get(), &LibraryStore::filesChanged);
+        {
+            SqliteConnection raw(store->databasePath());
+            WriteTransaction transaction(raw);
+            auto insert = raw.prepare("INSERT INTO YdlFile (title, status, format) VALUES ('t', 3, 'mp4')");
+            for (int i = 0; i <= LibraryStore::maxItemisedChanges; ++i) {
+                insert.reset();
+                insert.run();
+            }
+            transaction.commit();
+        }
+        store->checkOtherProcesses();
+        QCOMPARE(elsewhere.count(), 1);
+        QCOMPARE(files.count(), 0);
     }
 
     void optionsAndWorkFolderAreKeptWithTheRecord()
@@ -618,6 +702,14 @@ private Q_SLOTS:
         QCOMPARE(old.title, QStringLiteral("old"));
         QVERIFY(old.workFolder.isEmpty());
         QVERIFY(!old.downloadOptions());
+        // Its records are numbered from now on: another process's change of one is told.
+        QSignalSpy files(store.get(), &LibraryStore::filesChanged);
+        YdlFile changed = old;
+        changed.copyWith({.percentDownloaded = 10.0});
+        QVERIFY(LibraryStore::open(directory)->updateFile(changed));
+        store->checkOtherProcesses();
+        QCOMPARE(fileChangesOf(files).size(), 1);
+        QCOMPARE(fileChangesOf(files).first().id, old.id);
     }
 
     void filesAreFoundByPath()
