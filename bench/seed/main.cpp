@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeds the library of the current user (HOME, XDG_DATA_HOME) with records for the start-up
 // benchmark: creates the library when missing, then adds the records and their media files
 // in the download folder. Usage: lumora_seed_library <record-count>
