@@ -20,10 +20,13 @@ public:
     DownloadWatcher(LibraryStore &store, DownloadManager &downloads, ProgressDisplay &display);
 
     void watch(qint64 id, const QString &label);
+    // A record that holds a wanted media already: reported as a finished download.
+    void watchPresent(qint64 presentId);
     // Completes when every watched download has ended.
     QCoro::Task<void> waitForAll();
-    // Prints the final path of each successful download (standard output) and the error of
-    // each other one (standard error); the exit status: 0 when all succeeded, else 1.
+    // Prints the final path of each successful download, and of each record found holding the
+    // media already (standard output), and the error of each other one (standard error); the
+    // exit status: 0 when all succeeded, else 1.
     int report(QTextStream &out, QTextStream &err);
 
 private:
@@ -32,4 +35,6 @@ private:
     ProgressDisplay &m_display;
     QList<qint64> m_ids;
     QMap<qint64, QString> m_unresolved;
+    QMap<qint64, qint64> m_present; // watched id → the record holding its media already
+    QList<qint64> m_presentRecords; // found before anything started
 };

@@ -487,6 +487,14 @@ void LocalMediaServer::addBytes(const QString &path, const QByteArray &bytes, co
     m_routes.insert(normalizedPath(path), route);
 }
 
+void LocalMediaServer::addLinkListPage(const QString &path, const QString &title, const QStringList &links)
+{
+    const QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                        "<body><h1>%1</h1>\n<pre id=\"links\">\n%2\n</pre></body></html>\n")
+                             .arg(title.toHtmlEscaped(), links.join(QLatin1Char('\n')).toHtmlEscaped());
+    addBytes(path, html.toUtf8(), QByteArrayLiteral("text/html; charset=utf-8"));
+}
+
 void LocalMediaServer::setWithoutContentLength(const QString &path, bool without)
 {
     if (without)

@@ -72,6 +72,9 @@ public:
     // Serves bytes from memory, like addFile (HEAD and ranges too); any status, so a test can
     // give e.g. a JSON body with 500.
     void addBytes(const QString &path, const QByteArray &bytes, const QByteArray &contentType, int status = 200);
+    // A page listing links as text, one a line (what a user selects and copies), under a title.
+    // The links are escaped as HTML text, so any text can be listed.
+    void addLinkListPage(const QString &path, const QString &title, const QStringList &links);
     // Canned answer with a small HTML body, e.g. 500.
     void addStatus(const QString &path, int status);
     // Sends the client on to `target` (any server, any scheme) with this 3xx status.

@@ -22,6 +22,8 @@
     X(copyUrl) X(dark) X(delete_) X(done) X(download) X(downloadFiles) X(downloadNow) X(downloadPath)          \
     X(downloadSuccessful) X(error) X(failed) X(fileDoesNotExist) X(format) X(language) X(light)                \
     X(minimizeToTrayOnClose) X(moreSetting) X(myFiles) X(nameOfCollection) X(nameOfPlaylist) X(nowPlaying)      \
+    X(downloadLinks) X(skippedNotWebLinks) X(alreadyInLibrary) X(openFile) X(downloadAgain) \
+    X(alreadyInLibrarySkipped) \
     X(lumoraVideoWillBeHere) X(paste) X(paused) X(placeHolderDownload) X(playingList) X(playlist) X(prepare)     \
     X(processing) X(recentDownloaded) X(search) X(selectAll) X(setting) X(share) X(showFinder) X(showPopup)     \
     X(system) X(textConfirmCloseWindow) X(total) X(update) X(useExternalPlayer) X(video) X(videoFormat)         \

@@ -14,6 +14,9 @@ struct DownloadJob
     QString url;
     QString workFolder;
     ToolPaths tools;
+    // A new download that stops, its record gone, when its metadata shows a finished copy of
+    // the same media in the library (ShellRunner::alreadyInLibrary).
+    bool skipPresent = false;
 
     // The folder the finished file goes to: the one holding the work folder.
     QString downloadDir() const;
