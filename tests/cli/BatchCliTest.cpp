@@ -104,11 +104,11 @@ private Q_SLOTS:
     {
         REQUIRE_TOOLS();
         const QStringList links = servePages(2);
+        const QString input = writeBatchFile(links.join(QLatin1Char(' ')).toUtf8() + "\n");
         QProcess &process = m_lumora.start({QStringLiteral("download"), QStringLiteral("--batch-file"),
-                                            QStringLiteral("-"), QStringLiteral("--audio"), QStringLiteral("mp3")});
+                                            QStringLiteral("-"), QStringLiteral("--audio"), QStringLiteral("mp3")},
+                                           input);
         QVERIFY(process.waitForStarted());
-        process.write(links.join(QLatin1Char(' ')).toUtf8() + "\n");
-        process.closeWriteChannel();
         QVERIFY(QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, kRunTimeoutMs));
         LumoraOutcome outcome;
         outcome.finished = true;

@@ -3,6 +3,8 @@
 #include "data/YdlFile.h"
 #include "model/VideoInfo.h"
 #include "services/PlaylistFlow.h"
+#include "widgets/AlreadyInLibraryDialog.h"
+#include "widgets/BatchDownloadDialog.h"
 #include "widgets/ContentDialogErrorPath.h"
 #include "widgets/FileRowActions.h"
 #include "widgets/Flyout.h"
@@ -13,8 +15,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class AlreadyInLibraryDialog;
-class BatchDownloadDialog;
 class ButtonConvertVideo;
 class DownloadFlow;
 class DownloadProvider;
