@@ -28,7 +28,8 @@ int main(int argc, char **argv)
     constexpr int count = 1000;
     QStringList lines;
     for (int i = 0; i < count; ++i)
-        lines.append(QStringLiteral("https://media.example/watch?v=%1").arg(i));
+        // A port nobody listens on: each run ends at its first step, without leaving the machine.
+        lines.append(QStringLiteral("http://127.0.0.1:9/watch?v=%1").arg(i));
     const QString pasted = lines.join(QStringLiteral("\r\n"));
 
     QElapsedTimer clock;
@@ -49,6 +50,19 @@ int main(int argc, char **argv)
         }
     std::printf("%d links: parsed in %.1f ms, stored and queued in %.1f ms (total %.1f ms)\n", count,
                 parsedNs / 1e6, (queuedNs - parsedNs) / 1e6, queuedNs / 1e6);
+
+    // The share of the library write alone, on a library of its own.
+    {
+        QTemporaryDir other;
+        auto alone = LibraryStore::open(other.path());
+        QList<YdlFile> records;
+        for (const QString &link : batch.links)
+            records.append(flow.intialVideoDetail(link));
+        QElapsedTimer write;
+        write.start();
+        alone->addFiles(records, {RootFolderId::all, RootFolderId::download, RootFolderId::video});
+        std::printf("of which the one write of %d records to the library: %.1f ms\n", count, write.nsecsElapsed() / 1e6);
+    }
 
     // The loop's longest stall while the queue runs them all.
     auto downloads = registry.get<DownloadManager>();
