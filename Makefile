@@ -56,8 +56,9 @@ test-sanitize: setup
 
 bench: setup
 	@cmake -S . -B $(BUILD) -DLUMORA_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora lumora_startup_bench Lumora_Youtube_Downloader lumora_player_bench lumora_explorer_bench lumora_playlist_bench
+	@cmake --build $(BUILD) -j$(JOBS) --target lumora_bench lumora_batch_bench lumora lumora_startup_bench Lumora_Youtube_Downloader lumora_player_bench lumora_explorer_bench lumora_playlist_bench
 	@$(BUILD)/bench/lumora_bench
+	@$(BUILD)/bench/lumora_batch_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench/lumora_explorer_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench/lumora_playlist_bench
 	@bench/engine_overhead.sh $(BUILD)/src/cli/lumora

@@ -25,6 +25,7 @@ _lumora()
         --bitrate) COMPREPLY=($(compgen -W "$bitrates" -- "$cur")); return ;;
         --ca-file) _filedir pem; return ;;
         --channel) COMPREPLY=($(compgen -W "stable nightly" -- "$cur")); return ;;
+        --batch-file) _filedir; return ;;
         --from | --to | --folder | --select | --service) return ;;
     esac
 
@@ -32,7 +33,7 @@ _lumora()
     case $command in
         "") options="--help --version --verbose -v"
             [[ $cur == -* ]] || options=$commands ;;
-        download) options="--help --video --audio --size --bitrate --from --to" ;;
+        download) options="--help --video --audio --size --bitrate --from --to --batch-file --again" ;;
         playlist) options="--help --select --all --no-folder --video --audio" ;;
         list) options="--help --folder --json" ;;
         resume | remove | folders) options="--help" ;;

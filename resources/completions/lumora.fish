@@ -25,6 +25,8 @@ complete -c lumora -n "__fish_seen_subcommand_from download" -l size -x -a '144 
 complete -c lumora -n "__fish_seen_subcommand_from download" -l bitrate -x -a '64k 96k 128k 192k 256k 320k' -d 'Audio quality'
 complete -c lumora -n "__fish_seen_subcommand_from download" -l from -x -d 'Start of the part to keep (hh:mm:ss)'
 complete -c lumora -n "__fish_seen_subcommand_from download" -l to -x -d 'End of the part to keep (hh:mm:ss)'
+complete -c lumora -n "__fish_seen_subcommand_from download" -l batch-file -r -F -d "Also download the links in a file (- for standard input)"
+complete -c lumora -n "__fish_seen_subcommand_from download" -l again -d 'Download even what the library holds already'
 
 complete -c lumora -n "__fish_seen_subcommand_from playlist" -l select -x -d 'Entries to download, e.g. 1,3,5-9'
 complete -c lumora -n "__fish_seen_subcommand_from playlist" -l all -d 'Download every entry'

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DownloadCommand.h"
 
+#include "BatchFile.h"
 #include "CliContext.h"
 #include "DownloadWatcher.h"
 #include "FormatOptions.h"
@@ -23,8 +24,17 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Downloads each link into the library (folders All, Download, and Video or Audio), three at a time.\n"
-        "Without --video or --audio the last used format is kept; the options are saved as the last used."));
+        "Without --video or --audio the last used format is kept; the options are saved as the last used.\n"
+        "A link whose media the library holds already, with its file in place, is not downloaded again: the\n"
+        "file's path is printed as for a finished download (unless --again)."));
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("http or https links"), QStringLiteral("URL..."));
+    parser.addOption({QStringLiteral("batch-file"),
+                      QStringLiteral("Also download the links in FILE ('-' for standard input): separated by white "
+                                     "space, lines starting with '#' left out; other links are skipped"),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("again"),
+                      QStringLiteral("Download even what the library holds already (by default its file's path is "
+                                     "printed instead)")});
     parser.addHelpOption();
     FormatOptions::addTo(parser);
     parser.addOption({QStringLiteral("size"),
@@ -41,12 +51,21 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
         cli.out() << cli.helpOf(parser, command);
         co_return 0;
     }
-    const QStringList links = parser.positionalArguments();
-    if (links.isEmpty())
-        co_return cli.usageError(QStringLiteral("no link given"), command);
-    for (const QString &link : links)
+    QStringList links = parser.positionalArguments();
+    for (const QString &link : std::as_const(links))
         if (!validateUrl(link))
             co_return cli.usageError(QStringLiteral("'%1' is not an http or https link").arg(link), command);
+    if (parser.isSet(QStringLiteral("batch-file"))) {
+        const BatchFile file = BatchFile::read(parser.value(QStringLiteral("batch-file")));
+        if (!file.error().isEmpty())
+            co_return cli.usageError(file.error(), command);
+        for (const QString &skipped : file.batch().skipped)
+            cli.err() << CliContext::program() << ": skipped, not an http or https link: " << skipped << Qt::endl;
+        links += file.batch().links;
+    }
+    if (links.isEmpty())
+        co_return cli.usageError(QStringLiteral("no link given"), command);
+    const bool again = parser.isSet(QStringLiteral("again"));
     FormatOptions formats;
     if (const QString error = formats.read(parser); !error.isEmpty())
         co_return cli.usageError(error, command);
@@ -100,12 +119,12 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     ProgressDisplay display(::isatty(STDOUT_FILENO) == 1);
     DownloadWatcher watcher(*store, *downloads, display);
     watcher.setFailureContext(FailureContext::read(*cli.registry().get<StorageService>(), std::nullopt));
-    for (const QString &link : links) {
-        YdlFile record = flow.intialVideoDetail(link);
-        flow.onAddListDownloadItem(record);
-        watcher.watch(record.id, link);
-        downloads->start(record, flow.config());
-    }
+    // All in one write, in the order given; what the library holds already is shown by its path.
+    const DownloadFlow::BatchResult batch = flow.queueBatch(links, again);
+    for (qint64 present : batch.present)
+        watcher.watchPresent(present);
+    for (qint64 id : batch.queued)
+        watcher.watch(id, store->getFile(id).value_or(YdlFile()).url);
     auto all = watcher.waitForAll();
     co_await all;
     co_return watcher.report(cli.out(), cli.err());

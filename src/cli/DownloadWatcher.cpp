@@ -28,6 +28,13 @@ DownloadWatcher::DownloadWatcher(LibraryStore &store, DownloadManager &downloads
     });
     connect(&downloads, &DownloadManager::linkUnresolved, this,
             [this](qint64 id, const QString &error) { m_unresolved.insert(id, error); });
+    connect(&downloads, &DownloadManager::alreadyInLibrary, this,
+            [this](qint64 id, qint64 presentId) { m_present.insert(id, presentId); });
+}
+
+void DownloadWatcher::watchPresent(qint64 presentId)
+{
+    m_presentRecords.append(presentId);
 }
 
 void DownloadWatcher::watch(qint64 id, const QString &label)
@@ -63,8 +70,11 @@ void DownloadWatcher::reportFailure(QTextStream &err, qint64 id, const QString &
 int DownloadWatcher::report(QTextStream &out, QTextStream &err)
 {
     int failures = 0;
+    for (qint64 id : std::as_const(m_presentRecords))
+        if (const std::optional<YdlFile> record = m_store.getFile(id))
+            out << record->path << Qt::endl;
     for (qint64 id : std::as_const(m_ids)) {
-        const std::optional<YdlFile> record = m_store.getFile(id);
+        const std::optional<YdlFile> record = m_store.getFile(m_present.value(id, id));
         if (record && record->status == valueOf(DownloadStatus::successful)) {
             out << record->path << Qt::endl;
             continue;

@@ -25,12 +25,14 @@ public:
     void watch(qint64 id, const QString &label);
     // What the advice for a failed download depends on (cookies set, the channel).
     void setFailureContext(const FailureClassifier::Context &context) { m_context = context; }
+    // A record that holds a wanted media already: reported as a finished download.
+    void watchPresent(qint64 presentId);
     // Completes when every watched download has ended.
     QCoro::Task<void> waitForAll();
-    // Prints the final path of each successful download (standard output) and the error of
-    // each other one (standard error): the sentence of its kind, the tools' own words with -v
-    // (or when the kind is unknown), and the command that fixes it. The exit status: 0 when
-    // all succeeded, else 1.
+    // Prints the final path of each successful download, and of each record found holding the
+    // media already (standard output), and the error of each other one (standard error): the
+    // sentence of its kind, the tools' own words with -v (or when the kind is unknown), and the
+    // command that fixes it. The exit status: 0 when all succeeded, else 1.
     int report(QTextStream &out, QTextStream &err);
 
 private:
@@ -43,4 +45,6 @@ private:
     QList<qint64> m_ids;
     QMap<qint64, QString> m_unresolved;
     FailureClassifier::Context m_context;
+    QMap<qint64, qint64> m_present; // watched id → the record holding its media already
+    QList<qint64> m_presentRecords; // found before anything started
 };

@@ -150,14 +150,14 @@ bool LumoraRunner::makeHome()
     return true;
 }
 
-QProcess &LumoraRunner::start(const QStringList &arguments)
+QProcess &LumoraRunner::start(const QStringList &arguments, const QString &standardInputFile)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(m_program);
     process->setArguments(arguments);
     process->setProcessEnvironment(m_environment);
     process->setWorkingDirectory(m_home);
-    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardInputFile(standardInputFile.isEmpty() ? QProcess::nullDevice() : standardInputFile);
     process->start();
     m_processes.push_back(std::move(process));
     return *m_processes.back();

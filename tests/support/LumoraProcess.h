@@ -72,7 +72,8 @@ public:
     QString dataHome() const { return m_dataHome; }
 
     // Started and not waited for; the runner keeps the process until killAll().
-    QProcess &start(const QStringList &arguments);
+    // Standard input reads `standardInputFile` (none: nothing).
+    QProcess &start(const QStringList &arguments, const QString &standardInputFile = {});
     // Started and waited for; after the timeout it is killed with everything it started.
     LumoraOutcome run(const QStringList &arguments);
     LumoraOutcome run(const QStringList &arguments, int timeoutMs);

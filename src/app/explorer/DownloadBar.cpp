@@ -22,7 +22,11 @@
 #include "state/DownloadProvider.h"
 #include "util/Detached.h"
 #include "util/LinkUtils.h"
+#include "util/LinkBatch.h"
+#include "widgets/AlreadyInLibraryDialog.h"
+#include "widgets/BatchDownloadDialog.h"
 #include "widgets/ContentDialogErrorPath.h"
+#include "widgets/FileRowActions.h"
 #include "widgets/Flyout.h"
 #include "widgets/InfoBar.h"
 
@@ -115,6 +119,83 @@ DownloadBar::DownloadBar(ServiceRegistry &registry, QWidget *parent)
     // has gone since (starting a download moves to the Download folder).
     connect(registry.get<DownloadManager>().get(), &DownloadManager::linkUnresolved, this,
             [this] { showDialogErrorPath(); });
+    connect(m_link, &LinkInputField::severalLinksPasted, this, &DownloadBar::offerLinks);
+    connect(&m_provider, &DownloadProvider::linksOffered, this, &DownloadBar::takeOfferedLinks);
+    // Found once yt-dlp named the media: the record made for it is gone already.
+    connect(m_flow, &DownloadFlow::alreadyInLibrary, this, [this](qint64 presentId, const QString &link, bool inBatch) {
+        if (inBatch) {
+            InfoBar::display(this, l10n().alreadyInLibrarySkipped().arg(1), InfoBar::Severity::info);
+            return;
+        }
+        try {
+            if (const std::optional<YdlFile> present = m_registry.get<LibraryStore>()->getFile(presentId))
+                askAlreadyInLibrary(*present, link);
+        } catch (const std::exception &error) {
+            qWarning() << "Cannot read the record found in the library:" << error.what();
+        }
+    });
+}
+
+void DownloadBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    takeOfferedLinks();
+}
+
+void DownloadBar::takeOfferedLinks()
+{
+    if (!isVisible())
+        return;
+    const QString text = m_provider.takeOfferedLinks();
+    if (!text.isEmpty())
+        offerLinks(text);
+}
+
+void DownloadBar::offerLinks(const QString &text)
+{
+    LinkBatch batch = LinkBatch::parse(text);
+    if (!batch.hasSeveralLinks()) {
+        m_link->setText(batch.links.value(0));
+        return;
+    }
+    if (m_batchDialog)
+        m_batchDialog->close();
+    auto *dialog = new BatchDownloadDialog(std::move(batch), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_batchDialog = dialog;
+    connect(dialog, &BatchDownloadDialog::downloadRequested, this, &DownloadBar::onBatchChosen);
+    dialog->open();
+}
+
+void DownloadBar::onBatchChosen(const QStringList &links)
+{
+    DownloadFlow::BatchResult result;
+    try {
+        result = m_flow->queueBatch(links);
+    } catch (const std::exception &error) {
+        qWarning() << "Cannot store the batch:" << error.what();
+        InfoBar::display(this, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!result.present.isEmpty())
+        InfoBar::display(this, l10n().alreadyInLibrarySkipped().arg(result.present.size()), InfoBar::Severity::info);
+}
+
+void DownloadBar::askAlreadyInLibrary(const YdlFile &present, const QString &link)
+{
+    if (m_alreadyDialog)
+        m_alreadyDialog->close();
+    auto *dialog = new AlreadyInLibraryDialog(present.shownTitle(), present.path, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_alreadyDialog = dialog;
+    const QString path = present.path;
+    connect(dialog, &AlreadyInLibraryDialog::answered, this, [this, path, link](AlreadyInLibraryDialog::Answer answer) {
+        if (answer == AlreadyInLibraryDialog::Answer::open)
+            m_openFile(path);
+        else if (answer == AlreadyInLibraryDialog::Answer::downloadAgain)
+            startDownload(link, true);
+    });
+    dialog->open();
 }
 
 DownloadBar::~DownloadBar() = default;
@@ -231,6 +312,20 @@ void DownloadBar::onSelectedPlaylist(const QList<VideoInfo> &selection)
 
 void DownloadBar::onDownloadVideo(const QString &link)
 {
+    try {
+        // Read from the library now: a record `lumora` made a moment ago counts.
+        if (const std::optional<YdlFile> present = m_flow->presentCopy(link)) {
+            askAlreadyInLibrary(*present, link);
+            return;
+        }
+    } catch (const std::exception &error) {
+        qWarning() << "Cannot look for the link in the library:" << error.what();
+    }
+    startDownload(link, false);
+}
+
+void DownloadBar::startDownload(const QString &link, bool again)
+{
     qDebug() << "khởi tạo intial video";
     YdlFile record = m_flow->intialVideoDetail(link);
     try {
@@ -242,14 +337,14 @@ void DownloadBar::onDownloadVideo(const QString &link)
         InfoBar::display(this, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));
         return;
     }
-    dowloadVideo(record);
+    dowloadVideo(record, !again);
 }
 
-void DownloadBar::dowloadVideo(const YdlFile &record)
+void DownloadBar::dowloadVideo(const YdlFile &record, bool skipPresent)
 {
     // Runs on by itself until the download ends; it reports through the flow's signals, and
     // what it throws is logged.
-    runDetached(m_flow->dowloadVideo(record), QStringLiteral("Download of record %1").arg(record.id));
+    runDetached(m_flow->dowloadVideo(record, skipPresent), QStringLiteral("Download of record %1").arg(record.id));
 }
 
 void DownloadBar::onShowFormatOptionFlyout()

@@ -4,7 +4,10 @@
 #include "data/YdlFile.h"
 #include "model/VideoInfo.h"
 #include "services/PlaylistFlow.h"
+#include "widgets/AlreadyInLibraryDialog.h"
+#include "widgets/BatchDownloadDialog.h"
 #include "widgets/ContentDialogErrorPath.h"
+#include "widgets/FileRowActions.h"
 #include "widgets/Flyout.h"
 #include "explorer/ListVideoInPlaylist.h"
 
@@ -66,8 +69,23 @@ public:
     // The entries chosen in the playlist dialog: one download each, in the order chosen,
     // gathered in a new Playlist folder unless the setting says otherwise.
     void onSelectedPlaylist(const QList<VideoInfo> &selection);
+    // One link: asks first when the library holds its media already (AlreadyInLibraryDialog).
     void onDownloadVideo(const QString &link);
-    void dowloadVideo(const YdlFile &record);
+    // Stores a new record for the link and queues it; `again`: whatever the library holds.
+    void startDownload(const QString &link, bool again);
+    void dowloadVideo(const YdlFile &record, bool skipPresent);
+    // A text holding links: several are offered as a batch (BatchDownloadDialog); a single
+    // one goes into the link field as a paste would put it.
+    void offerLinks(const QString &text);
+    // The links the batch dialog was told to download: queued at once, those the library
+    // holds already skipped and counted in an info bar.
+    void onBatchChosen(const QStringList &links);
+    // The library holds the link's media as `present`: Open / Download again / Cancel.
+    void askAlreadyInLibrary(const YdlFile &present, const QString &link);
+    AlreadyInLibraryDialog *alreadyInLibraryDialog() const { return m_alreadyDialog; }
+    // How "Open" opens the file found (the desktop's default application; replaced in tests).
+    void setFileOpener(FileRowActions::ExternalOpener opener) { m_openFile = std::move(opener); }
+    BatchDownloadDialog *batchDialog() const { return m_batchDialog; }
     void onShowFormatOptionFlyout();
     void onShowMoreSettingFlyout();
     // The details of a new link could not be fetched.
@@ -84,8 +102,12 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Links offered through DownloadProvider, taken by the bar on screen.
+    void takeOfferedLinks();
+
     void updateTitle();
 
     ServiceRegistry &m_registry;
@@ -101,6 +123,9 @@ private:
     QPointer<ContentDialogErrorPath> m_errorDialog;
     QPointer<PlaylistFlow> m_playlist;
     QPointer<ListVideoInPlaylist> m_playlistDialog;
+    QPointer<AlreadyInLibraryDialog> m_alreadyDialog;
+    QPointer<BatchDownloadDialog> m_batchDialog;
+    FileRowActions::ExternalOpener m_openFile = &FileRowActions::openWithDefaultApplication;
     PlaylistEntryDelegate::ThumbnailSource m_thumbnails;
     QPixmap m_banner;
 };

@@ -8,12 +8,14 @@
 #include "explorer/PasteButton.h"
 #include "frame/Localization.h"
 #include "state/DownloadProvider.h"
+#include "util/LinkBatch.h"
 #include "util/LinkUtils.h"
 
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -103,12 +105,27 @@ void LinkInputField::onPastePressed()
 {
     // The clipboard text is cleaned as the field would clean it before it is judged, so a
     // link copied with a line break after it still counts.
+    if (offerSeveralLinks())
+        return;
     const QString link = cleanLink(QGuiApplication::clipboard()->text());
     setText(validateUrl(link) ? link : QString());
 }
 
+bool LinkInputField::offerSeveralLinks()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!LinkBatch::parse(text).hasSeveralLinks())
+        return false;
+    Q_EMIT severalLinksPasted(text);
+    return true;
+}
+
 bool LinkInputField::eventFilter(QObject *watched, QEvent *event)
 {
+    // Ctrl+V (or the platform's paste keys) with several links: offered, not glued together.
+    if (watched == m_edit && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && offerSeveralLinks())
+        return true;
     if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     return QFrame::eventFilter(watched, event);

@@ -32,18 +32,24 @@ public:
     void focusLink();
 
     // The paste control: a web link from the clipboard replaces the text; anything else
-    // empties the field.
+    // empties the field. A text holding several links is offered as a batch instead
+    // (severalLinksPasted), as is one pasted with the keyboard.
     void onPastePressed();
 
 Q_SIGNALS:
     // The filtered text changed.
     void linkChanged(const QString &text);
+    // A pasted text holds several http or https links; the field is left as it was.
+    void severalLinksPasted(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // True when the clipboard holds several links, which are then offered.
+    bool offerSeveralLinks();
+
     DownloadProvider &m_provider;
     PasteButton *m_paste;
     QLineEdit *m_edit;

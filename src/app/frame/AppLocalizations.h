@@ -34,6 +34,8 @@
     X(linkNotForCookies) X(notACookiesFile) X(badCookieLine) X(noCookiesInFile) X(fileCannotBeRead) X(profileNotThere) X(cookiesCannotBeKept) \
     X(downloadSuccessful) X(error) X(failed) X(fileDoesNotExist) X(format) X(language) X(light)                \
     X(minimizeToTrayOnClose) X(moreSetting) X(myFiles) X(nameOfCollection) X(nameOfPlaylist) X(nowPlaying)      \
+    X(downloadLinks) X(skippedNotWebLinks) X(alreadyInLibrary) X(openFile) X(downloadAgain) \
+    X(alreadyInLibrarySkipped) \
     X(lumoraVideoWillBeHere) X(paste) X(paused) X(placeHolderDownload) X(playingList) X(playlist) X(prepare)     \
     X(processing) X(recentDownloaded) X(search) X(selectAll) X(setting) X(share) X(showFinder) X(showPopup)     \
     X(system) X(textConfirmCloseWindow) X(total) X(update) X(useExternalPlayer) X(video) X(videoFormat)         \

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/ClipboardLinkWatcher.h"
 
+#include "util/LinkBatch.h"
 #include "util/LinkUtils.h"
+
+#include <algorithm>
 
 #include <QClipboard>
 #include <QDebug>
@@ -29,6 +32,18 @@ void ClipboardLinkWatcher::onClipboardText(const QString &text)
 {
     if (text == m_lastLink)
         return;
+    const LinkBatch batch = LinkBatch::parse(text);
+    if (batch.hasSeveralLinks()) {
+        const bool hasVideoLink = std::any_of(batch.links.cbegin(), batch.links.cend(), [](const QString &link) {
+            return isYouTubeVideoLink(link) || isFacebookVideoLink(link);
+        });
+        if (!hasVideoLink)
+            return;
+        m_lastLink = text;
+        if (!m_windowHasFocus() && m_showPopup())
+            Q_EMIT offerLinks(int(batch.links.size()));
+        return;
+    }
     if (!validateUrl(text) || !(isYouTubeVideoLink(text) || isFacebookVideoLink(text)))
         return;
     m_lastLink = text;

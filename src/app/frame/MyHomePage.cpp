@@ -26,6 +26,7 @@
 #include "update/ToolCheck.h"
 #include "update/ToolUpdateFlow.h"
 #include "util/Detached.h"
+#include "util/LinkBatch.h"
 #include "util/LinkUtils.h"
 #include "util/TextUtils.h"
 
@@ -120,6 +121,13 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
 
     m_clipboard = new ClipboardLinkWatcher([this] { return m_window && m_window->isActiveWindow(); },
                                            [storage] { return storage->isShowPopup(); }, this);
+    connect(m_clipboard, &ClipboardLinkWatcher::offerLinks, this, [this](int count) {
+        m_notificationTitle = l10n().downloadLinks().arg(count);
+        if (m_notifier && m_notifier->isAvailable())
+            m_notifier->show(m_notificationId, m_notificationTitle, l10n().downloadNow());
+        else if (m_tray->trayIcon())
+            m_tray->trayIcon()->showMessage(m_notificationTitle, l10n().downloadNow());
+    });
     connect(m_clipboard, &ClipboardLinkWatcher::offerLink, this, [this](const QString &link) {
         m_notificationTitle = link;
         if (m_notifier && m_notifier->isAvailable())
@@ -358,6 +366,22 @@ void MyHomePage::focusLinkField()
         field->focusLink();
 }
 
+QString MyHomePage::severalLinksFromDrop(const QMimeData *data)
+{
+    if (!data)
+        return {};
+    QString text;
+    if (data->hasUrls() && data->urls().size() > 1) {
+        QStringList links;
+        for (const QUrl &url : data->urls())
+            links.append(url.toString());
+        text = links.join(QLatin1Char('\n'));
+    } else if (data->hasText()) {
+        text = data->text();
+    }
+    return LinkBatch::parse(text).hasSeveralLinks() ? text : QString();
+}
+
 QString MyHomePage::linkFromDrop(const QMimeData *data)
 {
     if (!data)
@@ -374,18 +398,27 @@ QString MyHomePage::linkFromDrop(const QMimeData *data)
 void MyHomePage::dragEnterEvent(QDragEnterEvent *event)
 {
     // Only a web link is taken: anything else is refused while it is still being dragged.
-    if (!isShowingSplash() && !linkFromDrop(event->mimeData()).isEmpty())
+    if (!isShowingSplash() &&
+        (!linkFromDrop(event->mimeData()).isEmpty() || !severalLinksFromDrop(event->mimeData()).isEmpty()))
         event->acceptProposedAction();
 }
 
 void MyHomePage::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!isShowingSplash() && !linkFromDrop(event->mimeData()).isEmpty())
+    if (!isShowingSplash() &&
+        (!linkFromDrop(event->mimeData()).isEmpty() || !severalLinksFromDrop(event->mimeData()).isEmpty()))
         event->acceptProposedAction();
 }
 
 void MyHomePage::dropEvent(QDropEvent *event)
 {
+    if (const QString several = isShowingSplash() ? QString() : severalLinksFromDrop(event->mimeData());
+        !several.isEmpty()) {
+        event->acceptProposedAction();
+        m_registry.get<DownloadProvider>()->offerLinks(several);
+        focusLinkField();
+        return;
+    }
     const QString link = isShowingSplash() ? QString() : linkFromDrop(event->mimeData());
     if (link.isEmpty())
         return;
@@ -399,7 +432,10 @@ void MyHomePage::onNotificationClicked(const QString &id)
     if (m_notifier)
         m_notifier->close(id);
     qDebug().noquote() << QStringLiteral("onClick ") + id;
-    m_registry.get<DownloadProvider>()->setLinkText(m_clipboard->lastLink());
+    if (LinkBatch::parse(m_clipboard->lastLink()).hasSeveralLinks())
+        m_registry.get<DownloadProvider>()->offerLinks(m_clipboard->lastLink());
+    else
+        m_registry.get<DownloadProvider>()->setLinkText(m_clipboard->lastLink());
     m_players->onNotificationClick();
     goToDownloadFolder();
     showWindow();

@@ -71,6 +71,9 @@ public:
     void focusLinkField();
     // A web link dragged onto the window goes into the link field, as the paste control puts it.
     static QString linkFromDrop(const QMimeData *data);
+    // Dropped data holding several http or https links (as links or as text): the text
+    // offered as a batch; empty otherwise.
+    static QString severalLinksFromDrop(const QMimeData *data);
 
 public Q_SLOTS:
     // A link the program was started with: into the link field, on the Download folder's

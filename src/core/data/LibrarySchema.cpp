@@ -3,6 +3,8 @@
 
 #include "data/sqlite/SqliteConnection.h"
 #include "data/sqlite/StoreError.h"
+#include "data/YdlFile.h"
+#include "util/LinkUtils.h"
 
 #include <array>
 #include <string>
@@ -189,7 +191,38 @@ CREATE TRIGGER SettingDownload_changed AFTER UPDATE ON SettingDownload BEGIN
 END;
 )sql";
 
-constexpr std::array<const char *, 3> kMigrations{kMigration1, kMigration2, kMigration3};
+// Finding a copy of a media in the library: by who yt-dlp says it is (extractor and id),
+// else by its cleaned link. Records made before keep their data and get both from what they
+// hold (backfillMediaKeys).
+constexpr const char *kMigration4 = R"sql(
+ALTER TABLE YdlFile ADD COLUMN metaExtractor TEXT NOT NULL DEFAULT '';
+ALTER TABLE YdlFile ADD COLUMN metaId TEXT NOT NULL DEFAULT '';
+ALTER TABLE YdlFile ADD COLUMN cleanUrl TEXT NOT NULL DEFAULT '';
+CREATE INDEX YdlFile_media ON YdlFile(metaId, metaExtractor) WHERE metaId != '';
+CREATE INDEX YdlFile_cleanUrl ON YdlFile(cleanUrl);
+)sql";
+
+void backfillMediaKeys(SqliteConnection &connection)
+{
+    auto rows = connection.prepare(
+        "SELECT f.id, f.url, m.metaData FROM YdlFile f LEFT JOIN YdlFileMetaData m ON m.fileId = f.id");
+    auto update = connection.prepare("UPDATE YdlFile SET cleanUrl = ?2, metaExtractor = ?3, metaId = ?4 WHERE id = ?1");
+    while (rows.step()) {
+        const MediaSummary media = MediaSummary::fromMetaData(rows.text(2));
+        update.reset();
+        update.bind(1, rows.integer(0)).bind(2, cleanedLink(rows.text(1))).bind(3, media.extractor);
+        update.bind(4, media.mediaId).run();
+    }
+}
+
+struct Migration
+{
+    const char *sql;
+    void (*afterwards)(SqliteConnection &) = nullptr;
+};
+
+const std::array<Migration, 4> kMigrations{Migration{kMigration1}, Migration{kMigration2}, Migration{kMigration3},
+                                           Migration{kMigration4, &backfillMediaKeys}};
 
 int userVersion(SqliteConnection &connection)
 {
@@ -213,7 +246,10 @@ void LibrarySchema::migrate(SqliteConnection &connection)
                          std::to_string(currentVersion()) + "); it is left untouched");
     for (int next = version; next < currentVersion(); ++next) {
         WriteTransaction transaction(connection);
-        connection.exec(kMigrations.at(std::size_t(next)));
+        const Migration &migration = kMigrations.at(std::size_t(next));
+        connection.exec(migration.sql);
+        if (migration.afterwards)
+            migration.afterwards(connection);
         connection.exec(("PRAGMA user_version = " + std::to_string(next + 1)).c_str());
         transaction.commit();
     }

@@ -4,6 +4,7 @@
 #include "data/LibrarySchema.h"
 #include "data/sqlite/SqliteConnection.h"
 #include "data/sqlite/StoreError.h"
+#include "util/LinkUtils.h"
 
 #include <QDebug>
 #include <QDir>
@@ -15,7 +16,8 @@ namespace {
 constexpr const char *kFileColumns =
     "SELECT f.id, f.title, f.path, f.url, f.format, f.videoQuality, f.updatedAt, f.percentDownloaded, "
     "f.status, f.error, f.duration, f.commandInfo, f.commandDownload, f.commnadFormatAndCut, "
-    "f.metaTitle, f.metaThumbnail, f.metaArtists, f.workFolder, f.downloadOptions FROM YdlFile f ";
+    "f.metaTitle, f.metaThumbnail, f.metaArtists, f.workFolder, f.downloadOptions, "
+    "f.metaExtractor, f.metaId FROM YdlFile f ";
 
 constexpr const char *kFolderColumns = "SELECT id, name, imageUrl, type, parentFolderId FROM YdlFolder ";
 
@@ -238,7 +240,7 @@ YdlFile LibraryStore::readFileRow(const SqliteStatement &row) const
     file.commandInfo = row.text(11);
     file.commandDownload = row.text(12);
     file.commnadFormatAndCut = row.text(13);
-    file.setStoredSummary({row.text(14), row.text(15), artistsFromText(row.text(16))});
+    file.setStoredSummary({row.text(14), row.text(15), artistsFromText(row.text(16)), row.text(19), row.text(20)});
     file.workFolder = row.text(17);
     file.setDownloadOptionsText(row.text(18));
     file.metaDataField() = LazyField<QString>::deferred(m_metaDataLoader, file.id);
@@ -284,16 +286,17 @@ void LibraryStore::writeFile(YdlFile &file)
     auto statement = m_connection->prepare(
         insert ? "INSERT INTO YdlFile (title, path, url, format, videoQuality, updatedAt, percentDownloaded, "
                  "status, error, duration, commandInfo, commandDownload, commnadFormatAndCut, workFolder, "
-                 "downloadOptions) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?15, ?16)"
+                 "downloadOptions, cleanUrl) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?15, "
+                 "?16, ?17)"
                : "UPDATE YdlFile SET title = ?1, path = ?2, url = ?3, format = ?4, videoQuality = ?5, "
                  "updatedAt = ?6, percentDownloaded = ?7, status = ?8, error = ?9, duration = ?10, "
                  "commandInfo = ?11, commandDownload = ?12, commnadFormatAndCut = ?13, workFolder = ?15, "
-                 "downloadOptions = ?16 WHERE id = ?14");
+                 "downloadOptions = ?16, cleanUrl = ?17 WHERE id = ?14");
     statement.bind(1, file.title).bind(2, file.path).bind(3, file.url).bind(4, file.format);
     statement.bind(5, file.videoQuality).bind(6, file.updatedAt).bind(7, file.percentDownloaded);
     statement.bind(8, file.status).bind(9, file.error).bind(10, file.duration).bind(11, file.commandInfo);
     statement.bind(12, file.commandDownload).bind(13, file.commnadFormatAndCut);
-    statement.bind(15, file.workFolder).bind(16, file.downloadOptionsText());
+    statement.bind(15, file.workFolder).bind(16, file.downloadOptionsText()).bind(17, cleanedLink(file.url));
     if (!insert)
         statement.bind(14, file.id);
     statement.run();
@@ -307,9 +310,10 @@ void LibraryStore::writeFile(YdlFile &file)
         meta.bind(1, file.id).bind(2, file.metaData()).run();
         const MediaSummary &summary = file.summary();
         auto columns = m_connection->prepare(
-            "UPDATE YdlFile SET metaTitle = ?1, metaThumbnail = ?2, metaArtists = ?3 WHERE id = ?4");
+            "UPDATE YdlFile SET metaTitle = ?1, metaThumbnail = ?2, metaArtists = ?3, metaExtractor = ?5, "
+            "metaId = ?6 WHERE id = ?4");
         columns.bind(1, summary.title).bind(2, summary.thumbnail).bind(3, artistsToText(summary.artists));
-        columns.bind(4, file.id).run();
+        columns.bind(4, file.id).bind(5, summary.extractor).bind(6, summary.mediaId).run();
     }
     writeFileRelations(file);
 }
@@ -363,6 +367,80 @@ void LibraryStore::addFile(YdlFile &file, const QList<qint64> &folderIds)
             folders.append({folderId, ChangeKind::changed});
         Q_EMIT foldersChanged(folders);
     }
+}
+
+void LibraryStore::addFiles(QList<YdlFile> &files, const QList<qint64> &folderIds)
+{
+    if (files.isEmpty())
+        return;
+    WriteTransaction transaction(*m_connection);
+    auto folderExists = m_connection->prepare("SELECT 1 FROM YdlFolder WHERE id = ?");
+    for (qint64 folderId : folderIds) {
+        folderExists.reset();
+        folderExists.bind(1, folderId);
+        if (!folderExists.step())
+            throw StoreError("Cannot add files to folder " + std::to_string(folderId) + ": no such folder");
+    }
+    auto append = m_connection->prepare(
+        "INSERT OR IGNORE INTO YdlFolder_files (folderId, position, fileId) "
+        "VALUES (?1, (SELECT coalesce(max(position), 0) + 1 FROM YdlFolder_files WHERE folderId = ?1), ?2)");
+    QList<FileChange> changes;
+    for (YdlFile &file : files) {
+        if (file.id != 0)
+            throw StoreError("Cannot add file " + std::to_string(file.id) + " again");
+        for (qint64 folderId : folderIds)
+            file.addParentFolder(folderId);
+        writeFile(file);
+        for (qint64 folderId : folderIds) {
+            append.reset();
+            append.bind(1, folderId).bind(2, file.id).run();
+        }
+        changes.append(FileChange{file.id, ChangeKind::added, FileChange::allFields});
+    }
+    transaction.commit();
+    for (YdlFile &file : files) {
+        file.metaDataField().markClean();
+        file.parentFoldersField().markClean();
+    }
+    Q_EMIT filesChanged(changes);
+    if (!folderIds.isEmpty()) {
+        QList<FolderChange> folders;
+        for (qint64 folderId : folderIds)
+            folders.append({folderId, ChangeKind::changed});
+        Q_EMIT foldersChanged(folders);
+    }
+}
+
+QList<YdlFile> LibraryStore::finishedCopies(const QString &extractor, const QString &mediaId,
+                                            const QString &cleanUrl, qint64 exceptId)
+{
+    if (mediaId.isEmpty() && cleanUrl.isEmpty())
+        return {};
+    // One indexed look-up per key; the two lists are merged newest first.
+    QList<std::pair<std::string, QStringList>> lookups;
+    if (!mediaId.isEmpty())
+        lookups.append({"f.metaId = ?2 AND f.metaExtractor = ?3", {mediaId, extractor}});
+    if (!cleanUrl.isEmpty())
+        lookups.append({"f.cleanUrl = ?2", {cleanUrl}});
+    ReadTransaction read(*m_connection);
+    QList<YdlFile> copies;
+    QSet<qint64> seen;
+    for (const auto &[condition, values] : lookups) {
+        const std::string sql = std::string(kFileColumns) + "WHERE " + condition +
+                                " AND f.status = ?1 AND f.path != '' AND f.id != ?4 ORDER BY f.id DESC";
+        const QList<YdlFile> found = queryFiles(sql.c_str(), [&](SqliteStatement &statement) {
+            statement.bind(1, valueOf(DownloadStatus::successful)).bind(4, exceptId);
+            for (int index = 0; index < values.size(); ++index)
+                statement.bind(2 + index, values.at(index));
+        });
+        for (const YdlFile &file : found)
+            if (!seen.contains(file.id)) {
+                seen.insert(file.id);
+                copies.append(file);
+            }
+    }
+    std::sort(copies.begin(), copies.end(), [](const YdlFile &a, const YdlFile &b) { return a.id > b.id; });
+    return copies;
 }
 
 bool LibraryStore::updateFile(YdlFile &file)

@@ -73,6 +73,15 @@ public:
     // Links the file to the folders (which must exist), inserts or saves it, and appends it
     // to each folder's files.
     void addFile(YdlFile &file, const QList<qint64> &folderIds);
+    // addFile for many new files at once, in the order given, in one transaction told in one
+    // notification: a batch of a thousand links is stored in one go.
+    void addFiles(QList<YdlFile> &files, const QList<qint64> &folderIds);
+    // Successful records of the same media, newest first, without `exceptId`: those whose
+    // metadata names this extractor and media id (when `mediaId` is not empty) and those whose
+    // link cleans to `cleanUrl` (when not empty). Read from the database now, so a record
+    // another process wrote a moment ago counts.
+    QList<YdlFile> finishedCopies(const QString &extractor, const QString &mediaId, const QString &cleanUrl,
+                                  qint64 exceptId = 0);
     // Saves a stored file; a file removed meanwhile is not brought back (returns false). A
     // save that changes nothing writes nothing and signals nothing.
     bool updateFile(YdlFile &file);

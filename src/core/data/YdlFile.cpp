@@ -3,6 +3,7 @@
 
 #include "data/SettingDownload.h"
 #include "model/VideoInfo.h"
+#include "util/LinkUtils.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,21 @@ MediaSummary MediaSummary::fromMetaData(const QString &metaData)
         for (const auto &artist : *artists)
             if (artist.is_string())
                 summary.artists.append(QString::fromStdString(artist.get<std::string>()));
+    summary.extractor = textAt(object, "extractor_key").toLower();
+    if (summary.extractor.isEmpty())
+        summary.extractor = textAt(object, "extractor").toLower();
+    // Some extractors give a number as the id.
+    auto id = object.find("id");
+    if (id != object.end() && id->is_number_integer())
+        summary.mediaId = QString::number(id->get<qint64>());
+    else
+        summary.mediaId = textAt(object, "id");
+    // The generic extractor makes its id from the link's last path segment, which pages of
+    // different sites share ("index", "video"): its media is known by the page's link instead.
+    if (summary.extractor == QLatin1String("generic")) {
+        const QString page = textAt(object, "webpage_url");
+        summary.mediaId = page.isEmpty() ? QString() : cleanedLink(page);
+    }
     return summary;
 }
 

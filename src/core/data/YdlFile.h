@@ -12,13 +12,18 @@
 
 class VideoInfo;
 
-// The few metadata fields a list row shows, kept beside the metadata JSON so that lists
-// never read the JSON itself.
+// The few metadata fields a list row shows, and the media's identity, kept beside the
+// metadata JSON so that lists and the look for a copy in the library never read the JSON.
 struct MediaSummary
 {
     QString title;
     QString thumbnail;
     QStringList artists;
+    // Who yt-dlp says the media is: its extractor (yt-dlp's "extractor_key", else
+    // "extractor", in lower case) and the id that extractor gives it (for the generic
+    // extractor, whose ids are weak, the page's cleaned link); empty when unknown.
+    QString extractor;
+    QString mediaId;
 
     static MediaSummary fromMetaData(const QString &metaData);
     bool operator==(const MediaSummary &) const = default;

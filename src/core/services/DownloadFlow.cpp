@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/DownloadFlow.h"
 
+#include "data/LibraryCopies.h"
 #include "data/LibraryStore.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
@@ -26,6 +27,14 @@ DownloadFlow::DownloadFlow(ServiceRegistry &registry, QObject *parent)
     connect(&m_downloads, &DownloadManager::linkUnresolved, this, [this](qint64 id, const QString &error) {
         if (m_started.contains(id))
             Q_EMIT downloadRejected(id, error);
+    });
+    connect(&m_downloads, &DownloadManager::alreadyInLibrary, this, [this](qint64 id, qint64 presentId) {
+        if (m_links.contains(id))
+            Q_EMIT alreadyInLibrary(presentId, m_links.take(id), m_batch.remove(id));
+    });
+    connect(&m_downloads, &DownloadManager::ended, this, [this](qint64 id) {
+        m_links.remove(id);
+        m_batch.remove(id);
     });
     saveSetting();
 }
@@ -108,29 +117,73 @@ YdlFile DownloadFlow::intialVideoDetail(const QString &link) const
                    link, optionValue(m_config.vSize));
 }
 
-void DownloadFlow::onAddListDownloadItem(YdlFile &record, std::optional<qint64> folderId)
+QList<qint64> DownloadFlow::foldersFor(const YdlFile &record, std::optional<qint64> folderId) const
 {
     QList<qint64> folders;
     if (folderId)
         folders.append(*folderId);
     folders << RootFolderId::all << RootFolderId::download
             << (isAudioFormat(record.format) ? RootFolderId::audio : RootFolderId::video);
-    m_store.addFile(record, folders);
+    return folders;
 }
 
-QCoro::Task<void> DownloadFlow::dowloadVideo(YdlFile record)
+void DownloadFlow::onAddListDownloadItem(YdlFile &record, std::optional<qint64> folderId)
+{
+    m_store.addFile(record, foldersFor(record, folderId));
+}
+
+std::optional<YdlFile> DownloadFlow::presentCopy(const QString &link)
+{
+    return LibraryCopies::ofLink(m_store, link);
+}
+
+DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, bool again)
+{
+    BatchResult result;
+    QList<YdlFile> records;
+    for (const QString &link : links) {
+        if (!checkCanDownloadOnLocal(link))
+            continue;
+        if (const std::optional<YdlFile> copy = again ? std::nullopt : presentCopy(link)) {
+            result.present.append(copy->id);
+            continue;
+        }
+        YdlFile record = intialVideoDetail(link);
+        // Stored with the record in the same transaction, so starting it writes nothing more.
+        record.setDownloadOptions(m_config);
+        records.append(std::move(record));
+    }
+    if (records.isEmpty())
+        return result;
+    m_store.addFiles(records, foldersFor(records.constFirst(), std::nullopt));
+    for (const YdlFile &record : std::as_const(records)) {
+        m_started.insert(record.id);
+        if (!again) {
+            m_links.insert(record.id, record.url);
+            m_batch.insert(record.id);
+        }
+        m_downloads.start(record, m_config, !again);
+        result.queued.append(record.id);
+    }
+    Q_EMIT downloadQueued(result.queued.constFirst());
+    return result;
+}
+
+QCoro::Task<void> DownloadFlow::dowloadVideo(YdlFile record, bool skipPresent)
 {
     qDebug() << "bắt đầu down video";
     DownloadManager *downloads = &m_downloads;
     const qint64 id = record.id;
     m_started.insert(id);
-    downloads->start(record, m_config);
+    if (skipPresent)
+        m_links.insert(id, record.url);
+    downloads->start(record, m_config, skipPresent);
     Q_EMIT downloadQueued(id);
     auto ended = downloads->waitForEnd(id);
     co_await ended;
 }
 
-QCoro::Task<void> DownloadFlow::onDownloadVideo(QString link, qint64 *id)
+QCoro::Task<void> DownloadFlow::onDownloadVideo(QString link, qint64 *id, bool again)
 {
     if (id)
         *id = 0;
@@ -141,6 +194,6 @@ QCoro::Task<void> DownloadFlow::onDownloadVideo(QString link, qint64 *id)
     onAddListDownloadItem(record, std::nullopt);
     if (id)
         *id = record.id;
-    auto queued = dowloadVideo(record);
+    auto queued = dowloadVideo(record, !again);
     co_await queued;
 }

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -47,11 +48,29 @@ public:
     // Stores the record in the given folder (if any), All, Download, and Audio or Video.
     void onAddListDownloadItem(YdlFile &record, std::optional<qint64> folderId = std::nullopt);
     // Hands the stored record to the DownloadManager with the current options. The task
-    // completes when the download has ended; nobody has to wait for it.
-    QCoro::Task<void> dowloadVideo(YdlFile record);
+    // completes when the download has ended; nobody has to wait for it. `skipPresent`: a media
+    // the library holds already (found by its metadata) is not downloaded (alreadyInLibrary).
+    QCoro::Task<void> dowloadVideo(YdlFile record, bool skipPresent = false);
     // intialVideoDetail, onAddListDownloadItem and dowloadVideo in a row; the record id
-    // through `id`. Invalid links start nothing (id 0).
-    QCoro::Task<void> onDownloadVideo(QString link, qint64 *id = nullptr);
+    // through `id`. Invalid links start nothing (id 0). Unless `again`, a media found in the
+    // library once its metadata is known is not downloaded.
+    QCoro::Task<void> onDownloadVideo(QString link, qint64 *id = nullptr, bool again = false);
+
+    // A finished record of the link's media whose file is still on disk, found by the
+    // cleaned link; read from the library now.
+    std::optional<YdlFile> presentCopy(const QString &link);
+
+    struct BatchResult
+    {
+        QList<qint64> queued;  // new records, in the order of the links
+        QList<qint64> present; // records that hold a link's media already, not downloaded again
+    };
+    // Many links at once with the current options: those the library holds already are
+    // skipped; the others become records, stored in one transaction in the order given, and
+    // are queued (three run at a time). A media found in the library once its metadata is
+    // known is skipped too (alreadyInLibrary with inBatch). `again`: every link is downloaded,
+    // whatever the library holds. Throws the store's error, nothing queued then.
+    BatchResult queueBatch(const QStringList &links, bool again = false);
 
 Q_SIGNALS:
     // An option other than the link changed (and was stored).
@@ -60,12 +79,18 @@ Q_SIGNALS:
     void downloadRejected(qint64 id, const QString &error);
     // A download was queued; screens showing another folder move to Download.
     void downloadQueued(qint64 id);
+    // A download this flow started stopped at its metadata: record `presentId` holds the same
+    // media. `link` is what was given; `inBatch` when it came with many.
+    void alreadyInLibrary(qint64 presentId, const QString &link, bool inBatch);
 
 private:
     void changeConfig(const SettingDownloadMapper &config);
+    QList<qint64> foldersFor(const YdlFile &record, std::optional<qint64> folderId) const;
 
     LibraryStore &m_store;
     DownloadManager &m_downloads;
     SettingDownloadMapper m_config;
     QSet<qint64> m_started;
+    QHash<qint64, QString> m_links; // of downloads started with skipPresent
+    QSet<qint64> m_batch;
 };

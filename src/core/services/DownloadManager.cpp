@@ -29,6 +29,7 @@ struct DownloadManager::Entry
     std::shared_ptr<ShellRunner> runner; // set once it runs
     std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
     QPromise<void> ended;
+    bool skipPresent = false;
 };
 
 namespace {
@@ -132,7 +133,7 @@ void DownloadManager::updateRunningCount()
     Q_EMIT runningCountChanged(m_runningCount);
 }
 
-void DownloadManager::start(const YdlFile &record, const SettingDownloadMapper &options)
+void DownloadManager::start(const YdlFile &record, const SettingDownloadMapper &options, bool skipPresent)
 {
     const qint64 id = record.id;
     if (m_shuttingDown || id == 0 || !claim(id))
@@ -142,9 +143,12 @@ void DownloadManager::start(const YdlFile &record, const SettingDownloadMapper &
     std::optional<YdlFile> stored = m_store.getFile(id);
     if (!stored)
         return;
-    stored->setDownloadOptions(options);
-    m_store.updateFile(*stored);
+    if (stored->downloadOptions() != options) {
+        stored->setDownloadOptions(options);
+        m_store.updateFile(*stored);
+    }
     release.dismiss();
+    m_entries.at(id)->skipPresent = skipPresent;
     const std::shared_ptr<bool> cancelled = m_entries.at(id)->cancelled;
     QueueDownloadServices::Task task = [this, id, cancelled]() { return runQueued(id, cancelled); };
     runDetached(m_queue->enqueueRequest(std::move(task)), QStringLiteral("Download %1").arg(id));
@@ -187,6 +191,7 @@ QCoro::Task<void> DownloadManager::execute(qint64 id, bool newDownload)
     job.options = optionsOf(*record);
     job.url = record->url;
     job.paced = newDownload && waitingCount() + m_runningCount + 1 >= pacedFromLinedUp;
+    job.skipPresent = newDownload && entry.skipPresent;
     try {
         job.tools = m_tools();
         job.workFolder = WorkFolder::isWorkFolderOf(record->workFolder, id)
@@ -202,6 +207,8 @@ QCoro::Task<void> DownloadManager::execute(qint64 id, bool newDownload)
     auto runner = std::make_shared<ShellRunner>(m_store, job, kind);
     entry.runner = runner;
     connect(runner.get(), &ShellRunner::progress, this, [this, id](double percent) { Q_EMIT progress(id, percent); });
+    connect(runner.get(), &ShellRunner::alreadyInLibrary, this,
+            [this, id](qint64 presentId) { Q_EMIT alreadyInLibrary(id, presentId); });
     updateRunningCount();
     auto onUnresolved = [self, id](const QString &error) {
         if (self)

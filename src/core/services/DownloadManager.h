@@ -47,8 +47,10 @@ public:
 
     // Queues a stored new record with the options it was started with, which are kept with
     // the record for every later run. Throws the store's error when they cannot be kept;
-    // nothing is queued then.
-    void start(const YdlFile &record, const SettingDownloadMapper &options);
+    // nothing is queued then. `skipPresent`: when its metadata shows that the library holds
+    // the same media with its file in place, the record goes and nothing is downloaded
+    // (alreadyInLibrary). Options already stored with the record are not written again.
+    void start(const YdlFile &record, const SettingDownloadMapper &options, bool skipPresent = false);
     // Stops a download this process runs (or has queued) and leaves its record paused. False
     // when this process does not run it.
     bool pause(qint64 id);
@@ -100,6 +102,9 @@ Q_SIGNALS:
     void progress(qint64 id, double percent);
     // A new link's metadata could not be fetched; its record is gone.
     void linkUnresolved(qint64 id, const QString &error);
+    // A download started with skipPresent found record `presentId` holding the same media;
+    // its own record is gone.
+    void alreadyInLibrary(qint64 id, qint64 presentId);
     void runningCountChanged(int count);
     // The download ended here, whatever its outcome (the record tells which).
     void ended(qint64 id);

@@ -17,6 +17,9 @@ struct DownloadJob
     ToolPaths tools;
     // One of many downloads lined up (a large playlist): yt-dlp spaces its requests out.
     bool paced = false;
+    // A new download that stops, its record gone, when its metadata shows a finished copy of
+    // the same media in the library (ShellRunner::alreadyInLibrary).
+    bool skipPresent = false;
 
     // The folder the finished file goes to: the one holding the work folder.
     QString downloadDir() const;

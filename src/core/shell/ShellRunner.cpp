@@ -2,6 +2,7 @@
 #include "shell/ShellRunner.h"
 
 #include "data/LibraryStore.h"
+#include "data/LibraryCopies.h"
 #include "model/VideoInfo.h"
 #include "shell/CommandLine.h"
 #include "shell/DownloadCommands.h"
@@ -327,6 +328,15 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     if (!record) {
         endRun(false);
         co_return;
+    }
+    if (m_job.skipPresent && m_kind == Kind::newDownload) {
+        if (const auto copy = LibraryCopies::ofMedia(m_store, record->summary(), m_job.id)) {
+            qDebug() << "Already in the library as record" << copy->id;
+            m_store.deleteFile(m_job.id);
+            endRun(false);
+            Q_EMIT alreadyInLibrary(copy->id);
+            co_return;
+        }
     }
     m_mediaLength = VideoInfo::essentialsFromJsonText(record->metaData()).duration;
     m_window = TimeWindow::of(m_job.options, m_mediaLength);

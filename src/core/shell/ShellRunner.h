@@ -67,6 +67,9 @@ public:
 Q_SIGNALS:
     // Every progress line of yt-dlp, for live displays (the record is written in coarser steps).
     void progress(double percent);
+    // The metadata named a media the library already holds with its file in place, and the
+    // job said to skip it: the record is gone and nothing was downloaded.
+    void alreadyInLibrary(qint64 presentId);
 
 private:
     enum class Stop { none, paused, closed };

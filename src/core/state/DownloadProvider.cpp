@@ -13,6 +13,12 @@ void DownloadProvider::setLinkText(const QString &text)
     Q_EMIT changed();
 }
 
+void DownloadProvider::offerLinks(const QString &text)
+{
+    m_offeredLinks = text;
+    Q_EMIT linksOffered();
+}
+
 void DownloadProvider::updateAppVersion(const QString &ffmpegVersion, const QString &ytdlpVersion)
 {
     m_storage.setFfmpegVersion(ffmpegVersion);

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <utility>
 
 class StorageService;
 
@@ -17,13 +18,20 @@ public:
     const QString &linkText() const { return m_linkText; }
     void setLinkText(const QString &text);
 
+    // A text holding several links (dropped, or from the clipboard notification), for the
+    // download bar shown to offer at once; it stays until one takes it.
+    void offerLinks(const QString &text);
+    QString takeOfferedLinks() { return std::exchange(m_offeredLinks, QString()); }
+
     // Stores the versions the update service reports, whatever happens to the downloads.
     void updateAppVersion(const QString &ffmpegVersion, const QString &ytdlpVersion);
 
 Q_SIGNALS:
     void changed();
+    void linksOffered();
 
 private:
     StorageService &m_storage;
     QString m_linkText;
+    QString m_offeredLinks;
 };

@@ -16,3 +16,9 @@ bool isYouTubeVideoLink(const QString &text);
 // A Facebook video or story: contains "/www.facebook.com" and "/stories" or "/watch?v=".
 // Case-sensitive substring tests.
 bool isFacebookVideoLink(const QString &text);
+
+// The link as the library compares links: http and https alike, the host in lower case and
+// without "www." or "m.", no port that is the default, no fragment, no tracking parameters
+// (utm_*, fbclid, gclid, si, feature) and no trailing "/". Two links that differ only so name
+// the same media. Text that is no http or https link comes back as it is.
+QString cleanedLink(const QString &link);

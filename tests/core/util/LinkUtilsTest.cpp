@@ -64,6 +64,30 @@ private Q_SLOTS:
         QFETCH(bool, video);
         QCOMPARE(::isFacebookVideoLink(text), video);
     }
+    void cleanedLink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("cleaned");
+        const QString plain = QStringLiteral("https://example.com/watch?v=abc");
+        QTest::newRow("already clean") << plain << plain;
+        QTest::newRow("http, www, capitals") << QStringLiteral("http://WWW.Example.com/watch?v=abc") << plain;
+        QTest::newRow("mobile host") << QStringLiteral("https://m.example.com/watch?v=abc") << plain;
+        QTest::newRow("fragment and tracking")
+            << QStringLiteral("https://example.com/watch?utm_source=x&v=abc&si=q1&fbclid=z#t=10") << plain;
+        QTest::newRow("default port and trailing slash")
+            << QStringLiteral("https://example.com:443/clip/") << QStringLiteral("https://example.com/clip");
+        QTest::newRow("other port kept")
+            << QStringLiteral("http://127.0.0.1:8080/clip.mp4") << QStringLiteral("https://127.0.0.1:8080/clip.mp4");
+        QTest::newRow("other parameters kept in order")
+            << QStringLiteral("https://example.com/p?b=2&a=1") << QStringLiteral("https://example.com/p?b=2&a=1");
+        QTest::newRow("no web link") << QStringLiteral("ftp://example.com/") << QStringLiteral("ftp://example.com/");
+    }
+    void cleanedLink()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, cleaned);
+        QCOMPARE(::cleanedLink(link), cleaned);
+    }
 };
 
 LUMORA_TEST_MAIN(LinkUtilsTest)
