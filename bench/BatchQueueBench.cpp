@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A batch of 1,000 pasted links: how long from the text to every link stored and queued (one
 // write to the library), and the longest the event loop is held up while the queue then works
 // through them three at a time (here each run ends at once: no tools are installed, the

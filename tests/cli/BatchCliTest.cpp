@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `lumora download` with many links (--batch-file, from a file or standard input) and without
 // downloading again what the library holds (unless --again), against the local test site with
 // the real yt-dlp and ffmpeg.

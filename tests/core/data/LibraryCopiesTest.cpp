@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A finished copy of a media is found before it is downloaded again: by who yt-dlp says the
 // media is, else by the cleaned link; only while its file is on disk; read from the database
 // at the time of asking, so another process's record of a moment ago counts.
