@@ -57,3 +57,12 @@ QString makeTestFolder(const QString &name)
     QDir().mkpath(path);
     return path;
 }
+
+QString writeTestFile(const QString &folder, const QString &fileName, const QByteArray &content)
+{
+    const QString path = makeTestFolder(folder) + QLatin1Char('/') + fileName;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}

@@ -22,6 +22,8 @@ private:
 
 // Fresh folder under the environment's root for one test case.
 QString makeTestFolder(const QString &name);
+// Writes `content` as `fileName` into a fresh test folder named `folder`; returns its path.
+QString writeTestFile(const QString &folder, const QString &fileName, const QByteArray &content);
 // Records a fresh pair of resource and documents folders in AppPaths. Their settings keep
 // the tool updates on this machine (see keepToolUpdatesLocal).
 void useFreshAppPaths();

@@ -333,16 +333,21 @@ void LibraryStore::writeFileRelations(YdlFile &file)
     }
 }
 
-void LibraryStore::addFile(YdlFile &file, const QList<qint64> &folderIds)
+void LibraryStore::requireFolders(const QList<qint64> &folderIds, const std::string &refusal)
 {
-    WriteTransaction transaction(*m_connection);
     auto folderExists = m_connection->prepare("SELECT 1 FROM YdlFolder WHERE id = ?");
     for (qint64 folderId : folderIds) {
         folderExists.reset();
         folderExists.bind(1, folderId);
         if (!folderExists.step())
-            throw StoreError("Cannot add a file to folder " + std::to_string(folderId) + ": no such folder");
+            throw StoreError(refusal + std::to_string(folderId) + ": no such folder");
     }
+}
+
+void LibraryStore::addFile(YdlFile &file, const QList<qint64> &folderIds)
+{
+    WriteTransaction transaction(*m_connection);
+    requireFolders(folderIds, "Cannot add a file to folder ");
     if (file.id != 0 && !fileExists(file.id))
         throw StoreError("Cannot add file " + std::to_string(file.id) + ": it was removed");
     const bool inserted = file.id == 0;
@@ -374,13 +379,7 @@ void LibraryStore::addFiles(QList<YdlFile> &files, const QList<qint64> &folderId
     if (files.isEmpty())
         return;
     WriteTransaction transaction(*m_connection);
-    auto folderExists = m_connection->prepare("SELECT 1 FROM YdlFolder WHERE id = ?");
-    for (qint64 folderId : folderIds) {
-        folderExists.reset();
-        folderExists.bind(1, folderId);
-        if (!folderExists.step())
-            throw StoreError("Cannot add files to folder " + std::to_string(folderId) + ": no such folder");
-    }
+    requireFolders(folderIds, "Cannot add files to folder ");
     auto append = m_connection->prepare(
         "INSERT OR IGNORE INTO YdlFolder_files (folderId, position, fileId) "
         "VALUES (?1, (SELECT coalesce(max(position), 0) + 1 FROM YdlFolder_files WHERE folderId = ?1), ?2)");

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <string>
 
 class SqliteConnection;
 
@@ -141,6 +142,8 @@ private:
     void writeFileRelations(YdlFile &file);
     bool writeFolder(YdlFolder &folder);
     bool fileExists(qint64 id);
+    // Throws `refusal` with the id of the first of `folderIds` that is not stored.
+    void requireFolders(const QList<qint64> &folderIds, const std::string &refusal);
     // Inside a write transaction: removes the stored ones of `ids` with their entries in every
     // folder; returns them, and adds the folders that listed them to `listing`.
     QList<qint64> removeFileRows(const QList<qint64> &ids, QSet<qint64> &listing);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DownloadStates.h"
 #include "FakeTools.h"
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
@@ -104,16 +105,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [this] {
-                for (const YdlFile &file : store().getAllFiles())
-                    if (file.status == valueOf(DownloadStatus::fetching) ||
-                        file.status == valueOf(DownloadStatus::downloading) ||
-                        file.status == valueOf(DownloadStatus::processing))
-                        return false;
-                return true;
-            }(),
-            30000);
+        QTRY_VERIFY_WITH_TIMEOUT(noDownloadRunning(store()), 30000);
         m_page.reset();
         m_bar = nullptr;
         m_registry.reset();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DownloadStates.h"
 #include "FakeTools.h"
 #include "StoreFaults.h"
 #include "WidgetTestMain.h"
@@ -120,16 +121,7 @@ private Q_SLOTS:
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
         // Let queued downloads reach their end before the library goes.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [this] {
-                for (const YdlFile &file : store().getAllFiles())
-                    if (file.status == valueOf(DownloadStatus::fetching) ||
-                        file.status == valueOf(DownloadStatus::downloading) ||
-                        file.status == valueOf(DownloadStatus::processing))
-                        return false;
-                return true;
-            }(),
-            30000);
+        QTRY_VERIFY_WITH_TIMEOUT(noDownloadRunning(store()), 30000);
         m_page.reset();
         m_bar = nullptr;
         m_registry.reset();

@@ -34,11 +34,7 @@ const QByteArray kSecret = "card-secret-91";
 
 QString writeFile(const QString &name, const QByteArray &content)
 {
-    const QString path = makeTestFolder(QStringLiteral("exports")) + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return writeTestFile(QStringLiteral("exports"), name, content);
 }
 } // namespace
 
