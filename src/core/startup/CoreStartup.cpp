@@ -15,6 +15,7 @@
 #include "state/DownloadProvider.h"
 #include "update/ToolLocator.h"
 #include "update/OutOfDateCheck.h"
+#include "update/ToolSettings.h"
 #include "update/ToolUpdateFlow.h"
 #include "util/Detached.h"
 #include "util/ErrorLog.h"
@@ -45,7 +46,12 @@ void followUpFailures(ServiceRegistry &registry, const QString &resources, const
         const auto owner = manager.lock();
         return owner && owner->resume(id);
     }));
-    auto outOfDate = std::make_shared<OutOfDateCheck>(resources, [tools = std::weak_ptr<ToolUpdateFlow>(flow)] {
+    std::weak_ptr<StorageService> settings = registry.get<StorageService>();
+    auto outOfDate = std::make_shared<OutOfDateCheck>(resources, [tools = std::weak_ptr<ToolUpdateFlow>(flow), settings] {
+        // A user who turned automatic tool updates off checks by hand only.
+        const auto storage = settings.lock();
+        if (!storage || !ToolSettings(*storage).autoUpdateTools())
+            return;
         runDetached(checkTools(tools), QStringLiteral("Tool check after an out-of-date failure"));
     });
     std::weak_ptr<LibraryStore> library = store;
