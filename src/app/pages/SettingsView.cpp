@@ -212,7 +212,11 @@ QWidget *SettingsView::makeSettingsCard()
                                                      theme.colors.secondaryTextColor, frame);
     m_ytdlpNightlyExplanation->setObjectName(QStringLiteral("YtdlpNightlyExplanation"));
     m_ytdlpNightlyExplanation->setWordWrap(true);
-    m_ytdlpNightlyExplanation->setMaximumWidth(420);
+    // A wrapped label in a left-aligned column gets the height of its one-line guess; with a
+    // fixed width its true height is known and every line of it shows, in any language.
+    const int explanationWidth = 360;
+    m_ytdlpNightlyExplanation->setFixedWidth(explanationWidth);
+    m_ytdlpNightlyExplanation->setMinimumHeight(m_ytdlpNightlyExplanation->heightForWidth(explanationWidth));
     nightly->addWidget(m_ytdlpNightly);
     nightly->addWidget(m_ytdlpNightlyExplanation);
     groupTwo->addLayout(nightly);
