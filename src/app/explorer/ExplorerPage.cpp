@@ -148,6 +148,7 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
         refresh();
     });
     connect(m_list, &FolderListView::actionRequested, this, &ExplorerPage::onRowAction);
+    connect(m_list, &FolderListView::rowApproached, m_rowActions, &FileRowActions::onApproach);
     connect(m_bar, &DownloadBar::downloadQueued, this, &ExplorerPage::moveDownloadPane);
     // Nothing on the screen can be used while a playlist is listed.
     connect(m_bar, &DownloadBar::loadingChanged, this, &ExplorerPage::setLoading);

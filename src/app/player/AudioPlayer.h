@@ -19,6 +19,9 @@ public:
 
     // Plays the local file from `startMs` on. The path is handed to the engine as it is.
     virtual void play(const QString &path, qint64 startMs = 0) = 0;
+    // A play may come soon: the engine readies what it can in the background, so the play
+    // starts sooner. Starts nothing that plays or holds an audio device.
+    virtual void prepare() = 0;
     virtual void stop() = 0;
     virtual void pause() = 0;
     // Continues a paused source, starts a completed one again from its beginning, and plays

@@ -14,6 +14,9 @@ public:
 
     // Plays the finished audio record, with the folder's finished audio records as the queue.
     virtual void play(qint64 fileId, qint64 folderId) = 0;
+    // A play may come soon (the pointer or the focus reached a playable row): what playing
+    // needs is made ready in the background, without starting a player.
+    virtual void prepare() = 0;
     // The record being played; 0 when none.
     virtual qint64 currentFileId() const = 0;
     // Whether the current record is playing now (not paused or stopped).

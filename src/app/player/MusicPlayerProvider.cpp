@@ -41,6 +41,11 @@ void MusicPlayerProvider::play(qint64 fileId, qint64 folderId)
     m_player->play(file->path, start);
 }
 
+void MusicPlayerProvider::prepare()
+{
+    m_player->prepare();
+}
+
 void MusicPlayerProvider::toggleShowTrackList()
 {
     m_isShowTrackList = !m_isShowTrackList;

@@ -31,6 +31,7 @@ public:
     // or in a new random order with shuffle on). A record or folder that no longer exists is
     // skipped quietly; the tapped record plays even when it does not qualify.
     void play(qint64 fileId, qint64 folderId) override;
+    void prepare() override;
     qint64 currentFileId() const override { return m_currentFile ? m_currentFile->id : 0; }
     bool isPlaying() const override { return m_playerState == PlayerState::playing; }
     bool isShowTrackList() const override { return m_isShowTrackList; }

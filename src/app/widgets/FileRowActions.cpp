@@ -9,6 +9,7 @@
 #include "player/MusicPlayback.h"
 #include "player/VideoPlayback.h"
 #include "registry/ServiceRegistry.h"
+#include "widgets/FolderListRoles.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -16,12 +17,26 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QModelIndex>
 #include <QPushButton>
 #include <QUrl>
 
 FileRowActions::FileRowActions(ServiceRegistry &registry, Router *router, QWidget *dialogParent, QObject *parent)
     : QObject(parent), m_registry(registry), m_router(router), m_dialogParent(dialogParent)
 {
+}
+
+void FileRowActions::onApproach(const QModelIndex &index)
+{
+    // Shown as finished only while its file is there (read when the row was drawn).
+    const bool playable = index.data(FolderListRole::kind).toInt() == int(FolderListRowKind::file) &&
+                          index.data(FolderListRole::shownStatus).toLongLong() == valueOf(DownloadStatus::successful);
+    if (!playable || !m_registry.contains<MusicPlayback>())
+        return;
+    if (m_registry.contains<StorageService>() && m_registry.get<StorageService>()->isUseExternalPlayer())
+        return;
+    // One library plays audio and video alike.
+    m_registry.get<MusicPlayback>()->prepare();
 }
 
 bool FileRowActions::openWithDefaultApplication(const QString &path)

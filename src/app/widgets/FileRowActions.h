@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 
+class QModelIndex;
 class Router;
 class ServiceRegistry;
 class QWidget;
@@ -23,6 +24,9 @@ public:
     // `router` may be null (no video screen to push).
     FileRowActions(ServiceRegistry &registry, Router *router, QWidget *dialogParent, QObject *parent = nullptr);
 
+    // The pointer or the focus reached a row of a folder list: when a tap would play it, the
+    // players get ready in the background, so that the tap is heard sooner.
+    void onApproach(const QModelIndex &index);
     // A tap on a row: only a finished record reacts.
     void onTap(const YdlFile &file, qint64 folderId, const std::function<void()> &videoTap = {});
     // Opens a finished record whose file exists.

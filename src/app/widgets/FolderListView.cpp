@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace {
@@ -112,8 +113,28 @@ void FolderListView::updateHover(const QPoint &viewportPoint)
     viewport()->setCursor(isButton(part) ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (before.isValid())
         viewport()->update(visualRect(before));
-    if (index.isValid())
+    if (index.isValid()) {
         viewport()->update(visualRect(index));
+        if (index != before)
+            Q_EMIT rowApproached(index);
+    }
+}
+
+void FolderListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    // Only a person's keys: the focus a window gives the list as it opens is no approach.
+    if (current.isValid() && m_movingByKey)
+        Q_EMIT rowApproached(current);
+}
+
+void FolderListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                       event->reason() == Qt::ShortcutFocusReason;
+    if (byKey && currentIndex().isValid())
+        Q_EMIT rowApproached(currentIndex());
 }
 
 void FolderListView::mouseMoveEvent(QMouseEvent *event)
@@ -217,6 +238,7 @@ void FolderListView::contextMenuEvent(QContextMenuEvent *event)
 
 void FolderListView::keyPressEvent(QKeyEvent *event)
 {
+    const QScopedValueRollback movingByKey(m_movingByKey, true);
     const QModelIndex index = currentIndex();
     if (!index.isValid()) {
         QListView::keyPressEvent(event);

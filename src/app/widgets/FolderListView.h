@@ -35,6 +35,8 @@ public:
 Q_SIGNALS:
     // `globalPosition`: where a menu opens (the pointer, or beside the more button).
     void actionRequested(const QModelIndex &index, FolderListView::Action action, const QPoint &globalPosition);
+    // The pointer came onto a row, or the keyboard focus reached one: it may be opened soon.
+    void rowApproached(const QModelIndex &index);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -46,6 +48,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QStyleOptionViewItem optionFor(const QModelIndex &index) const;
@@ -58,4 +62,5 @@ private:
     QPersistentModelIndex m_hoverIndex;
     FolderListRowPart m_hoverPart = FolderListRowPart::none;
     bool m_ignoreNextRelease = false;
+    bool m_movingByKey = false; // within a key press
 };

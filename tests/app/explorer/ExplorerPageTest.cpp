@@ -64,7 +64,9 @@ public:
     QList<QPair<qint64, qint64>> played;
     bool trackList = false;
     int toggles = 0;
+    int prepared = 0;
     void play(qint64 fileId, qint64 folderId) override { played.append({fileId, folderId}); }
+    void prepare() override { ++prepared; }
     qint64 currentFileId() const override { return 0; }
     bool isPlaying() const override { return false; }
     bool isShowTrackList() const override { return trackList; }
@@ -498,6 +500,60 @@ private Q_SLOTS:
             QCOMPARE(video->played, (QList<QPair<qint64, qint64>>{{id, RootFolderId::all}}));
             QCOMPARE(m_router->depth(), 1);
         }
+    }
+
+    void aPlayableRowReachedByPointerOrKeyboardReadiesThePlayer_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<bool>("externalPlayer");
+        QTest::addColumn<int>("prepared");
+        QTest::newRow("finished audio, pointer") << QStringLiteral("audio") << false << false << 1;
+        QTest::newRow("finished video, keyboard") << QStringLiteral("video") << true << false << 1;
+        QTest::newRow("external player") << QStringLiteral("audio") << false << true << 0;
+        QTest::newRow("file gone") << QStringLiteral("gone") << false << false << 0;
+        QTest::newRow("unfinished") << QStringLiteral("paused") << true << false << 0;
+        QTest::newRow("folder") << QStringLiteral("folder") << false << false << 0;
+    }
+
+    // Nothing is readied at start-up: only a row that a tap would play, once reached.
+    void aPlayableRowReachedByPointerOrKeyboardReadiesThePlayer()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, byKeyboard);
+        QFETCH(bool, externalPlayer);
+        QFETCH(int, prepared);
+        auto music = std::make_shared<FakeMusic>();
+        m_registry->registerService(std::static_pointer_cast<MusicPlayback>(music));
+        m_registry->get<StorageService>()->setIsUseExternalPlayer(externalPlayer);
+        const QString folder = m_registry->get<FileService>()->baseDir();
+        const qint64 trip = addFolder(QStringLiteral("Trip"), RootFolderId::collections);
+        const QList<qint64> into{trip};
+        const QList<std::pair<QString, qint64>> ids{
+            {QStringLiteral("audio"), add(3, QStringLiteral("song"), QStringLiteral("mp3"), into, writeMedia(folder, QStringLiteral("song.mp3")))},
+            {QStringLiteral("video"), add(3, QStringLiteral("clip"), QStringLiteral("mp4"), into, writeMedia(folder, QStringLiteral("clip.mp4")))},
+            {QStringLiteral("gone"), add(3, QStringLiteral("gone"), QStringLiteral("mp3"), into, folder + QStringLiteral("/gone.mp3"))},
+            {QStringLiteral("paused"), add(2, QStringLiteral("halfway"), QStringLiteral("mp3"), into)},
+        };
+        const qint64 sub = addFolder(QStringLiteral("Day one"), trip);
+        ExplorerPage &page = open(trip);
+        QCOMPARE(music->prepared, 0);
+        const auto id = std::find_if(ids.cbegin(), ids.cend(), [&row](const auto &entry) { return entry.first == row; });
+        const QModelIndex index = page.model()->index(id != ids.cend() ? page.model()->rowOfFile(id->second) : rowOfFolder(sub));
+        QVERIFY(index.isValid());
+        if (byKeyboard) {
+            // From the row beside it; choosing that one in code is no approach.
+            list().setFocus();
+            QTRY_VERIFY(list().hasFocus());
+            list().setCurrentIndex(page.model()->index(index.row() > 0 ? index.row() - 1 : index.row() + 1));
+            QTest::keyClick(&list(), index.row() > 0 ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(list().currentIndex(), index);
+        } else {
+            QTest::mouseMove(list().viewport(), list().visualRect(index).center());
+        }
+        QTRY_COMPARE(music->prepared, prepared);
+        QTest::qWait(50);
+        QCOMPARE(music->prepared, prepared);
     }
 
     void rowsOfUnfinishedRecordsIgnoreTaps()

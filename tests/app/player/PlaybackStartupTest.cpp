@@ -4,8 +4,11 @@
 #include "SilentPlayback.h"
 #include "WidgetTestMain.h"
 #include "data/LibraryStore.h"
+#include "explorer/ExplorerPage.h"
 #include "frame/AppServices.h"
 #include "frame/LumoraApp.h"
+#include "frame/MyHomePage.h"
+#include "frame/Router.h"
 #include "player/MediaControlsBridge.h"
 #include "player/MusicPlayerProvider.h"
 #include "player/PlaybackStartup.h"
@@ -14,13 +17,15 @@
 #include "player/mpv/MpvLibrary.h"
 #include "player/mpv/MpvVideoEngine.h"
 #include "registry/ServiceRegistry.h"
+#include "widgets/FolderListModel.h"
+#include "widgets/FolderListView.h"
 
 #include <QFile>
 #include <QMainWindow>
 #include <QPointer>
 
-// The players as the window starts them: libmpv is neither loaded nor running until the first
-// play, a closed player gives its mpv core back and plays again, and mpv's own scripts stay
+// The players as the window starts them: libmpv is neither loaded nor running until a play
+// comes near (then it is loaded in the background) or the first play, a closed player gives its mpv core back and plays again, and mpv's own scripts stay
 // off. Offscreen, without sound; the functions run in order on one window.
 class PlaybackStartupTest : public QObject
 {
@@ -84,7 +89,7 @@ private Q_SLOTS:
         m_registry.reset();
     }
 
-    void theShownWindowHasNoLibmpvUntilTheFirstPlay()
+    void theShownWindowHasNoLibmpvUntilAPlayComesNear()
     {
         // Past the first frame and what follows it.
         QTest::qWait(200);
@@ -97,6 +102,30 @@ private Q_SLOTS:
         audio().setVolume(0.4);
         QVERIFY(!audio().core());
 
+        // The folder opens and the pointer rests in the list below its rows: still nothing.
+        m_app->router().push(QStringLiteral("/ydl/list/%1").arg(m_folder));
+        auto *page = qobject_cast<ExplorerPage *>(m_app->home().currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(page->model()->fileCount(), 2);
+        FolderListView &list = *page->listView();
+        const QPoint belowRows = list.visualRect(page->model()->index(page->model()->rowCount() - 1)).bottomLeft() + QPoint(20, 20);
+        QVERIFY(list.viewport()->rect().contains(belowRows));
+        QTest::mouseMove(list.viewport(), belowRows);
+        QTest::qWait(100);
+        QVERIFY(!MpvLibrary::isLoaded());
+
+        // The pointer on a playable row loads libmpv on a worker thread; no player starts.
+        const QModelIndex song = page->model()->index(page->model()->rowOfFile(m_song));
+        QTest::mouseMove(list.viewport(), list.visualRect(song).center());
+        QTRY_VERIFY_WITH_TIMEOUT(MpvLibrary::isLoaded(), 10000);
+        QVERIFY(libmpvMapped());
+        QVERIFY(!audio().core());
+        QVERIFY(!engine().core());
+        m_app->router().pop();
+    }
+
+    void theFirstPlayStartsTheCore()
+    {
         music().play(m_song, m_folder);
         QVERIFY(audio().core());
         QVERIFY(libmpvMapped());

@@ -77,6 +77,11 @@ void MpvAudioPlayer::play(const QString &path, qint64 startMs)
     load(startMs);
 }
 
+void MpvAudioPlayer::prepare()
+{
+    MpvLibrary::loadInBackground();
+}
+
 void MpvAudioPlayer::load(qint64 startMs)
 {
     m_startMs = startMs;

@@ -18,6 +18,8 @@ public:
     ~MpvAudioPlayer() override;
 
     void play(const QString &path, qint64 startMs = 0) override;
+    // Loads libmpv on a worker thread (shared with the video player); no core starts.
+    void prepare() override;
     void stop() override;
     void pause() override;
     void resume() override;

@@ -3,12 +3,15 @@
 
 #include "player/mpv/MpvError.h"
 
+#include <QDebug>
 #include <QLibrary>
+#include <QThreadPool>
 #include <atomic>
 #include <string>
 
 namespace {
 std::atomic_bool g_loaded{false};
+std::atomic_bool g_backgroundLoadStarted{false};
 
 template <typename Function>
 void resolve(QLibrary &library, Function &function, const char *name)
@@ -57,6 +60,19 @@ const MpvLibrary &MpvLibrary::get()
     // Made once; a failed load throws and is tried again by the next player.
     static const MpvLibrary functions = load();
     return functions;
+}
+
+void MpvLibrary::loadInBackground()
+{
+    if (g_loaded || g_backgroundLoadStarted.exchange(true))
+        return;
+    QThreadPool::globalInstance()->start([] {
+        try {
+            get();
+        } catch (const MpvError &error) {
+            qWarning() << "libmpv could not be loaded ahead of a play:" << error.what();
+        }
+    });
 }
 
 bool MpvLibrary::isLoaded()

@@ -4,13 +4,19 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
-// libmpv's functions, looked up when a player first starts rather than linked into the
-// program: a window that plays nothing never maps libmpv and the libraries it pulls in
-// (a couple of hundred). Once loaded, it stays for the rest of the run.
+// libmpv's functions, looked up when a play comes near (loadInBackground) or when a player
+// first starts, rather than linked into the program: a window that plays nothing never maps
+// libmpv and the libraries it pulls in (a couple of hundred). Once loaded, it stays for the
+// rest of the run.
 struct MpvLibrary
 {
     // Loads libmpv on the first call; throws MpvError when it is missing or lacks a function.
+    // Safe from any thread: one caller loads, the others wait for it.
     static const MpvLibrary &get();
+    // Starts loading it on a worker thread, once, so that the first play finds it ready
+    // (loading takes about a tenth of a second). A failure is left for the first play to meet
+    // and report. Returns at once; later calls do nothing.
+    static void loadInBackground();
     // Whether a player has loaded it already (asking loads nothing).
     static bool isLoaded();
 
