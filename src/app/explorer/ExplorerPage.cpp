@@ -197,10 +197,14 @@ void ExplorerPage::readFirstRows()
     try {
         const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text(), kFirstRows);
         m_model->setEntries(entries.fileIds, entries.folders);
+        // A search or a short list was read whole.
+        m_allRowsRead = !m_search->text().isEmpty() || entries.fileIds.size() < kFirstRows;
     } catch (const std::exception &error) {
         qWarning() << "Cannot read the folder's first rows:" << error.what();
     }
     refresh();
+    if (m_allRowsRead)
+        return;
     // The rest once the rows are painted, or soon in any case (a list too small to paint).
     m_list->viewport()->installEventFilter(this);
     QTimer::singleShot(kAllRowsLatestMs, this, &ExplorerPage::readAllRows);
@@ -209,10 +213,41 @@ void ExplorerPage::readFirstRows()
 void ExplorerPage::readAllRows()
 {
     m_list->viewport()->removeEventFilter(this);
-    if (m_allRowsRead)
+    if (m_allRowsRead || m_readingNextRows)
         return;
-    getData();
-    refresh();
+    if (m_model->fileCount() == 0) {
+        getData();
+        refresh();
+        return;
+    }
+    m_readingNextRows = true;
+    readNextRows();
+}
+
+void ExplorerPage::readNextRows()
+{
+    // A read of the whole list (another folder, a change of what it lists) ends the pages.
+    if (m_allRowsRead) {
+        m_readingNextRows = false;
+        return;
+    }
+    QList<qint64> ids;
+    try {
+        ids = FolderEntries::readFilesAfter(m_store, m_folderId, m_model->fileIds().constLast(), rowsPerStep);
+    } catch (const std::exception &error) {
+        // The rows stay as they are until the next change of the library reads them.
+        qWarning() << "Cannot read the folder's next rows:" << error.what();
+        m_readingNextRows = false;
+        return;
+    }
+    // Appended below the rows read so far: the view keeps its scroll position and selection.
+    m_model->appendFiles(ids);
+    if (ids.size() < rowsPerStep) {
+        m_allRowsRead = true;
+        m_readingNextRows = false;
+    } else {
+        QTimer::singleShot(0, this, &ExplorerPage::readNextRows);
+    }
 }
 
 bool ExplorerPage::eventFilter(QObject *watched, QEvent *event)

@@ -46,6 +46,10 @@ public:
     ExplorerPage(ServiceRegistry &registry, Router &router, qint64 folderId, QWidget *parent = nullptr);
     ~ExplorerPage() override;
 
+    // After the first screen of rows, the rest of the list is read this many at a time, one
+    // read per turn of the event loop, so that no step grows with the library.
+    static constexpr int rowsPerStep = 4096;
+
     qint64 folderId() const { return m_folderId; }
     // The router shows another folder on this same screen.
     void setFolderId(qint64 folderId);
@@ -102,6 +106,7 @@ protected:
 private:
     void readFirstRows();
     void readAllRows();
+    void readNextRows();
     void onRowAction(const QModelIndex &index, FolderListView::Action action, const QPoint &globalPosition);
     void onFilesChanged(const QList<FileChange> &changes);
     void onFoldersChanged();
@@ -125,6 +130,7 @@ private:
     QString m_folderNameText;
     bool m_isLoading = false;
     bool m_allRowsRead = false;
+    bool m_readingNextRows = false;
 
     QVBoxLayout *m_column;
     DownloadBar *m_bar;

@@ -167,6 +167,20 @@ void FolderListModel::setEntries(const QList<qint64> &fileIds, const QList<YdlFo
         Q_EMIT dataChanged(index(fileCount()), index(rowCount() - 1));
 }
 
+void FolderListModel::appendFiles(const QList<qint64> &fileIds)
+{
+    if (fileIds.isEmpty())
+        return;
+    const int first = fileCount();
+    beginInsertRows(QModelIndex(), first, first + int(fileIds.size()) - 1);
+    m_fileIds.append(fileIds);
+    // Kept up to date rather than built again: a page costs only its own rows.
+    if (m_rowIndexValid)
+        for (int i = 0; i < fileIds.size(); ++i)
+            m_rowOfId.insert(fileIds.at(i), first + i);
+    endInsertRows();
+}
+
 void FolderListModel::rebuildRowIndex() const
 {
     m_rowOfId.clear();

@@ -30,6 +30,8 @@ public:
     // The rows: these files, then these folders. Rows that stay keep their place (and the
     // view its scroll position and selection); only what came or went is inserted or removed.
     void setEntries(const QList<qint64> &fileIds, const QList<YdlFolder> &folders);
+    // More files, listed after those already there (a next page of the same list).
+    void appendFiles(const QList<qint64> &fileIds);
     // The stored record changed: it is read again and its row repainted. Nothing when the
     // record is not listed.
     void refreshFile(qint64 id);

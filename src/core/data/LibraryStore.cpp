@@ -657,6 +657,12 @@ QList<FileListEntry> LibraryStore::fileEntries(const FileListQuery &query)
             placeholders += i == 0 ? "?" : ", ?";
         condition("f.format IN (" + placeholders + ")");
     }
+    // A next page starts where the last one ended, through the list's own index: its cost
+    // does not grow with the pages before it.
+    if (query.after && query.folderId)
+        condition("r.position > (SELECT position FROM YdlFolder_files WHERE folderId = ? AND fileId = ?)");
+    else if (query.after)
+        condition(query.order == SortOrder::ascending ? "f.id > ?" : "f.id < ?");
     sql += where + (query.folderId ? " ORDER BY r.position" : orderBy(query.order));
     if (query.limit)
         sql += " LIMIT ?";
@@ -671,6 +677,10 @@ QList<FileListEntry> LibraryStore::fileEntries(const FileListQuery &query)
     if (query.formats)
         for (const QString &format : *query.formats)
             statement.bind(++index, format);
+    if (query.after && query.folderId)
+        statement.bind(++index, *query.folderId);
+    if (query.after)
+        statement.bind(++index, *query.after);
     if (query.limit)
         statement.bind(++index, qint64(*query.limit));
     QList<FileListEntry> entries;

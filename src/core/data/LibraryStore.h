@@ -30,6 +30,7 @@ struct FileListQuery
     SortOrder order = SortOrder::ascending; // by id; a folder's own order is kept as it is
     bool withTitles = false;                // the records' shown titles too, for searching
     std::optional<int> limit;               // only the first ones
+    std::optional<qint64> after;            // only those after this file in the list's order (a next page)
 };
 
 struct FileListEntry

@@ -22,4 +22,7 @@ struct FolderEntries
     // `firstFiles`: only that many files at most (without a search text), as a first screen.
     static FolderEntries read(LibraryStore &store, qint64 folderId, const QString &search = {},
                               std::optional<int> firstFiles = std::nullopt);
+    // The next `count` files (without a search text) after `lastFileId` in the folder's order:
+    // the rest of a list read with `firstFiles`, a page at a time.
+    static QList<qint64> readFilesAfter(LibraryStore &store, qint64 folderId, qint64 lastFileId, int count);
 };

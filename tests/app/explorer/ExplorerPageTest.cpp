@@ -162,6 +162,23 @@ class ExplorerPageTest : public QObject
 
     FolderListView &list() { return *m_page->listView(); }
 
+    // Records written straight into the database, as a large library holds them.
+    void addRaw(int count)
+    {
+        {
+            SqliteConnection raw(m_store->databasePath());
+            WriteTransaction transaction(raw);
+            auto insert = raw.prepare("INSERT INTO YdlFile (title, status, format, percentDownloaded) "
+                                      "VALUES ('clip', 3, 'mp4', 100)");
+            for (int i = 0; i < count; ++i) {
+                insert.reset();
+                insert.run();
+            }
+            transaction.commit();
+        }
+        m_store->checkOtherProcesses();
+    }
+
     int rowOfFolder(qint64 id) const
     {
         const QList<YdlFolder> &folders = m_page->model()->folders();
@@ -404,22 +421,52 @@ private Q_SLOTS:
         QCOMPARE(reset.size(), 0);
     }
 
+    // The first screen comes in one read, the rest in pages appended below it on the event
+    // loop: no step reads the whole list, and the row chosen meanwhile stays chosen.
+    void aLongListArrivesInPagesAfterTheFirstScreen()
+    {
+        const int count = 3 * ExplorerPage::rowsPerStep;
+        addRaw(count);
+        m_router = std::make_unique<Router>(Router::sidebar(RootFolderId::download));
+        m_page = std::make_unique<ExplorerPage>(*m_registry, *m_router, RootFolderId::download);
+        FolderListModel &model = *m_page->model();
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        m_page->resize(1000, 600);
+        m_page->show();
+        QTRY_VERIFY(model.rowCount() > 0);
+        list().setCurrentIndex(model.index(5));
+        const qint64 chosen = model.index(5).data(FolderListRole::id).toLongLong();
+        QTRY_COMPARE(model.rowCount(), count);
+        QCOMPARE(resets.size(), 1); // the first screen, into the empty list
+        QVERIFY2(inserted.size() >= 3, qPrintable(QString::number(inserted.size())));
+        // Each page right below the rows before it.
+        QVERIFY(inserted.at(0).at(1).toInt() > 0);
+        for (qsizetype i = 0; i < inserted.size(); ++i) {
+            const int first = inserted.at(i).at(1).toInt();
+            const int last = inserted.at(i).at(2).toInt();
+            QVERIFY(last - first < ExplorerPage::rowsPerStep);
+            if (i > 0)
+                QCOMPARE(first, inserted.at(i - 1).at(2).toInt() + 1);
+        }
+        QCOMPARE(inserted.constLast().at(2).toInt(), count - 1);
+        QCOMPARE(list().currentIndex().row(), 5);
+        QCOMPARE(list().currentIndex().data(FolderListRole::id).toLongLong(), chosen);
+        for (int row = 0; row < count; ++row)
+            QCOMPARE(model.fileIds().at(row), qint64(count - row));
+        // A new record later comes in at the top, without reading the list in pages again.
+        inserted.clear();
+        add(3, QStringLiteral("newest"));
+        QTRY_COMPARE(model.rowCount(), count + 1);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+    }
+
     // A library of a hundred thousand records lists them all, reading only the rows drawn.
     void aHundredThousandRecordsAreListedWithoutReadingThemAll()
     {
         constexpr int count = 100000;
-        {
-            SqliteConnection raw(m_store->databasePath());
-            WriteTransaction transaction(raw);
-            auto insert = raw.prepare("INSERT INTO YdlFile (title, status, format, percentDownloaded) "
-                                      "VALUES ('clip', 3, 'mp4', 100)");
-            for (int i = 0; i < count; ++i) {
-                insert.reset();
-                insert.run();
-            }
-            transaction.commit();
-        }
-        m_store->checkOtherProcesses();
+        addRaw(count);
         ExplorerPage &page = open(RootFolderId::download);
         QTRY_COMPARE(page.model()->rowCount(), count);
         QCOMPARE(page.model()->index(0).data(FolderListRole::id).toLongLong(), qint64(count));

@@ -316,6 +316,42 @@ private Q_SLOTS:
         QCOMPARE(model.index(0).data(FolderListRole::kind).toInt(), int(FolderListRowKind::folder));
     }
 
+    // A folder's list read in pages: each page of files comes in below the files before it
+    // and above the sub-folders, and every row is found by its record.
+    void pagesOfFilesComeInAboveTheFolders()
+    {
+        YdlFolder trips(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Trips"),
+                        qint64(YdlFolderType::defaultFolder));
+        trips.parentFolderId = RootFolderId::collections;
+        m_store->addFolder(trips);
+        YdlFolder day(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Day one"),
+                      qint64(YdlFolderType::defaultFolder));
+        day.parentFolderId = trips.id;
+        m_store->addFolder(day);
+        QList<qint64> files;
+        for (int i = 0; i < 7; ++i)
+            files.append(add(kSuccessful, QStringLiteral("clip %1").arg(i), QStringLiteral("mp4"), {}, {trips.id}));
+
+        FolderListModel model(*m_store);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const FolderEntries first = FolderEntries::read(*m_store, trips.id, {}, 3);
+        QCOMPARE(first.fileIds, files.mid(0, 3));
+        model.setEntries(first.fileIds, first.folders);
+        QCOMPARE(model.rowOfFile(files.at(2)), 2);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        for (QList<qint64> page; !(page = FolderEntries::readFilesAfter(*m_store, trips.id, model.fileIds().constLast(), 3)).isEmpty();)
+            model.appendFiles(page);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(model.fileIds(), files);
+        QCOMPARE(model.rowCount(), 8);
+        QCOMPARE(model.index(7).data(FolderListRole::title).toString(), QStringLiteral("Day one"));
+        for (int row = 0; row < files.size(); ++row)
+            QCOMPARE(model.rowOfFile(files.at(row)), row);
+        QCOMPARE(model.index(6).data(FolderListRole::title).toString(), QStringLiteral("clip 6"));
+    }
+
     void readsOnlyTheRowsItShows()
     {
         for (int i = 0; i < 1000; ++i)

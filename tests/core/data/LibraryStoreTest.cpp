@@ -245,6 +245,14 @@ private Q_SLOTS:
         QCOMPARE(ids({.folderId = 1}), (QList<qint64>{1, 2, 3, 4, 5}));
         QCOMPARE(ids({.status = 3, .folderId = 1}), (QList<qint64>{1, 3, 4}));
         QCOMPARE(store->fileEntries({.status = 4, .withTitles = true}).value(0).id, 2);
+        // Pages: the next one starts after the last id of the one before, in either order and
+        // in a folder's own order.
+        QCOMPARE(ids({.order = SortOrder::descending, .limit = 2}), (QList<qint64>{5, 4}));
+        QCOMPARE(ids({.order = SortOrder::descending, .limit = 2, .after = 4}), (QList<qint64>{3, 2}));
+        QCOMPARE(ids({.order = SortOrder::descending, .limit = 2, .after = 2}), (QList<qint64>{1}));
+        QCOMPARE(ids({.status = 3, .limit = 1, .after = 1}), (QList<qint64>{3}));
+        QCOMPARE(ids({.status = 3, .folderId = 1, .limit = 5, .after = 3}), (QList<qint64>{4}));
+        QCOMPARE(ids({.folderId = 1, .after = 5}), QList<qint64>{});
 
         // Whole records for the ids asked for, in that order; removed ones left out.
         store->deleteFile(3);
