@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Explorer benchmark, run on demand (offscreen): a library of 10,000 and of 100,000 records
 // with small metadata and three downloads reporting progress. For each size it prints
-// - the time from creating the explorer on the Download folder to its first painted rows;
+// - the time from creating the explorer on the Download folder to its first painted rows, and
+//   the longest turn of the event loop while the rest of the list is read (in pages);
 // - the GUI-thread time of one progress update: a stored step (the store write and everything
 //   it sets off, repaint included), a live percentage between steps, and a step written by
 //   another process;
@@ -185,16 +186,31 @@ int runFor(int count, const QString &base)
     page->listView()->viewport()->installEventFilter(&watcher);
     page->show();
     double firstRowsMs = -1;
+    double firstRowsCpuMs = -1;
+    const double openingCpu = threadCpuMs();
+    // Each turn of the event loop after the first rows: the longest is what a person would feel.
+    std::vector<double> restSteps;
+    std::vector<double> restStepsCpu;
     while (opening.elapsed() < 30000) {
+        QElapsedTimer step;
+        step.start();
+        const double stepCpu = threadCpuMs();
         QCoreApplication::processEvents();
-        if (firstRowsMs < 0 && page->model()->rowCount() > 0 && watcher.painted)
+        if (firstRowsMs >= 0) {
+            restSteps.push_back(msSince(step));
+            restStepsCpu.push_back(threadCpuMs() - stepCpu);
+        }
+        if (firstRowsMs < 0 && page->model()->rowCount() > 0 && watcher.painted) {
             firstRowsMs = msSince(opening);
+            firstRowsCpuMs = threadCpuMs() - openingCpu;
+        }
         // The whole list is read after the first rows are painted.
         if (firstRowsMs >= 0 && page->model()->rowCount() == count)
             break;
         watcher.painted = false;
     }
     const double allRowsMs = msSince(opening);
+    const double allRowsCpuMs = threadCpuMs() - openingCpu;
     if (page->model()->rowCount() != count) {
         std::fprintf(stderr, "the Download folder lists %d of %d records\n", page->model()->rowCount(), count);
         return 1;
@@ -268,8 +284,14 @@ int runFor(int count, const QString &base)
     const Stats frameCpuStats = statsOf(frameCpu);
     const auto overBudget = std::count_if(frames.cbegin(), frames.cend(), [](double ms) { return ms > 16.0; });
     std::printf("records %d (library seeded in %.0f ms)\n", count, seedMs);
-    std::printf("  first rows of Download:        %8.1f ms (all %d rows listed at %.1f ms)\n", firstRowsMs, count,
-                allRowsMs);
+    std::printf("  first rows of Download:        %8.1f ms, GUI-thread CPU %.1f ms (all %d rows listed at %.1f ms,"
+                " CPU %.1f ms)\n",
+                firstRowsMs, firstRowsCpuMs, count, allRowsMs, allRowsCpuMs);
+    const Stats restStats = statsOf(restSteps);
+    const Stats restCpuStats = statsOf(restStepsCpu);
+    std::printf("  steps listing the rest:        median %6.3f  max %6.3f ms, GUI-thread CPU max %6.3f ms  (%zu turns of"
+                " the event loop; target: none growing with the library)\n",
+                restStats.median, restStats.max, restCpuStats.max, restSteps.size());
     std::printf("  stored progress step (GUI):    median %6.3f  p95 %6.3f  max %6.3f ms  (%d steps)\n",
                 storedStats.median, storedStats.p95, storedStats.max, kProgressSteps);
     std::printf("  live percentage (GUI):         median %6.3f  p95 %6.3f  max %6.3f ms\n", liveStats.median,

@@ -3,8 +3,14 @@
 // record to audible playback (the position advancing), a 720p30 H.264 clip for 20 s in the
 // video screen (dropped frames, CPU time beside Debian's mpv player on the same file in the
 // same display, resident memory while playing and after closing).
-// Usage: lumora_player_bench WORK_FOLDER   (run by bench/player.sh under xvfb-run)
+// With --after-approach, only the taps, the first one after the pointer has come onto the
+// record's row in the Download folder (which loads libmpv in the background), as a person's
+// pointer does before a click.
+// Wall-clock figures grow with other work on the machine; the processor time beside them
+// (all threads of the process) does not.
+// Usage: lumora_player_bench WORK_FOLDER [--after-approach]   (run by bench/player.sh under xvfb-run)
 #include "data/LibraryStore.h"
+#include "explorer/ExplorerPage.h"
 #include "frame/AppServices.h"
 #include "frame/LumoraApp.h"
 #include "frame/MyHomePage.h"
@@ -21,6 +27,8 @@
 #include "player/mpv/MpvVideoEngine.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
+#include "widgets/FolderListModel.h"
+#include "widgets/FolderListView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +36,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -110,6 +119,7 @@ int main(int argc, char **argv)
     ProcessMemory::limitArenas(); // as the program's runner does
     QApplication app(argc, argv);
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/lumora-player-bench");
+    const bool afterApproach = argc > 2 && qstrcmp(argv[2], "--after-approach") == 0;
     QDir().mkpath(work);
     const QString media = work + QStringLiteral("/media");
     QDir().mkpath(media);
@@ -122,7 +132,7 @@ int main(int argc, char **argv)
             return 1;
         }
     const QString clipPath = media + QStringLiteral("/clip-720p30.mp4");
-    if (!QFile::exists(clipPath)
+    if (!afterApproach && !QFile::exists(clipPath)
         && !ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                     QStringLiteral("testsrc2=size=1280x720:rate=30:duration=30"), QStringLiteral("-f"), QStringLiteral("lavfi"),
                     QStringLiteral("-i"), QStringLiteral("sine=frequency=300:duration=30"), QStringLiteral("-c:v"),
@@ -159,6 +169,33 @@ int main(int argc, char **argv)
     wait(1500);
     const double idleRss = residentMegabytes();
 
+    // 0. The pointer comes onto the first tone's row in the Download folder.
+    double approachLoadMs = -1;
+    double approachProcessorMs = -1;
+    if (afterApproach) {
+        auto *page = qobject_cast<ExplorerPage *>(lumora.home().currentPage());
+        const int row = page ? page->model()->rowOfFile(tones.first()) : -1;
+        if (row < 0 || MpvLibrary::isLoaded()) {
+            std::fprintf(stderr, "the Download folder does not show the tone, or libmpv is loaded already\n");
+            return 1;
+        }
+        QWidget *viewport = page->listView()->viewport();
+        const QPoint at = page->listView()->visualRect(page->model()->index(row)).center();
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        const double processorBefore = cpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        QApplication::sendEvent(viewport, &move);
+        if (!waitUntil([] { return MpvLibrary::isLoaded(); }, 5000)) {
+            std::fprintf(stderr, "libmpv was not loaded when the pointer came onto a playable row\n");
+            return 1;
+        }
+        approachLoadMs = double(clock.nsecsElapsed()) / 1e6;
+        approachProcessorMs = (cpuSeconds() - processorBefore) * 1000.0;
+        wait(300);
+    }
+    const double approachedRss = residentMegabytes();
+
     // 1. Tap on a finished audio record → the position advances.
     auto music = registry.get<MusicPlayerProvider>();
     QList<double> latencies;
@@ -187,13 +224,27 @@ int main(int argc, char **argv)
         music->close();
         wait(300);
     }
-    // The first tap loads libmpv; every tap starts an mpv core, since closing gives it back.
-    std::printf("first tap → audible playback (position advancing), libmpv loaded and the player started then: %.1f ms"
-                " (target < 150 ms), processor time meanwhile %.0f ms (all threads, in clock ticks)\n",
-                latencies.first(), firstTapProcessorMs);
+    // Without an approach the first tap loads libmpv; every tap starts an mpv core, since
+    // closing gives it back.
+    if (afterApproach) {
+        std::printf("pointer onto a playable row → libmpv loaded on a worker thread: %.1f ms, processor time %.0f ms;"
+                    " resident memory %.1f MB idle, %.1f MB after it\n",
+                    approachLoadMs, approachProcessorMs, idleRss, approachedRss);
+        std::printf("first tap after that → audible playback (position advancing), the player started then: %.1f ms"
+                    " (target < 150 ms), processor time meanwhile %.0f ms (all threads, in clock ticks)\n",
+                    latencies.first(), firstTapProcessorMs);
+    } else {
+        std::printf("first tap with nothing before it → audible playback (position advancing), libmpv loaded and the"
+                    " player started then: %.1f ms (target < 150 ms), processor time meanwhile %.0f ms (all threads,"
+                    " in clock ticks)\n",
+                    latencies.first(), firstTapProcessorMs);
+    }
     std::printf("tap → audible playback, 15 runs over mp3/m4a/wav, each starting a new mpv core: median %.1f ms, max"
                 " %.1f ms (target < 150 ms)\n",
                 median(latencies), *std::max_element(latencies.cbegin(), latencies.cend()));
+
+    if (afterApproach)
+        return 0;
 
     // 2. The clip for 20 s in the video screen.
     auto video = registry.get<VideoPlayerProvider>();
