@@ -216,6 +216,15 @@ int runFor(int count, const QString &base)
         return 1;
     }
     settle();
+    // What listing the rest took in one step before it was read in pages, and what a change of
+    // what the folder lists still costs: the whole list read again.
+    QElapsedTimer wholeRead;
+    wholeRead.start();
+    const double wholeReadCpu = threadCpuMs();
+    page->getData();
+    const double wholeReadMs = msSince(wholeRead);
+    const double wholeReadCpuMs = threadCpuMs() - wholeReadCpu;
+    settle();
 
     // Progress of the three running downloads: stored steps and live percentages.
     FolderListModel *model = page->model();
@@ -292,6 +301,9 @@ int runFor(int count, const QString &base)
     std::printf("  steps listing the rest:        median %6.3f  max %6.3f ms, GUI-thread CPU max %6.3f ms  (%zu turns of"
                 " the event loop; target: none growing with the library)\n",
                 restStats.median, restStats.max, restCpuStats.max, restSteps.size());
+    std::printf("  whole list read again at once: %8.1f ms, GUI-thread CPU %.1f ms  (so was the rest before it came in"
+                " pages; still so when what the folder lists changes)\n",
+                wholeReadMs, wholeReadCpuMs);
     std::printf("  stored progress step (GUI):    median %6.3f  p95 %6.3f  max %6.3f ms  (%d steps)\n",
                 storedStats.median, storedStats.p95, storedStats.max, kProgressSteps);
     std::printf("  live percentage (GUI):         median %6.3f  p95 %6.3f  max %6.3f ms\n", liveStats.median,
