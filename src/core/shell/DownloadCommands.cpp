@@ -19,15 +19,16 @@ QString cookies(const DownloadJob &job)
     return DownloadCommands::cookieArguments(job.tools.cookies, job.url);
 }
 
-// Encoders for an exact cut, per container: widely available and quick. The picture and the
-// sound only ("V": a cover is a video stream too); whatever else is kept is copied.
+// Encoders for an exact cut, per container: widely available and quick. Only the sound and the
+// first video stream, the picture (a cover comes after it, and "V" cannot tell it apart here:
+// ffmpeg 5.1 matches an output stream's disposition before copying it); the rest is copied.
 QString reencoding(const QString &container)
 {
     if (container == QLatin1String("webm"))
-        return QStringLiteral(" -c copy -c:V libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 -b:v 0 -crf 33 -c:a libopus");
+        return QStringLiteral(" -c copy -c:v:0 libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 -b:v 0 -crf 33 -c:a libopus");
     if (container == QLatin1String("avi"))
-        return QStringLiteral(" -c copy -c:V mpeg4 -q:v 3 -c:a libmp3lame -q:a 3");
-    return QStringLiteral(" -c copy -c:V libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k");
+        return QStringLiteral(" -c copy -c:v:0 mpeg4 -q:v 3 -c:a libmp3lame -q:a 3");
+    return QStringLiteral(" -c copy -c:v:0 libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k");
 }
 
 // yt-dlp's own answer to YouTube's rate limits, its "-t sleep" preset (yt_dlp/options.py:

@@ -144,15 +144,15 @@ private Q_SLOTS:
                                               << QStringLiteral("-to 00:02:00 -i IN.mp4 -c copy OUT.mp4");
         QTest::newRow("mkv window: re-encoded")
             << defaults.set({.vFormat = VideoFormat::mkv}) << TimeWindow{10, 20} << qint64(30)
-            << QStringLiteral("-ss 00:00:10 -to 00:00:20 -i IN.mkv -c copy -c:V libx264 -preset veryfast -crf 20 -c:a aac "
+            << QStringLiteral("-ss 00:00:10 -to 00:00:20 -i IN.mkv -c copy -c:v:0 libx264 -preset veryfast -crf 20 -c:a aac "
                               "-b:a 192k OUT.mkv");
         QTest::newRow("webm from a start to the end")
             << defaults.set({.vFormat = VideoFormat::webm}) << TimeWindow{5, 30} << qint64(30)
-            << QStringLiteral("-ss 00:00:05 -i IN.webm -c copy -c:V libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 "
+            << QStringLiteral("-ss 00:00:05 -i IN.webm -c copy -c:v:0 libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 "
                               "-b:v 0 -crf 33 -c:a libopus OUT.webm");
         QTest::newRow("avi window")
             << defaults.set({.vFormat = VideoFormat::avi}) << TimeWindow{1, 2} << qint64(30)
-            << QStringLiteral("-ss 00:00:01 -to 00:00:02 -i IN.avi -c copy -c:V mpeg4 -q:v 3 -c:a libmp3lame -q:a 3 OUT.avi");
+            << QStringLiteral("-ss 00:00:01 -to 00:00:02 -i IN.avi -c copy -c:v:0 mpeg4 -q:v 3 -c:a libmp3lame -q:a 3 OUT.avi");
         QTest::newRow("audio window: copied, frames are short")
             << defaults.set({.aFormat = AudioFormat::mp3, .dlAudio = true, .dlVideo = false}) << TimeWindow{90, 120}
             << qint64(600) << QStringLiteral("-ss 00:01:30 -to 00:02:00 -i IN.mp3 -c copy OUT.mp3");

@@ -76,7 +76,7 @@ private Q_SLOTS:
         QTest::newRow("mp4, cut: chapters of the part, cover copied while the picture is re-encoded")
             << video(VideoFormat::mp4) << cut << chapters << embedded
             << QStringLiteral("-ss 00:00:05 -to 00:00:15 -i W/input.mp4 ") + keepCut +
-                   QStringLiteral(" -c copy -c:V libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k W/output.mp4");
+                   QStringLiteral(" -c copy -c:v:0 libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k W/output.mp4");
         QTest::newRow("mkv, whole, cover beside it: attached")
             << video(VideoFormat::mkv) << whole << TaggedInput{.coverFile = true}
             << noCover + QStringLiteral(" --write-thumbnail --convert-thumbnails jpg")
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QTest::newRow("mkv, cut, no cover found")
             << video(VideoFormat::mkv) << cut << chapters << noCover + QStringLiteral(" --write-thumbnail --convert-thumbnails jpg")
             << QStringLiteral("-ss 00:00:05 -to 00:00:15 -i W/input.mkv ") + keepCut +
-                   QStringLiteral(" -c copy -c:V libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k W/output.mkv");
+                   QStringLiteral(" -c copy -c:v:0 libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k W/output.mkv");
         QTest::newRow("webm: no cover") << video(VideoFormat::webm) << whole << nothing << noCover
                                         << QStringLiteral("-i W/input.webm ") + keep + QStringLiteral(" -c copy W/output.webm");
         QTest::newRow("avi: no cover") << video(VideoFormat::avi) << whole << nothing << noCover
@@ -107,7 +107,7 @@ private Q_SLOTS:
                                        << QStringLiteral("-i W/input.wav ") + keep + QStringLiteral(" -c copy W/output.wav");
         QTest::newRow("off: nothing added, mp4")
             << video(VideoFormat::mp4, false) << cut << nothing << QString()
-            << QStringLiteral("-ss 00:00:05 -to 00:00:15 -i W/input.mp4 -c copy -c:V libx264 -preset veryfast -crf 20 "
+            << QStringLiteral("-ss 00:00:05 -to 00:00:15 -i W/input.mp4 -c copy -c:v:0 libx264 -preset veryfast -crf 20 "
                               "-c:a aac -b:a 192k W/output.mp4");
         QTest::newRow("off: nothing added, mp3") << audio(AudioFormat::mp3, false) << whole << nothing << QString()
                                                  << QStringLiteral("-i W/input.mp3 -c copy W/output.mp3");
