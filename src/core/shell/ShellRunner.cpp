@@ -369,7 +369,7 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     }
 
     // Final container and cut.
-    const TaggedInput tagged = TaggedInput::prepare(m_job, m_window, record->metaData());
+    const TaggedInput tagged = TaggedInput::prepare(m_job, m_window, m_mediaLength, record->metaData());
     const QString cutCommand = DownloadCommands::formatAndCut(m_job, m_window, m_mediaLength, tagged);
     write({.commnadFormatAndCut = cutCommand});
     WorkFolder::removeOutputs(m_job.workFolder);

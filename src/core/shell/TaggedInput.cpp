@@ -9,14 +9,15 @@
 
 #include <stdexcept>
 
-TaggedInput TaggedInput::prepare(const DownloadJob &job, const TimeWindow &window, const QString &metaData)
+TaggedInput TaggedInput::prepare(const DownloadJob &job, const TimeWindow &window, qint64 mediaLength,
+                                 const QString &metaData)
 {
     TaggedInput found;
     if (!job.options.embedTags)
         return found;
     found.coverFile = TagArguments::attachesCover(job.mediaExtension()) &&
                       QFileInfo(TagArguments::coverFile(job)).isFile();
-    if (window.start > 0 || window.end) {
+    if (window.start > 0 || window.cutsEnd(mediaLength)) {
         const QString text = ChapterCut::ffmetadata(ChapterCut::keptPart(ChapterCut::fromInfoJson(metaData), window));
         QFile file(TagArguments::chaptersFile(job));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 || !file.flush())

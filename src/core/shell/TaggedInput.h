@@ -12,10 +12,12 @@ struct TaggedInput
     bool chaptersFile = false; // the chapters of the cut's part, in TagArguments::chaptersFile
     bool coverFile = false;    // the cover yt-dlp wrote beside an MKV, in TagArguments::coverFile
 
-    // Looks in the work folder once yt-dlp is done and, for a cut, writes the chapters of the
-    // kept part from yt-dlp's metadata. Nothing without tags. Throws when the file cannot be
-    // written.
-    static TaggedInput prepare(const DownloadJob &job, const TimeWindow &window, const QString &metaData);
+    // Looks in the work folder once yt-dlp is done and, for a cut of a media of `mediaLength`
+    // seconds (0: unknown), writes the chapters of the kept part from yt-dlp's metadata; a
+    // whole media keeps the chapters in its file. Nothing without tags. Throws when the file
+    // cannot be written.
+    static TaggedInput prepare(const DownloadJob &job, const TimeWindow &window, qint64 mediaLength,
+                               const QString &metaData);
 
     bool operator==(const TaggedInput &) const = default;
 };

@@ -136,7 +136,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("written"); // empty: no file
         const QString part = QStringLiteral(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=Two\n");
         QTest::newRow("cut") << true << TimeWindow{3, 5} << part;
-        QTest::newRow("no cut") << true << TimeWindow{0, std::nullopt} << QString();
+        QTest::newRow("start only") << true << TimeWindow{3, 9} << QStringLiteral(
+            ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=6000\ntitle=Two\n");
+        QTest::newRow("whole media: its file keeps its own chapters") << true << TimeWindow{0, 9} << QString();
+        QTest::newRow("unknown length, whole") << true << TimeWindow{0, std::nullopt} << QString();
         QTest::newRow("cut without tags") << false << TimeWindow{3, 5} << QString();
     }
     void prepareWritesTheChaptersOfACut()
@@ -149,7 +152,7 @@ private Q_SLOTS:
         download.workFolder = folder;
         const QString metaData = QStringLiteral(
             R"({"chapters": [{"start_time": 0, "end_time": 2, "title": "One"}, {"start_time": 2, "end_time": 9, "title": "Two"}]})");
-        const TaggedInput found = TaggedInput::prepare(download, window, metaData);
+        const TaggedInput found = TaggedInput::prepare(download, window, 9, metaData);
         QCOMPARE(found.chaptersFile, !written.isEmpty());
         QFile file(TagArguments::chaptersFile(download));
         QCOMPARE(file.exists(), !written.isEmpty());
@@ -162,15 +165,15 @@ private Q_SLOTS:
         const QString folder = makeTestFolder(QStringLiteral("tagged-cover"));
         DownloadJob mkv = job(video(VideoFormat::mkv));
         mkv.workFolder = folder;
-        QVERIFY(!TaggedInput::prepare(mkv, {}, {}).coverFile);
+        QVERIFY(!TaggedInput::prepare(mkv, {}, 0, {}).coverFile);
         QFile cover(folder + QStringLiteral("/input.jpg"));
         QVERIFY(cover.open(QIODevice::WriteOnly) && cover.write("\xff\xd8\xff") == 3);
         cover.close();
-        QVERIFY(TaggedInput::prepare(mkv, {}, {}).coverFile);
+        QVERIFY(TaggedInput::prepare(mkv, {}, 0, {}).coverFile);
         // MP4 has its cover inside already.
         DownloadJob mp4 = mkv;
         mp4.options = video(VideoFormat::mp4);
-        QVERIFY(!TaggedInput::prepare(mp4, {}, {}).coverFile);
+        QVERIFY(!TaggedInput::prepare(mp4, {}, 0, {}).coverFile);
     }
 };
 
