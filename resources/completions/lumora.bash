@@ -33,8 +33,8 @@ _lumora()
     case $command in
         "") options="--help --version --verbose -v"
             [[ $cur == -* ]] || options=$commands ;;
-        download) options="--help --video --audio --size --bitrate --from --to --batch-file --again" ;;
-        playlist) options="--help --select --all --no-folder --video --audio" ;;
+        download) options="--help --video --audio --no-tags --size --bitrate --from --to --batch-file --again" ;;
+        playlist) options="--help --select --all --no-folder --video --audio --no-tags" ;;
         list) options="--help --folder --json" ;;
         resume | remove | folders) options="--help" ;;
         tools)

@@ -21,6 +21,7 @@ complete -c lumora -n "__fish_seen_subcommand_from $commands" -l help -d 'Show t
 
 complete -c lumora -n "__fish_seen_subcommand_from download playlist" -l video -x -a 'mp4 webm mkv avi flv' -d 'Video container'
 complete -c lumora -n "__fish_seen_subcommand_from download playlist" -l audio -x -a 'mp3 m4a wav' -d 'Audio format'
+complete -c lumora -n "__fish_seen_subcommand_from download playlist" -l no-tags -d 'Do not write title, artist, date, cover and chapters into the files'
 complete -c lumora -n "__fish_seen_subcommand_from download" -l size -x -a '144 240 360 480 720 1080 1440 2160' -d 'Video height'
 complete -c lumora -n "__fish_seen_subcommand_from download" -l bitrate -x -a '64k 96k 128k 192k 256k 320k' -d 'Audio quality'
 complete -c lumora -n "__fish_seen_subcommand_from download" -l from -x -d 'Start of the part to keep (hh:mm:ss)'

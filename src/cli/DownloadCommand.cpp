@@ -102,6 +102,8 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
         flow.setVideoFormat(*formats.video);
     if (formats.audio)
         flow.setAudioFormat(*formats.audio);
+    if (formats.noTags)
+        flow.setEmbedTags(false);
     if (size)
         flow.setVideoSize(*size);
     if (bitrate)

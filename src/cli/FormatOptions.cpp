@@ -9,6 +9,9 @@ void FormatOptions::addTo(QCommandLineParser &parser)
     parser.addOption({QStringLiteral("audio"),
                       QStringLiteral("Audio format: ") + optionValues<AudioFormat>().join(QLatin1Char('|')),
                       QStringLiteral("format")});
+    parser.addOption({QStringLiteral("no-tags"),
+                      QStringLiteral("Do not write title, artist, date, cover and chapters into the files (written "
+                                     "unless turned off in the window's settings)")});
 }
 
 QString FormatOptions::read(const QCommandLineParser &parser)
@@ -19,6 +22,7 @@ QString FormatOptions::read(const QCommandLineParser &parser)
         return QStringLiteral("--video and --audio exclude each other");
     video = optionFromValue<VideoFormat>(parser.value(videoName));
     audio = optionFromValue<AudioFormat>(parser.value(audioName));
+    noTags = parser.isSet(QStringLiteral("no-tags"));
     if (parser.isSet(videoName) && !video)
         return QStringLiteral("unknown video format '%1'").arg(parser.value(videoName));
     if (parser.isSet(audioName) && !audio)

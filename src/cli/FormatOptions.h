@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-// The --video and --audio choices of the commands that download.
+// The --video and --audio choices of the commands that download, and --no-tags.
 class FormatOptions final
 {
 public:
@@ -17,4 +17,6 @@ public:
 
     std::optional<VideoFormat> video;
     std::optional<AudioFormat> audio;
+    // --no-tags: no title, artist, date, cover or chapters written, whatever the setting says.
+    bool noTags = false;
 };

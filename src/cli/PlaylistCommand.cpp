@@ -118,6 +118,8 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
         flow.setVideoFormat(*formats.video);
     if (formats.audio)
         flow.setAudioFormat(*formats.audio);
+    if (formats.noTags)
+        flow.setEmbedTags(false);
     PlaylistFlow playlist(*store, flow, CoreStartup::currentToolPaths(*registry.get<ToolLocator>()));
 
     // Pages of 50 until the playlist ends or what is asked for is at hand.

@@ -54,6 +54,7 @@
     X(downloadingResources) X(browse) X(checkUpdate) X(currentVersion) X(aboutTools) X(termOfService) \
     X(privacyPolicy) X(refundPolicy) X(contactUs) X(websiteNotSet) X(websiteNotAnAddress) \
     X(cannotCheckForUpdates) X(lastVersionInstalled) X(toolNotFound) X(showWindow) X(hide) X(exit) \
+    X(writeTagsIntoFile) \
     X(useYtdlpNightly) X(ytdlpNightlyExplanation) \
     X(videoListInFolder)
 

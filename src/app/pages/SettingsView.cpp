@@ -2,6 +2,7 @@
 #include "pages/SettingsView.h"
 
 #include "pages/PageLayout.h"
+#include "pages/TagSettingBox.h"
 
 #include "cookies/CookieCheck.h"
 #include "cookies/CookieSignIn.h"
@@ -196,6 +197,7 @@ QWidget *SettingsView::makeSettingsCard()
     m_useExternalPlayer = settingBox(l10n().useExternalPlayer(), m_storage->isUseExternalPlayer(), frame);
     groupOne->addWidget(m_showPopup);
     groupOne->addWidget(m_useExternalPlayer);
+    groupOne->addWidget(new TagSettingBox(*m_storage, frame));
     auto *groupTwo = new QVBoxLayout;
     groupTwo->setSpacing(20);
     m_minimizeToTray = settingBox(l10n().minimizeToTrayOnClose(), m_storage->isMinimizeToTray(), frame);

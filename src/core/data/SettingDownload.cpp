@@ -38,6 +38,7 @@ SettingDownloadMapper SettingDownload::toSettingMapper() const
     options.dlThumbnail = dlThumbnail;
     options.dlSubtitles = dlSubtitles;
     options.sponsorBlock = sponsorBlock;
+    options.embedTags = embedTags;
     // Unknown stored sizes fall back to 1080p (not the default 720p), as earlier versions did.
     options.vSize = optionFromValue<VideoSize>(vSize).value_or(VideoSize::v1080p);
     options.aBitrate = optionFromValue<AudioBitrate>(aBitrate).value_or(AudioBitrate::a128k);
@@ -63,6 +64,7 @@ SettingDownload SettingDownload::fromSettingMapper(const SettingDownloadMapper &
     stored.vFormat = options.vFormat ? std::optional<QString>(optionValue(*options.vFormat)) : std::nullopt;
     stored.aFormat = options.aFormat ? std::optional<QString>(optionValue(*options.aFormat)) : std::nullopt;
     stored.sponsorBlock = options.sponsorBlock;
+    stored.embedTags = options.embedTags;
     stored.isDownloadYdl = true;
     return stored;
 }
@@ -83,6 +85,7 @@ QString SettingDownload::toJson() const
     putOptional(object, "vFormat", vFormat);
     putOptional(object, "aFormat", aFormat);
     object["sponsorBlock"] = sponsorBlock;
+    object["embedTags"] = embedTags;
     return QString::fromStdString(object.dump());
 }
 
@@ -105,5 +108,7 @@ std::optional<SettingDownload> SettingDownload::fromJson(const QString &text)
     stored.vFormat = optionalText(object, "vFormat");
     stored.aFormat = optionalText(object, "aFormat");
     stored.sponsorBlock = flag(object, "sponsorBlock");
+    // Downloads stored before the setting existed write tags, as new ones do by default.
+    stored.embedTags = !object.contains("embedTags") || flag(object, "embedTags");
     return stored;
 }

@@ -25,6 +25,8 @@ struct SettingDownload
     std::optional<QString> vFormat;
     std::optional<QString> aFormat;
     bool sponsorBlock = false;
+    // Only in the JSON form: the last used options (record 1) do not keep it.
+    bool embedTags = true;
 
     SettingDownloadMapper toSettingMapper() const;
     // Record 1 for these options (the link is never stored).

@@ -41,6 +41,9 @@ public:
     std::optional<VideoFormat> vFormat = VideoFormat::mp4;
     std::optional<AudioFormat> aFormat;
     bool sponsorBlock = false;
+    // Title, artist, date, cover and chapters written into the file (a setting, not an
+    // option of the download bar; kept with each download so a resumed one does the same).
+    bool embedTags = true;
 
     // A copy with the given fields changed. The two formats exclude each other: giving one
     // clears the other, giving both clears both.

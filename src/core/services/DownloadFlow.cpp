@@ -3,6 +3,8 @@
 
 #include "data/LibraryCopies.h"
 #include "data/LibraryStore.h"
+#include "data/StorageService.h"
+#include "data/TagSettings.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/LastUsedOptions.h"
@@ -22,7 +24,8 @@ bool isAudioFormat(const QString &format)
 
 DownloadFlow::DownloadFlow(ServiceRegistry &registry, QObject *parent)
     : QObject(parent), m_store(*registry.get<LibraryStore>()), m_downloads(*registry.get<DownloadManager>()),
-      m_config(LastUsedOptions::load(m_store))
+      m_config(LastUsedOptions::load(m_store)),
+      m_settings(registry.contains<StorageService>() ? registry.get<StorageService>() : nullptr)
 {
     connect(&m_downloads, &DownloadManager::linkUnresolved, this, [this](qint64 id, const QString &error) {
         if (m_started.contains(id))
@@ -42,6 +45,13 @@ DownloadFlow::DownloadFlow(ServiceRegistry &registry, QObject *parent)
 void DownloadFlow::saveSetting()
 {
     LastUsedOptions::save(m_store, m_config);
+}
+
+SettingDownloadMapper DownloadFlow::queuedOptions() const
+{
+    SettingDownloadMapper options = m_config;
+    options.embedTags = m_embedTags.value_or(!m_settings || TagSettings(*m_settings).embedTags());
+    return options;
 }
 
 void DownloadFlow::changeConfig(const SettingDownloadMapper &config)
@@ -141,6 +151,7 @@ DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, boo
 {
     BatchResult result;
     QList<YdlFile> records;
+    const SettingDownloadMapper options = queuedOptions();
     for (const QString &link : links) {
         if (!checkCanDownloadOnLocal(link))
             continue;
@@ -150,7 +161,7 @@ DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, boo
         }
         YdlFile record = intialVideoDetail(link);
         // Stored with the record in the same transaction, so starting it writes nothing more.
-        record.setDownloadOptions(m_config);
+        record.setDownloadOptions(options);
         records.append(std::move(record));
     }
     if (records.isEmpty())
@@ -162,7 +173,7 @@ DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, boo
             m_links.insert(record.id, record.url);
             m_batch.insert(record.id);
         }
-        m_downloads.start(record, m_config, !again);
+        m_downloads.start(record, options, !again);
         result.queued.append(record.id);
     }
     Q_EMIT downloadQueued(result.queued.constFirst());
@@ -177,7 +188,7 @@ QCoro::Task<void> DownloadFlow::dowloadVideo(YdlFile record, bool skipPresent)
     m_started.insert(id);
     if (skipPresent)
         m_links.insert(id, record.url);
-    downloads->start(record, m_config, skipPresent);
+    downloads->start(record, queuedOptions(), skipPresent);
     Q_EMIT downloadQueued(id);
     auto ended = downloads->waitForEnd(id);
     co_await ended;

@@ -9,11 +9,13 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class DownloadManager;
 class LibraryStore;
 class ServiceRegistry;
+class StorageService;
 
 // The road from a link to a queued download, and the download options behind it. The
 // explorer screen and the command line both use it, so they start downloads the same way;
@@ -38,6 +40,8 @@ public:
     void setUseStartTime(bool flag);
     void setUseEndTime(bool flag);
     void saveSetting();
+    // Tags for the downloads this flow starts, whatever the setting says (a command's --no-tags).
+    void setEmbedTags(bool on) { m_embedTags = on; }
 
     static bool checkCanDownloadOnLocal(const QString &link);
     // A playlist link holds "list" but no "index" (a video inside a playlist is one video).
@@ -85,11 +89,15 @@ Q_SIGNALS:
 
 private:
     void changeConfig(const SettingDownloadMapper &config);
+    // The current options with the tags setting as it is now: what a new download keeps.
+    SettingDownloadMapper queuedOptions() const;
     QList<qint64> foldersFor(const YdlFile &record, std::optional<qint64> folderId) const;
 
     LibraryStore &m_store;
     DownloadManager &m_downloads;
     SettingDownloadMapper m_config;
+    std::shared_ptr<StorageService> m_settings; // none in a library without settings (tests)
+    std::optional<bool> m_embedTags;
     QSet<qint64> m_started;
     QHash<qint64, QString> m_links; // of downloads started with skipPresent
     QSet<qint64> m_batch;

@@ -2,6 +2,7 @@
 #include "shell/DownloadCommands.h"
 
 #include "shell/CommandLine.h"
+#include "shell/TagArguments.h"
 #include "util/TimeUtils.h"
 
 namespace {
@@ -18,14 +19,16 @@ QString cookies(const DownloadJob &job)
     return DownloadCommands::cookieArguments(job.tools.cookies, job.url);
 }
 
-// Encoders for an exact cut, per container: widely available and quick.
+// Encoders for an exact cut, per container: widely available and quick. Only the sound and the
+// first video stream, the picture (a cover comes after it, and "V" cannot tell it apart here:
+// ffmpeg 5.1 matches an output stream's disposition before copying it); the rest is copied.
 QString reencoding(const QString &container)
 {
     if (container == QLatin1String("webm"))
-        return QStringLiteral(" -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 -b:v 0 -crf 33 -c:a libopus");
+        return QStringLiteral(" -c copy -c:v:0 libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 -b:v 0 -crf 33 -c:a libopus");
     if (container == QLatin1String("avi"))
-        return QStringLiteral(" -c:v mpeg4 -q:v 3 -c:a libmp3lame -q:a 3");
-    return QStringLiteral(" -c:v libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k");
+        return QStringLiteral(" -c copy -c:v:0 mpeg4 -q:v 3 -c:a libmp3lame -q:a 3");
+    return QStringLiteral(" -c copy -c:v:0 libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k");
 }
 
 // yt-dlp's own answer to YouTube's rate limits, its "-t sleep" preset (yt_dlp/options.py:
@@ -100,12 +103,14 @@ QString DownloadCommands::download(const DownloadJob &job)
     command += jsRuntime(job);
     command += cookies(job);
     command += sleepBeforeDownload(job);
+    command += TagArguments::download(job);
     command += QLatin1Char(' ') + CommandLine::quote(job.url);
     command += QStringLiteral(" --no-playlist");
     return command;
 }
 
-QString DownloadCommands::formatAndCut(const DownloadJob &job, const TimeWindow &window, qint64 mediaLength)
+QString DownloadCommands::formatAndCut(const DownloadJob &job, const TimeWindow &window, qint64 mediaLength,
+                                      const TaggedInput &tagged)
 {
     QString command = QStringLiteral(" -hide_banner -nostdin -loglevel error");
     if (window.start > 0)
@@ -114,6 +119,7 @@ QString DownloadCommands::formatAndCut(const DownloadJob &job, const TimeWindow 
         command += QStringLiteral(" -to ") + secondsToHMS(*window.end);
     // Before -i: ffmpeg seeks in the input.
     command += QStringLiteral(" -i ") + CommandLine::quote(inputFile(job));
+    command += TagArguments::finalStep(job, tagged);
     command += window.start > 0 && job.isVideo() ? reencoding(job.mediaExtension()) : QStringLiteral(" -c copy");
     command += QLatin1Char(' ') + CommandLine::quote(outputFile(job));
     return command;

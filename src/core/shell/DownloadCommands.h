@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/DownloadJob.h"
+#include "shell/TaggedInput.h"
 #include "shell/TimeWindow.h"
 
 #include <QString>
@@ -16,8 +17,9 @@ QString info(const DownloadJob &job);
 QString download(const DownloadJob &job);
 // ffmpeg: the final file, cut to the window. Without a start ffmpeg gets none; a window with a
 // start is re-encoded for video (a stream copy can only start at a key frame, which gives more
-// than was asked for), everything else is copied.
-QString formatAndCut(const DownloadJob &job, const TimeWindow &window, qint64 mediaLength);
+// than was asked for), everything else is copied. `tagged`: what keeps the download's tags.
+QString formatAndCut(const DownloadJob &job, const TimeWindow &window, qint64 mediaLength,
+                     const TaggedInput &tagged = {});
 
 // yt-dlp's cookie options for the link as command-line arguments (each beginning with a
 // space); empty when the link is not for one of the cookies' sites.

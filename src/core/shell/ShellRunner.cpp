@@ -369,7 +369,8 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     }
 
     // Final container and cut.
-    const QString cutCommand = DownloadCommands::formatAndCut(m_job, m_window, m_mediaLength);
+    const TaggedInput tagged = TaggedInput::prepare(m_job, m_window, m_mediaLength, record->metaData());
+    const QString cutCommand = DownloadCommands::formatAndCut(m_job, m_window, m_mediaLength, tagged);
     write({.commnadFormatAndCut = cutCommand});
     WorkFolder::removeOutputs(m_job.workFolder);
     auto cutStep = runTool(m_job.tools.ffmpeg, cutCommand, QStringLiteral("format and cut"));

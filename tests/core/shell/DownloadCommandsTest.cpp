@@ -19,6 +19,14 @@ DownloadJob job(const SettingDownloadMapper &options = {}, const QString &jsRunt
     return job;
 }
 
+// Options without tags: the commands as they are without them (TagArgumentsTest has the tags).
+SettingDownloadMapper untagged()
+{
+    SettingDownloadMapper options;
+    options.embedTags = false;
+    return options;
+}
+
 QStringList words(const QString &arguments)
 {
     return CommandLine::split(QStringLiteral("tool") + arguments).mid(1);
@@ -43,7 +51,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<SettingDownloadMapper>("options");
         QTest::addColumn<QStringList>("media");
-        const SettingDownloadMapper defaults;
+        const SettingDownloadMapper defaults = untagged();
         QTest::newRow("video") << defaults
                                << QStringList{QStringLiteral("-f"), QStringLiteral("bv*[ext=mp4]+ba[ext=m4a]/b"),
                                               QStringLiteral("-S"), QStringLiteral("+res:720,ext,proto"),
@@ -122,7 +130,7 @@ private Q_SLOTS:
         QTest::addColumn<TimeWindow>("window");
         QTest::addColumn<qint64>("mediaLength");
         QTest::addColumn<QString>("expected");
-        const SettingDownloadMapper defaults;
+        const SettingDownloadMapper defaults = untagged();
         QTest::newRow("whole media: no start at all")
             << defaults << TimeWindow{0, 600} << qint64(600) << QStringLiteral("-i IN.mp4 -c copy OUT.mp4");
         QTest::newRow("flv, whole media")
@@ -136,15 +144,15 @@ private Q_SLOTS:
                                               << QStringLiteral("-to 00:02:00 -i IN.mp4 -c copy OUT.mp4");
         QTest::newRow("mkv window: re-encoded")
             << defaults.set({.vFormat = VideoFormat::mkv}) << TimeWindow{10, 20} << qint64(30)
-            << QStringLiteral("-ss 00:00:10 -to 00:00:20 -i IN.mkv -c:v libx264 -preset veryfast -crf 20 -c:a aac "
+            << QStringLiteral("-ss 00:00:10 -to 00:00:20 -i IN.mkv -c copy -c:v:0 libx264 -preset veryfast -crf 20 -c:a aac "
                               "-b:a 192k OUT.mkv");
         QTest::newRow("webm from a start to the end")
             << defaults.set({.vFormat = VideoFormat::webm}) << TimeWindow{5, 30} << qint64(30)
-            << QStringLiteral("-ss 00:00:05 -i IN.webm -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 "
+            << QStringLiteral("-ss 00:00:05 -i IN.webm -c copy -c:v:0 libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 "
                               "-b:v 0 -crf 33 -c:a libopus OUT.webm");
         QTest::newRow("avi window")
             << defaults.set({.vFormat = VideoFormat::avi}) << TimeWindow{1, 2} << qint64(30)
-            << QStringLiteral("-ss 00:00:01 -to 00:00:02 -i IN.avi -c:v mpeg4 -q:v 3 -c:a libmp3lame -q:a 3 OUT.avi");
+            << QStringLiteral("-ss 00:00:01 -to 00:00:02 -i IN.avi -c copy -c:v:0 mpeg4 -q:v 3 -c:a libmp3lame -q:a 3 OUT.avi");
         QTest::newRow("audio window: copied, frames are short")
             << defaults.set({.aFormat = AudioFormat::mp3, .dlAudio = true, .dlVideo = false}) << TimeWindow{90, 120}
             << qint64(600) << QStringLiteral("-ss 00:01:30 -to 00:02:00 -i IN.mp3 -c copy OUT.mp3");
