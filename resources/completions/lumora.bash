@@ -34,7 +34,7 @@ _lumora()
         "") options="--help --version --verbose -v"
             [[ $cur == -* ]] || options=$commands ;;
         download) options="--help --video --audio --size --bitrate --from --to --batch-file --again" ;;
-        playlist) options="--help --select --all --no-folder --video --audio" ;;
+        playlist) options="--help --select --all --no-folder --new --video --audio" ;;
         list) options="--help --folder --json" ;;
         resume | remove | folders) options="--help" ;;
         tools)
