@@ -267,7 +267,8 @@ QCoro::Task<int> PlaylistCommand::runNew(PlaylistFlow &playlist, QString link, s
         cli.out() << "Folder " << folderId << ": " << (folder ? folder->name : playlist.playlistTitle()) << Qt::endl;
         const PlaylistFlow::Added added = playlist.addNewEntries(folderId, selection);
         for (qint64 id : added.linked)
-            cli.out() << "Already in the library, added to the folder: " << id << Qt::endl;
+            cli.out() << "Record " << id << " holds an entry already: added to the folder, not downloaded again"
+                      << Qt::endl;
         return {added.queued, added.linked};
     };
     auto following = followDownloads(start);
