@@ -3,8 +3,8 @@
 
 #include "data/LibraryCopies.h"
 #include "data/LibraryStore.h"
-#include "services/NewPlaylistEntries.h"
 #include "services/DownloadFlow.h"
+#include "services/NewPlaylistEntries.h"
 #include "shell/PlaylistFetcher.h"
 #include "util/Detached.h"
 
