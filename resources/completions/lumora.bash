@@ -34,7 +34,7 @@ _lumora()
         "") options="--help --version --verbose -v"
             [[ $cur == -* ]] || options=$commands ;;
         download) options="--help --video --audio --no-tags --size --bitrate --from --to --batch-file --again" ;;
-        playlist) options="--help --select --all --no-folder --video --audio --no-tags" ;;
+        playlist) options="--help --select --all --no-folder --new --video --audio --no-tags" ;;
         list) options="--help --folder --json" ;;
         resume | remove | folders) options="--help" ;;
         tools)

@@ -32,6 +32,7 @@ complete -c lumora -n "__fish_seen_subcommand_from download" -l again -d 'Downlo
 complete -c lumora -n "__fish_seen_subcommand_from playlist" -l select -x -d 'Entries to download, e.g. 1,3,5-9'
 complete -c lumora -n "__fish_seen_subcommand_from playlist" -l all -d 'Download every entry'
 complete -c lumora -n "__fish_seen_subcommand_from playlist" -l no-folder -d 'Do not gather the downloads in a new folder'
+complete -c lumora -n "__fish_seen_subcommand_from playlist" -l new -d 'Only the entries not yet in the playlist\'s folder'
 
 complete -c lumora -n "__fish_seen_subcommand_from list" -l folder -x -d "Folder id (see 'lumora folders')"
 complete -c lumora -n "__fish_seen_subcommand_from list" -l json -d 'Print a JSON array'

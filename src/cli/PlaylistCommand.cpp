@@ -11,6 +11,7 @@
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
 #include "services/FailureContext.h"
+#include "services/NewPlaylistEntries.h"
 #include "services/PlaylistFlow.h"
 #include "shell/PlaylistFetcher.h"
 #include "startup/CoreStartup.h"
@@ -68,7 +69,9 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Lists the entries of a playlist with their numbers; with --select or --all, downloads those entries\n"
-        "(one download each, in the order given) into a new folder under Playlist named after the playlist."));
+        "(one download each, in the order given) into a new folder under Playlist named after the playlist.\n"
+        "With --new, only the entries the playlist's folder (the one made for this link) does not hold yet;\n"
+        "an entry the library holds elsewhere joins the folder without a second download."));
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("the playlist's http or https link"));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("select"), QStringLiteral("Entries to download, e.g. 1,3,5-9 (in this order)"),
@@ -76,6 +79,7 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
     parser.addOption({QStringLiteral("all"), QStringLiteral("Download every entry")});
     FormatOptions::addTo(parser);
     parser.addOption({QStringLiteral("no-folder"), QStringLiteral("Do not gather the downloads in a new folder")});
+    parser.addOption({QStringLiteral("new"), QStringLiteral("Only the entries not yet in the playlist's folder")});
     if (!cli.parse(parser, command, arguments))
         co_return cli.usageError(parser.errorText(), command);
     if (parser.isSet(QStringLiteral("help"))) {
@@ -104,6 +108,10 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
             co_return cli.usageError(QStringLiteral("--select takes entry numbers such as 1,3,5-9"), command);
     }
     const bool downloading = all || select;
+    const bool onlyNew = parser.isSet(QStringLiteral("new"));
+    if (onlyNew && parser.isSet(QStringLiteral("no-folder")))
+        co_return cli.usageError(QStringLiteral("--new compares with the playlist's folder: it cannot go with --no-folder"),
+                                 command);
 
     if (!cli.startEngine(downloading))
         co_return 1;
@@ -121,6 +129,10 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
     if (formats.noTags)
         flow.setEmbedTags(false);
     PlaylistFlow playlist(*store, flow, CoreStartup::currentToolPaths(*registry.get<ToolLocator>()));
+    if (onlyNew) {
+        auto listing = runNew(playlist, link, chosenNumbers, downloading);
+        co_return co_await listing;
+    }
 
     // Pages of 50 until the playlist ends or what is asked for is at hand.
     const int wanted = chosenNumbers ? *std::max_element(chosenNumbers->cbegin(), chosenNumbers->cend()) : 0;
@@ -169,23 +181,98 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
                       << "\" has no link and is skipped" << Qt::endl;
     }
 
-    auto downloads = registry.get<DownloadManager>();
+    const bool intoFolder = !parser.isSet(QStringLiteral("no-folder"));
+    const auto start = [&]() -> Started {
+        const QList<qint64> ids = playlist.onSelectedPlaylist(selection, intoFolder);
+        if (!ids.isEmpty() && intoFolder) {
+            if (const auto record = store->getFile(ids.first()); record && !record->parentFolders().isEmpty())
+                cli.out() << "Folder " << record->parentFolders().first() << ": " << playlist.playlistTitle()
+                          << Qt::endl;
+        }
+        return {ids, {}};
+    };
+    auto following = followDownloads(start);
+    co_return co_await following;
+}
+
+QCoro::Task<int> PlaylistCommand::followDownloads(std::function<Started()> start)
+{
+    CliContext &cli = context();
+    auto store = cli.registry().get<LibraryStore>();
+    auto downloads = cli.registry().get<DownloadManager>();
     ProgressDisplay display(::isatty(STDOUT_FILENO) == 1);
     DownloadWatcher watcher(*store, *downloads, display);
     watcher.setFailureContext(FailureContext::read(*cli.registry().get<StorageService>(), std::nullopt));
-    QList<qint64> ids;
+    Started started;
     try {
-        ids = playlist.onSelectedPlaylist(selection, !parser.isSet(QStringLiteral("no-folder")));
+        started = start();
     } catch (const std::exception &error) {
         co_return cli.failure(QString::fromUtf8(error.what()));
     }
-    if (!ids.isEmpty() && !parser.isSet(QStringLiteral("no-folder"))) {
-        if (const auto record = store->getFile(ids.first()); record && !record->parentFolders().isEmpty())
-            cli.out() << "Folder " << record->parentFolders().first() << ": " << playlist.playlistTitle() << Qt::endl;
-    }
-    for (qint64 id : std::as_const(ids))
+    for (qint64 id : std::as_const(started.present))
+        watcher.watchPresent(id);
+    for (qint64 id : std::as_const(started.queued))
         watcher.watch(id, store->getFile(id) ? store->getFile(id)->url : QString());
     auto finished = watcher.waitForAll();
     co_await finished;
     co_return watcher.report(cli.out(), cli.err());
+}
+
+QCoro::Task<int> PlaylistCommand::runNew(PlaylistFlow &playlist, QString link, std::optional<QList<int>> chosenNumbers,
+                                         bool downloading)
+{
+    CliContext &cli = context();
+    auto store = cli.registry().get<LibraryStore>();
+    PlaylistPage whole;
+    try {
+        auto listing = playlist.fetchWholePlaylist(link);
+        whole = co_await listing;
+    } catch (const PlaylistFetchError &error) {
+        co_return cli.failure(QStringLiteral("cannot list the playlist: ") + error.detail());
+    }
+    // Read after the listing: what the window added to the folder meanwhile counts.
+    const std::optional<YdlFolder> folder = store->folderOfPlaylist(link);
+    const QList<qsizetype> fresh = NewPlaylistEntries::positions(
+        whole.entries, folder ? store->getAllFileInParentFolder(folder->id) : QList<YdlFile>());
+    if (!downloading) {
+        cli.out() << whole.title << Qt::endl;
+        if (!folder)
+            cli.out() << "No folder remembers this playlist yet: every entry is new." << Qt::endl;
+        for (qsizetype position : fresh)
+            cli.out() << entryLine(int(position + 1), whole.entries.at(position)) << Qt::endl;
+        if (fresh.isEmpty())
+            cli.out() << "No new entries." << Qt::endl;
+        co_return 0;
+    }
+
+    QList<VideoInfo> selection;
+    if (!chosenNumbers) {
+        for (qsizetype position : fresh)
+            selection.append(whole.entries.at(position));
+    } else {
+        for (int number : std::as_const(*chosenNumbers)) {
+            if (number > whole.entries.size())
+                co_return cli.failure(QStringLiteral("the playlist has %1 entries; there is no entry %2")
+                                          .arg(whole.entries.size())
+                                          .arg(number));
+            if (!fresh.contains(number - 1))
+                co_return cli.failure(QStringLiteral("entry %1 is not new: its folder holds it already").arg(number));
+            selection.append(whole.entries.at(number - 1));
+        }
+    }
+    if (selection.isEmpty()) {
+        cli.out() << "No new entries." << Qt::endl;
+        co_return 0;
+    }
+    const auto start = [&]() -> Started {
+        const qint64 folderId = folder ? folder->id : playlist.makePlaylistFolder();
+        cli.out() << "Folder " << folderId << ": " << (folder ? folder->name : playlist.playlistTitle()) << Qt::endl;
+        const PlaylistFlow::Added added = playlist.addNewEntries(folderId, selection);
+        for (qint64 id : added.linked)
+            cli.out() << "Record " << id << " holds an entry already: added to the folder, not downloaded again"
+                      << Qt::endl;
+        return {added.queued, added.linked};
+    };
+    auto following = followDownloads(start);
+    co_return co_await following;
 }

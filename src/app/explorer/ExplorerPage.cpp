@@ -7,6 +7,7 @@
 #include "explorer/ListTabBar.h"
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/LoadingOverlay.h"
+#include "explorer/NewEntriesCheck.h"
 #include "explorer/SearchBar.h"
 #include "frame/HomeProvider.h"
 #include "frame/Localization.h"
@@ -158,9 +159,17 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
         const auto cache = thumbnails.lock();
         return cache ? cache->thumbnail(url, pixels) : QPixmap();
     });
+    m_newEntries = new NewEntriesCheck(m_registry, m_bar->flow(), this);
+    connect(m_newEntries, &NewEntriesCheck::loadingChanged, this, &ExplorerPage::setLoading);
+    m_newEntries->setThumbnailSource([thumbnails = std::weak_ptr<ThumbnailCache>(m_thumbnails)](
+                                         const QString &url, const QSize &pixels) {
+        const auto cache = thumbnails.lock();
+        return cache ? cache->thumbnail(url, pixels) : QPixmap();
+    });
     connect(m_thumbnails.get(), &ThumbnailCache::ready, this, [this] {
-        if (ListVideoInPlaylist *dialog = m_bar->playlistDialog())
-            dialog->view()->viewport()->update();
+        for (ListVideoInPlaylist *dialog : {m_bar->playlistDialog(), m_newEntries->dialog()})
+            if (dialog)
+                dialog->view()->viewport()->update();
     });
     connect(m_header, &ListTabBar::backPressed, this, [this] { m_router.pop(); });
     connect(m_createFolder, &QToolButton::clicked, this, &ExplorerPage::onShowCreateFolderFlyout);
@@ -504,6 +513,10 @@ FolderMenuDialog *ExplorerPage::showFolderMenu(int index, const QPoint &globalPo
                 runDetached(self->removeFolder(folder.id), QStringLiteral("delete folder"));
         },
         this);
+    menu->offerNewEntriesCheck([self](const YdlFolder &folder) {
+        if (self)
+            runDetached(self->m_newEntries->run(folder), QStringLiteral("new playlist entries"));
+    });
     menu->openAt(globalPosition);
     return menu;
 }

@@ -27,6 +27,7 @@ class HomeProvider;
 class LibraryStore;
 class ListTabBar;
 class LoadingOverlay;
+class NewEntriesCheck;
 class QMessageBox;
 class QToolButton;
 class QVBoxLayout;
@@ -88,6 +89,8 @@ public:
     FolderMenuDialog *showFolderMenu(int index, const QPoint &globalPosition);
     QWidget *createFolderFlyout() const { return m_createFolderFlyout; }
     DownloadBar *downloadBar() const { return m_bar; }
+    // "Check for new entries" of a playlist's folder.
+    NewEntriesCheck *newEntriesCheck() const { return m_newEntries; }
 
     // "Details" of a failed download: its raw message, copied to the clipboard too.
     QMessageBox *showFailureDetails(const YdlFile &file);
@@ -142,6 +145,7 @@ private:
     BaseSmartRefresher *m_refresher;
     QToolButton *m_createFolder;
     LoadingOverlay *m_overlay;
+    NewEntriesCheck *m_newEntries;
     FileRowActions *m_rowActions;
     FileMenuActions *m_menuActions;
     QPointer<QWidget> m_createFolderFlyout;

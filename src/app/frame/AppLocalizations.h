@@ -28,6 +28,7 @@
     X(updatingYtDlp) \
     X(cantResloveMediaSource) X(collections) X(confirm) X(convertFrom) X(convertTo) X(copiedToClipboard)        \
     X(copyUrl) X(dark) X(delete_) X(done) X(download) X(downloadFiles) X(downloadNow) X(downloadPath)          \
+    X(checkForNewEntries) X(noNewEntries) X(playlistCheckFailed) \
     X(signIn) X(signInHint) X(browserProfile) X(noBrowserProfileFound) X(useThisProfile) X(importCookiesFile) X(linkToCheck) X(checkCookies) \
     X(forgetCookies) X(cookiesNotUsed) X(cookiesOfProfile) X(cookiesOfImportedFile) X(checkingCookies) X(cookiesWork) X(cookiesSignedOut) \
     X(cookiesNotFound) X(browserKeepsCookiesLocked) X(keyringLocked) X(cookiesFileUnreadable) X(cookieCheckFailed) X(chooseCookiesFirst) X(giveLinkToCheck) \

@@ -31,6 +31,18 @@ FolderMenuDialog::FolderMenuDialog(YdlFolder folder, std::function<void(const Yd
     });
 }
 
+void FolderMenuDialog::offerNewEntriesCheck(std::function<void(const YdlFolder &)> onCheck)
+{
+    if (m_folder.playlistUrl.isEmpty() || m_newEntries)
+        return;
+    m_newEntries = new QAction(l10n().checkForNewEntries(), this);
+    insertAction(m_delete, m_newEntries);
+    connect(m_newEntries, &QAction::triggered, this, [this, onCheck = std::move(onCheck)] {
+        if (onCheck)
+            onCheck(m_folder);
+    });
+}
+
 void FolderMenuDialog::openAt(const QPoint &globalPosition)
 {
     // As the item menu: below the point, centred on it, kept on screen by QMenu.

@@ -202,6 +202,20 @@ CREATE INDEX YdlFile_media ON YdlFile(metaId, metaExtractor) WHERE metaId != '';
 CREATE INDEX YdlFile_cleanUrl ON YdlFile(cleanUrl);
 )sql";
 
+// A playlist's folder remembers the playlist's link, so it can be checked for new entries.
+// Folders made before learn it where their records know it: yt-dlp names the playlist of
+// an entry it downloaded as part of one ("playlist_webpage_url").
+constexpr const char *kMigration5 = R"sql(
+ALTER TABLE YdlFolder ADD COLUMN playlistUrl TEXT NOT NULL DEFAULT '';
+UPDATE YdlFolder SET playlistUrl = coalesce((
+    SELECT json_extract(m.metaData, '$.playlist_webpage_url')
+    FROM YdlFolder_files r JOIN YdlFileMetaData m ON m.fileId = r.fileId
+    WHERE r.folderId = YdlFolder.id AND json_valid(m.metaData)
+      AND json_type(m.metaData, '$.playlist_webpage_url') = 'text'
+    ORDER BY r.position LIMIT 1), '')
+WHERE type = 6 AND parentFolderId = 4;
+)sql";
+
 void backfillMediaKeys(SqliteConnection &connection)
 {
     auto rows = connection.prepare(
@@ -221,8 +235,8 @@ struct Migration
     void (*afterwards)(SqliteConnection &) = nullptr;
 };
 
-const std::array<Migration, 4> kMigrations{Migration{kMigration1}, Migration{kMigration2}, Migration{kMigration3},
-                                           Migration{kMigration4, &backfillMediaKeys}};
+const std::array<Migration, 5> kMigrations{Migration{kMigration1}, Migration{kMigration2}, Migration{kMigration3},
+                                           Migration{kMigration4, &backfillMediaKeys}, Migration{kMigration5}};
 
 int userVersion(SqliteConnection &connection)
 {

@@ -19,7 +19,7 @@ constexpr const char *kFileColumns =
     "f.metaTitle, f.metaThumbnail, f.metaArtists, f.workFolder, f.downloadOptions, "
     "f.metaExtractor, f.metaId FROM YdlFile f ";
 
-constexpr const char *kFolderColumns = "SELECT id, name, imageUrl, type, parentFolderId FROM YdlFolder ";
+constexpr const char *kFolderColumns = "SELECT id, name, imageUrl, type, parentFolderId, playlistUrl FROM YdlFolder ";
 
 // Artists are kept as one text, separated by the unit separator, which no name holds.
 constexpr QChar kArtistSeparator(0x1f);
@@ -737,6 +737,7 @@ YdlFolder LibraryStore::readFolderRow(const SqliteStatement &row) const
 {
     YdlFolder folder(row.text(2), row.text(1), row.integer(3), row.integer(0));
     folder.parentFolderId = row.integer(4);
+    folder.playlistUrl = row.text(5);
     folder.filesField() = LazyField<QList<qint64>>::deferred(m_folderFilesLoader, folder.id);
     return folder;
 }
@@ -756,9 +757,11 @@ bool LibraryStore::writeFolder(YdlFolder &folder)
 {
     const bool insert = folder.id == 0;
     auto statement = m_connection->prepare(
-        insert ? "INSERT INTO YdlFolder (name, imageUrl, type, parentFolderId) VALUES (?1, ?2, ?3, ?4)"
-               : "UPDATE YdlFolder SET name = ?1, imageUrl = ?2, type = ?3, parentFolderId = ?4 WHERE id = ?5");
+        insert ? "INSERT INTO YdlFolder (name, imageUrl, type, parentFolderId, playlistUrl) VALUES (?1, ?2, ?3, ?4, ?6)"
+               : "UPDATE YdlFolder SET name = ?1, imageUrl = ?2, type = ?3, parentFolderId = ?4, playlistUrl = ?6 "
+                 "WHERE id = ?5");
     statement.bind(1, folder.name).bind(2, folder.imageUrl).bind(3, folder.type).bind(4, folder.parentFolderId);
+    statement.bind(6, folder.playlistUrl);
     if (!insert)
         statement.bind(5, folder.id);
     statement.run();
@@ -810,6 +813,18 @@ QList<YdlFolder> LibraryStore::foldersWithParent(qint64 parentFolderId)
 {
     return queryFolders((std::string(kFolderColumns) + "WHERE parentFolderId = ? ORDER BY id").c_str(),
                         parentFolderId);
+}
+
+std::optional<YdlFolder> LibraryStore::folderOfPlaylist(const QString &link)
+{
+    const QString wanted = cleanedLink(link);
+    if (wanted.isEmpty())
+        return std::nullopt;
+    // A handful of playlist folders: compared here, as cleanedLink compares links.
+    for (const YdlFolder &folder : foldersWithParent(RootFolderId::playlist))
+        if (!folder.playlistUrl.isEmpty() && cleanedLink(folder.playlistUrl) == wanted)
+            return folder;
+    return std::nullopt;
 }
 
 void LibraryStore::deleteFolder(qint64 id)

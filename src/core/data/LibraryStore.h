@@ -113,6 +113,9 @@ public:
     QList<YdlFolder> getAllFolders();
     // Folders whose parent is `parentFolderId` (0 = folders without parent), in id order.
     QList<YdlFolder> foldersWithParent(qint64 parentFolderId);
+    // The first folder under the Playlist root that remembers this playlist link (compared
+    // cleaned, as cleanedLink does), read now.
+    std::optional<YdlFolder> folderOfPlaylist(const QString &link);
     // Removes the folder record only; its files and sub-folders stay.
     void deleteFolder(qint64 id);
     qint64 numberOfItemsInFolder(qint64 id);

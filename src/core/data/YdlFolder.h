@@ -29,6 +29,7 @@ public:
     QString imageUrl; // asset path of the folder's icon
     qint64 type = 0;  // a YdlFolderType value
     qint64 parentFolderId = 0; // 0 = no parent
+    QString playlistUrl;       // a playlist's folder: the playlist's link, as it was given
 
     YdlFolderType folderType() const { return folderTypeFromValue(type); }
 

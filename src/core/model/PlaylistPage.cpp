@@ -23,6 +23,7 @@ VideoInfo tolerantEntry(const nlohmann::json &object)
     info.url = textOrNone(object, "url");
     info.webpageUrl = textOrNone(object, "webpage_url");
     info.thumbnail = textOrNone(object, "thumbnail");
+    info.ieKey = textOrNone(object, "ie_key");
     if (const auto artists = object.find("artists"); artists != object.end() && artists->is_array()) {
         for (const auto &artist : *artists)
             if (artist.is_string())

@@ -151,6 +151,7 @@ VideoInfo VideoInfo::fromJson(const nlohmann::json &object)
     result.aspectRatio = fraction(object, "aspect_ratio");
     result.thumbnail = text(object, "thumbnail");
     result.filename = text(object, "filename");
+    result.ieKey = text(object, "ie_key");
     return result;
 }
 
@@ -219,5 +220,6 @@ nlohmann::ordered_json VideoInfo::toJson() const
     object["aspect_ratio"] = nullable(aspectRatio);
     object["thumbnail"] = nullable(thumbnail);
     object["filename"] = nullable(filename);
+    object["ie_key"] = nullable(ieKey);
     return object;
 }

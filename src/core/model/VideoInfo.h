@@ -53,6 +53,9 @@ struct VideoInfo
     std::optional<double> aspectRatio;
     std::optional<QString> thumbnail;
     std::optional<QString> filename;
+    // The extractor that knows an entry of a playlist listed without resolving it (yt-dlp's
+    // "ie_key", e.g. "Youtube"); with `id` it says who the entry is.
+    std::optional<QString> ieKey;
 
     // Set by the playlist flow to the folder the entry's download goes to; never in JSON.
     std::optional<qint64> targetFolderId;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/PlaylistFlow.h"
 
+#include "data/LibraryCopies.h"
 #include "data/LibraryStore.h"
 #include "services/DownloadFlow.h"
+#include "services/NewPlaylistEntries.h"
 #include "shell/PlaylistFetcher.h"
 #include "util/Detached.h"
 
@@ -17,10 +19,25 @@ PlaylistFlow::~PlaylistFlow() = default;
 
 QCoro::Task<PlaylistPage> PlaylistFlow::fetchPlaylist(QString link)
 {
-    auto fetching = m_fetcher->fetchPlaylist(std::move(link), 1);
+    auto fetching = m_fetcher->fetchPlaylist(link, 1);
     PlaylistPage page = co_await fetching;
     m_playlistTitle = page.title;
+    m_playlistLink = link;
     co_return page;
+}
+
+QCoro::Task<PlaylistPage> PlaylistFlow::fetchWholePlaylist(QString link)
+{
+    auto first = fetchPlaylist(link);
+    PlaylistPage whole = co_await first;
+    PlaylistPage page = whole;
+    while (!page.entries.isEmpty() && page.mayHaveMore(PlaylistFetcher::pageSize)) {
+        auto next = m_fetcher->fetchPlaylist(link, whole.start + int(whole.entries.size()));
+        page = co_await next;
+        whole.entries.append(page.entries);
+    }
+    whole.playlistCount = whole.entries.size();
+    co_return whole;
 }
 
 QCoro::Task<PlaylistPage> PlaylistFlow::fetchMore(QString link, int start)
@@ -34,17 +51,79 @@ void PlaylistFlow::cancel()
     m_fetcher->cancel();
 }
 
+qint64 PlaylistFlow::makePlaylistFolder()
+{
+    YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), m_playlistTitle, qint64(YdlFolderType::defaultFolder));
+    folder.parentFolderId = RootFolderId::playlist;
+    folder.playlistUrl = m_playlistLink;
+    m_store.addFolder(folder);
+    return folder.id;
+}
+
+QCoro::Task<QList<VideoInfo>> PlaylistFlow::newEntries(qint64 folderId)
+{
+    const std::optional<YdlFolder> folder = m_store.getFolderById(folderId);
+    if (!folder || folder->playlistUrl.isEmpty())
+        throw std::invalid_argument("Folder " + std::to_string(folderId) + " remembers no playlist");
+    auto listing = fetchWholePlaylist(folder->playlistUrl);
+    const PlaylistPage playlist = co_await listing;
+    // Read after the listing: what another program added to the folder meanwhile counts.
+    const QList<YdlFile> held = m_store.getAllFileInParentFolder(folderId);
+    QList<VideoInfo> fresh;
+    for (qsizetype position : NewPlaylistEntries::positions(playlist.entries, held))
+        fresh.append(playlist.entries.at(position));
+    co_return fresh;
+}
+
+std::optional<YdlFile> PlaylistFlow::copyElsewhere(const VideoInfo &entry)
+{
+    const NewPlaylistEntries::EntryKey key = NewPlaylistEntries::keyOf(entry);
+    MediaSummary media;
+    media.extractor = key.extractor;
+    media.mediaId = key.mediaId;
+    if (media.mediaId.isEmpty()) {
+        // A linked entry of a feed or page: a generic record knows its media by that link.
+        media.extractor = QStringLiteral("generic");
+        media.mediaId = key.cleanLink;
+    }
+    if (std::optional<YdlFile> copy = LibraryCopies::ofMedia(m_store, media, 0))
+        return copy;
+    return LibraryCopies::ofLink(m_store, entry.url.value_or(QString()));
+}
+
+PlaylistFlow::Added PlaylistFlow::addNewEntries(qint64 folderId, const QList<VideoInfo> &chosen)
+{
+    if (!m_store.getFolderById(folderId))
+        throw std::invalid_argument("Folder " + std::to_string(folderId) + " is gone");
+    Added added;
+    QList<VideoInfo> toDownload;
+    for (VideoInfo entry : chosen) {
+        if (!entry.url || entry.url->isEmpty())
+            continue;
+        if (std::optional<YdlFile> copy = copyElsewhere(entry)) {
+            m_store.addFile(*copy, {folderId});
+            added.linked.append(copy->id);
+            continue;
+        }
+        entry.targetFolderId = folderId;
+        toDownload.append(entry);
+    }
+    added.queued = queueEntries(toDownload);
+    return added;
+}
+
 QList<qint64> PlaylistFlow::onSelectedPlaylist(QList<VideoInfo> selection, bool createSubFolder)
 {
     if (createSubFolder) {
-        YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), m_playlistTitle,
-                         qint64(YdlFolderType::defaultFolder));
-        folder.parentFolderId = RootFolderId::playlist;
-        m_store.addFolder(folder);
+        const qint64 folderId = makePlaylistFolder();
         for (VideoInfo &entry : selection)
-            entry.targetFolderId = folder.id;
+            entry.targetFolderId = folderId;
     }
+    return queueEntries(selection);
+}
 
+QList<qint64> PlaylistFlow::queueEntries(const QList<VideoInfo> &selection)
+{
     // Made from the last chosen to the first: the first chosen gets the highest id.
     QList<YdlFile> made;
     made.reserve(selection.size());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "data/YdlFile.h"
 #include "model/PlaylistPage.h"
 #include "model/ToolPaths.h"
 
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class DownloadFlow;
 class LibraryStore;
@@ -26,13 +28,37 @@ public:
 
     // Title of the last listed playlist: the name of the folder a selection goes to.
     const QString &playlistTitle() const { return m_playlistTitle; }
+    // Link of the last listed playlist: its folder remembers it.
+    const QString &playlistLink() const { return m_playlistLink; }
 
     // The first 50 entries; keeps the playlist's title. Throws PlaylistFetchError.
     QCoro::Task<PlaylistPage> fetchPlaylist(QString link);
     // The next page, from playlist position `start` on. Throws PlaylistFetchError.
     QCoro::Task<PlaylistPage> fetchMore(QString link, int start);
+    // Every entry, page after page; keeps the playlist's title. Throws PlaylistFetchError.
+    QCoro::Task<PlaylistPage> fetchWholePlaylist(QString link);
     // Stops a query under way (the window closes); its fetch fails.
     void cancel();
+
+    // The new folder under the Playlist root for the last listed playlist, remembering its
+    // link; returns its id.
+    qint64 makePlaylistFolder();
+
+    // The entries of the playlist that folder `folderId` remembers which the folder does not
+    // hold yet, in playlist order (NewPlaylistEntries), read against the folder as it is when
+    // the listing ends. Throws PlaylistFetchError, or std::invalid_argument for a folder that
+    // is gone or remembers no playlist; nothing is changed either way.
+    QCoro::Task<QList<VideoInfo>> newEntries(qint64 folderId);
+
+    struct Added
+    {
+        QList<qint64> queued; // new records, in the order given
+        QList<qint64> linked; // records the library held elsewhere, now listed in the folder too
+    };
+    // Puts the chosen entries into folder `folderId`, in the order given: an entry whose media
+    // the library holds elsewhere (a finished record whose file is on disk) joins the folder
+    // without a second download; the others become records in the folder and are queued.
+    Added addNewEntries(qint64 folderId, const QList<VideoInfo> &chosen);
 
     // Makes the playlist folder under the Playlist root when `createSubFolder` (even for an
     // empty selection), then one record per entry that has a link, from the last chosen to
@@ -41,8 +67,13 @@ public:
     QList<qint64> onSelectedPlaylist(QList<VideoInfo> selection, bool createSubFolder);
 
 private:
+    // A finished record elsewhere in the library holding the entry's media, file on disk.
+    std::optional<YdlFile> copyElsewhere(const VideoInfo &entry);
+    QList<qint64> queueEntries(const QList<VideoInfo> &selection);
+
     LibraryStore &m_store;
     DownloadFlow &m_downloads;
     PlaylistFetcher *m_fetcher;
     QString m_playlistTitle;
+    QString m_playlistLink;
 };

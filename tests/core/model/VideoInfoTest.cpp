@@ -107,7 +107,7 @@ const QStringList videoInfoKeys = {
     QStringLiteral("format_id"), QStringLiteral("url"), QStringLiteral("ext"),
     QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("protocol"),
     QStringLiteral("resolution"), QStringLiteral("dynamic_range"), QStringLiteral("aspect_ratio"),
-    QStringLiteral("thumbnail"), QStringLiteral("filename"),
+    QStringLiteral("thumbnail"), QStringLiteral("filename"), QStringLiteral("ie_key"),
 };
 
 const QStringList formatKeys = {
