@@ -38,6 +38,7 @@ SettingDownloadMapper SettingDownload::toSettingMapper() const
     options.dlThumbnail = dlThumbnail;
     options.dlSubtitles = dlSubtitles;
     options.sponsorBlock = sponsorBlock;
+    options.subtitles = subtitles;
     // Unknown stored sizes fall back to 1080p (not the default 720p), as earlier versions did.
     options.vSize = optionFromValue<VideoSize>(vSize).value_or(VideoSize::v1080p);
     options.aBitrate = optionFromValue<AudioBitrate>(aBitrate).value_or(AudioBitrate::a128k);
@@ -63,6 +64,7 @@ SettingDownload SettingDownload::fromSettingMapper(const SettingDownloadMapper &
     stored.vFormat = options.vFormat ? std::optional<QString>(optionValue(*options.vFormat)) : std::nullopt;
     stored.aFormat = options.aFormat ? std::optional<QString>(optionValue(*options.aFormat)) : std::nullopt;
     stored.sponsorBlock = options.sponsorBlock;
+    stored.subtitles = options.subtitles;
     stored.isDownloadYdl = true;
     return stored;
 }
@@ -83,6 +85,8 @@ QString SettingDownload::toJson() const
     putOptional(object, "vFormat", vFormat);
     putOptional(object, "aFormat", aFormat);
     object["sponsorBlock"] = sponsorBlock;
+    if (subtitles.wanted())
+        object["subtitles"] = nlohmann::json::parse(subtitles.toJson().toStdString());
     return QString::fromStdString(object.dump());
 }
 
@@ -105,5 +109,7 @@ std::optional<SettingDownload> SettingDownload::fromJson(const QString &text)
     stored.vFormat = optionalText(object, "vFormat");
     stored.aFormat = optionalText(object, "aFormat");
     stored.sponsorBlock = flag(object, "sponsorBlock");
+    if (const auto it = object.find("subtitles"); it != object.end())
+        stored.subtitles = SubtitleChoice::fromJson(QString::fromStdString(it->dump()));
     return stored;
 }

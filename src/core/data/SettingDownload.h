@@ -25,6 +25,9 @@ struct SettingDownload
     std::optional<QString> vFormat;
     std::optional<QString> aFormat;
     bool sponsorBlock = false;
+    // Kept with a record's options only: record 1's table has no place for it, the settings
+    // hold the current choice.
+    SubtitleChoice subtitles;
 
     SettingDownloadMapper toSettingMapper() const;
     // Record 1 for these options (the link is never stored).

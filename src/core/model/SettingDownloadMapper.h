@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/OptionEnums.h"
+#include "model/SubtitleChoice.h"
 
 #include <QString>
 #include <optional>
@@ -41,6 +42,8 @@ public:
     std::optional<VideoFormat> vFormat = VideoFormat::mp4;
     std::optional<AudioFormat> aFormat;
     bool sponsorBlock = false;
+    // Not printed by toString; the settings give it to each new download.
+    SubtitleChoice subtitles;
 
     // A copy with the given fields changed. The two formats exclude each other: giving one
     // clears the other, giving both clears both.

@@ -3,6 +3,8 @@
 
 #include "data/LibraryCopies.h"
 #include "data/LibraryStore.h"
+#include "data/StorageService.h"
+#include "data/SubtitleSettings.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/LastUsedOptions.h"
@@ -22,7 +24,8 @@ bool isAudioFormat(const QString &format)
 
 DownloadFlow::DownloadFlow(ServiceRegistry &registry, QObject *parent)
     : QObject(parent), m_store(*registry.get<LibraryStore>()), m_downloads(*registry.get<DownloadManager>()),
-      m_config(LastUsedOptions::load(m_store))
+      m_config(LastUsedOptions::load(m_store)),
+      m_storage(registry.contains<StorageService>() ? registry.get<StorageService>() : nullptr)
 {
     connect(&m_downloads, &DownloadManager::linkUnresolved, this, [this](qint64 id, const QString &error) {
         if (m_started.contains(id))
@@ -42,6 +45,16 @@ DownloadFlow::DownloadFlow(ServiceRegistry &registry, QObject *parent)
 void DownloadFlow::saveSetting()
 {
     LastUsedOptions::save(m_store, m_config);
+}
+
+SettingDownloadMapper DownloadFlow::startOptions() const
+{
+    SettingDownloadMapper options = m_config;
+    if (m_subtitles)
+        options.subtitles = *m_subtitles;
+    else if (m_storage)
+        options.subtitles = SubtitleSettings::load(*m_storage);
+    return options;
 }
 
 void DownloadFlow::changeConfig(const SettingDownloadMapper &config)
@@ -162,7 +175,7 @@ DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, boo
             m_links.insert(record.id, record.url);
             m_batch.insert(record.id);
         }
-        m_downloads.start(record, m_config, !again);
+        m_downloads.start(record, startOptions(), !again);
         result.queued.append(record.id);
     }
     Q_EMIT downloadQueued(result.queued.constFirst());
@@ -177,7 +190,7 @@ QCoro::Task<void> DownloadFlow::dowloadVideo(YdlFile record, bool skipPresent)
     m_started.insert(id);
     if (skipPresent)
         m_links.insert(id, record.url);
-    downloads->start(record, m_config, skipPresent);
+    downloads->start(record, startOptions(), skipPresent);
     Q_EMIT downloadQueued(id);
     auto ended = downloads->waitForEnd(id);
     co_await ended;

@@ -9,10 +9,12 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class DownloadManager;
 class LibraryStore;
+class StorageService;
 class ServiceRegistry;
 
 // The road from a link to a queued download, and the download options behind it. The
@@ -38,6 +40,11 @@ public:
     void setUseStartTime(bool flag);
     void setUseEndTime(bool flag);
     void saveSetting();
+    // Subtitles for the downloads this flow starts from now on, instead of the settings'
+    // choice (a command's own options); not stored.
+    void setSubtitles(const SubtitleChoice &choice) { m_subtitles = choice; }
+    // The options a download started now gets: the current ones with the subtitle choice.
+    SettingDownloadMapper startOptions() const;
 
     static bool checkCanDownloadOnLocal(const QString &link);
     // A playlist link holds "list" but no "index" (a video inside a playlist is one video).
@@ -90,6 +97,8 @@ private:
     LibraryStore &m_store;
     DownloadManager &m_downloads;
     SettingDownloadMapper m_config;
+    std::shared_ptr<StorageService> m_storage; // none in a library without settings (tests)
+    std::optional<SubtitleChoice> m_subtitles;
     QSet<qint64> m_started;
     QHash<qint64, QString> m_links; // of downloads started with skipPresent
     QSet<qint64> m_batch;

@@ -2,6 +2,7 @@
 #include "shell/DownloadCommands.h"
 
 #include "shell/CommandLine.h"
+#include "shell/SubtitleArguments.h"
 #include "util/TimeUtils.h"
 
 namespace {
@@ -100,6 +101,7 @@ QString DownloadCommands::download(const DownloadJob &job)
     command += jsRuntime(job);
     command += cookies(job);
     command += sleepBeforeDownload(job);
+    command += SubtitleArguments::download(options.subtitles, job.mediaExtension(), job.isVideo(), job.mediaLanguage);
     command += QLatin1Char(' ') + CommandLine::quote(job.url);
     command += QStringLiteral(" --no-playlist");
     return command;
@@ -115,6 +117,7 @@ QString DownloadCommands::formatAndCut(const DownloadJob &job, const TimeWindow 
     // Before -i: ffmpeg seeks in the input.
     command += QStringLiteral(" -i ") + CommandLine::quote(inputFile(job));
     command += window.start > 0 && job.isVideo() ? reencoding(job.mediaExtension()) : QStringLiteral(" -c copy");
+    command += SubtitleArguments::cut(job.options.subtitles, job.mediaExtension(), job.isVideo());
     command += QLatin1Char(' ') + CommandLine::quote(outputFile(job));
     return command;
 }
