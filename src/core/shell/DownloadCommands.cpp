@@ -117,7 +117,7 @@ QString DownloadCommands::formatAndCut(const DownloadJob &job, const TimeWindow 
     // Before -i: ffmpeg seeks in the input.
     command += QStringLiteral(" -i ") + CommandLine::quote(inputFile(job));
     command += window.start > 0 && job.isVideo() ? reencoding(job.mediaExtension()) : QStringLiteral(" -c copy");
-    command += SubtitleArguments::cut(job.options.subtitles, job.mediaExtension(), job.isVideo());
+    command += SubtitleArguments::cut(job.options.subtitles, job.mediaExtension(), job.isVideo(), window.start > 0);
     command += QLatin1Char(' ') + CommandLine::quote(outputFile(job));
     return command;
 }

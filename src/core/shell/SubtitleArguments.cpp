@@ -45,13 +45,14 @@ QString SubtitleArguments::download(const SubtitleChoice &choice, const QString 
     return arguments;
 }
 
-QString SubtitleArguments::cut(const SubtitleChoice &choice, const QString &container, bool video)
+QString SubtitleArguments::cut(const SubtitleChoice &choice, const QString &container, bool video, bool cutsStart)
 {
     if (placement(choice, container, video) != Placement::embedded)
         return {};
     // Without a map ffmpeg keeps one subtitle stream only.
     const QString codec = container == QLatin1String("mp4") ? QStringLiteral("mov_text") : QStringLiteral("copy");
-    return QStringLiteral(" -map 0:v? -map 0:a? -map 0:s? -c:s ") + codec;
+    return QStringLiteral(" -map 0:v? -map 0:a? -map 0:s? -c:s ") + codec +
+           (cutsStart ? QStringLiteral(" -copypriorss 0") : QString());
 }
 
 QString SubtitleArguments::ownLanguage(const QString &metadataJson)

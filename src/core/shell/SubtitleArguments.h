@@ -24,8 +24,9 @@ QString download(const SubtitleChoice &choice, const QString &container, bool vi
 
 // For the final ffmpeg step, when the subtitles are embedded: every subtitle stream kept, as
 // mov_text in MP4 and as it is elsewhere. ffmpeg's seek before the input shifts them with the
-// video.
-QString cut(const SubtitleChoice &choice, const QString &container, bool video);
+// video; `cutsStart`: the copied cues before the start are dropped (the Matroska demuxer hands
+// them over from the key frame on, and kept they would put the picture seconds late).
+QString cut(const SubtitleChoice &choice, const QString &container, bool video, bool cutsStart);
 
 // The "language" field of yt-dlp's metadata (a JSON object); empty when there is none.
 QString ownLanguage(const QString &metadataJson);

@@ -121,12 +121,16 @@ private Q_SLOTS:
         QCOMPARE(piece(media, QStringLiteral("--write-subs"), ytDlp.size()), ytDlp);
         if (ytDlp.isEmpty())
             QVERIFY(!media.join(QLatin1Char(' ')).contains(QStringLiteral("sub")));
-        // The same streams kept whether the cut copies or encodes, before the output file.
-        for (const TimeWindow &window : {TimeWindow{}, TimeWindow{3, 5}}) {
+        // The same streams kept whether the cut copies or encodes, before the output file; cues
+        // copied from before a start are dropped.
+        for (const TimeWindow &window : {TimeWindow{}, TimeWindow{0, 5}, TimeWindow{3, 5}}) {
             const QStringList cut = words(DownloadCommands::formatAndCut(download, window, 10));
-            QCOMPARE(piece(cut, QStringLiteral("-map"), ffmpeg.size()), ffmpeg);
+            const QStringList expected =
+                ffmpeg + (window.start > 0 && !ffmpeg.isEmpty() ? QStringList{QStringLiteral("-copypriorss"), QStringLiteral("0")}
+                                                                : QStringList());
+            QCOMPARE(piece(cut, QStringLiteral("-map"), expected.size()), expected);
             if (ffmpeg.isEmpty())
-                QVERIFY(!cut.contains(QStringLiteral("-c:s")));
+                QVERIFY(!cut.contains(QStringLiteral("-c:s")) && !cut.contains(QStringLiteral("-copypriorss")));
             QCOMPARE(cut.constLast(), DownloadCommands::outputFile(download));
         }
     }
