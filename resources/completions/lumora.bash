@@ -26,6 +26,7 @@ _lumora()
         --ca-file) _filedir pem; return ;;
         --channel) COMPREPLY=($(compgen -W "stable nightly" -- "$cur")); return ;;
         --batch-file) _filedir; return ;;
+        --subs) COMPREPLY=($(compgen -W "none own" -- "$cur")); return ;;
         --from | --to | --folder | --select | --service) return ;;
     esac
 
@@ -33,7 +34,7 @@ _lumora()
     case $command in
         "") options="--help --version --verbose -v"
             [[ $cur == -* ]] || options=$commands ;;
-        download) options="--help --video --audio --no-tags --size --bitrate --from --to --batch-file --again" ;;
+        download) options="--help --video --audio --no-tags --size --bitrate --from --to --batch-file --again --subs --auto-subs --embed-subs" ;;
         playlist) options="--help --select --all --no-folder --new --video --audio --no-tags" ;;
         list) options="--help --folder --json" ;;
         resume | remove | folders) options="--help" ;;

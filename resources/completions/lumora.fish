@@ -28,6 +28,9 @@ complete -c lumora -n "__fish_seen_subcommand_from download" -l from -x -d 'Star
 complete -c lumora -n "__fish_seen_subcommand_from download" -l to -x -d 'End of the part to keep (hh:mm:ss)'
 complete -c lumora -n "__fish_seen_subcommand_from download" -l batch-file -r -F -d "Also download the links in a file (- for standard input)"
 complete -c lumora -n "__fish_seen_subcommand_from download" -l again -d 'Download even what the library holds already'
+complete -c lumora -n "__fish_seen_subcommand_from download" -l subs -x -a 'none own' -d 'Subtitles: none, own or language tags (en,de)'
+complete -c lumora -n "__fish_seen_subcommand_from download" -l auto-subs -d "Take the site's automatic captions too"
+complete -c lumora -n "__fish_seen_subcommand_from download" -l embed-subs -d 'Put the subtitles into the file (mp4, mkv, webm)'
 
 complete -c lumora -n "__fish_seen_subcommand_from playlist" -l select -x -d 'Entries to download, e.g. 1,3,5-9'
 complete -c lumora -n "__fish_seen_subcommand_from playlist" -l all -d 'Download every entry'

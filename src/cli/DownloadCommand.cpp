@@ -6,8 +6,10 @@
 #include "DownloadWatcher.h"
 #include "FormatOptions.h"
 #include "ProgressDisplay.h"
+#include "SubtitleOptions.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
+#include "data/SubtitleSettings.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
@@ -45,6 +47,7 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
                       QStringLiteral("rate")});
     parser.addOption({QStringLiteral("from"), QStringLiteral("Start of the part to keep (hh:mm:ss)"), QStringLiteral("time")});
     parser.addOption({QStringLiteral("to"), QStringLiteral("End of the part to keep (hh:mm:ss)"), QStringLiteral("time")});
+    SubtitleOptions::addTo(parser);
     if (!cli.parse(parser, command, arguments))
         co_return cli.usageError(parser.errorText(), command);
     if (parser.isSet(QStringLiteral("help"))) {
@@ -91,6 +94,13 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     if (from && to && *from >= *to)
         co_return cli.usageError(QStringLiteral("--from must be earlier than --to"), command);
 
+    // A wrong --subs is told before anything starts; whether the flags have subtitles to act on
+    // depends on the settings, read once the engine runs.
+    QString subtitleError;
+    SubtitleOptions::read(parser, SubtitleChoice{.languages = SubtitleChoice::Languages::own}, subtitleError);
+    if (!subtitleError.isEmpty())
+        co_return cli.usageError(subtitleError, command);
+
     if (!cli.startEngine(true))
         co_return 1;
     co_await cli.lookAtTools();
@@ -115,6 +125,11 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
         flow.setStartTime(parser.value(QStringLiteral("from")));
     if (to)
         flow.setEndTime(parser.value(QStringLiteral("to")));
+    const SubtitleChoice settingsSubtitles = SubtitleSettings::load(*registry.get<StorageService>());
+    if (const auto subtitles = SubtitleOptions::read(parser, settingsSubtitles, subtitleError))
+        flow.setSubtitles(*subtitles);
+    if (!subtitleError.isEmpty())
+        co_return cli.usageError(subtitleError, command);
 
     auto store = registry.get<LibraryStore>();
     auto downloads = registry.get<DownloadManager>();

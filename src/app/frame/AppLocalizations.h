@@ -35,6 +35,8 @@
     X(linkNotForCookies) X(notACookiesFile) X(badCookieLine) X(noCookiesInFile) X(fileCannotBeRead) X(profileNotThere) X(cookiesCannotBeKept) \
     X(downloadSuccessful) X(error) X(failed) X(fileDoesNotExist) X(format) X(language) X(light)                \
     X(minimizeToTrayOnClose) X(moreSetting) X(myFiles) X(nameOfCollection) X(nameOfPlaylist) X(nowPlaying)      \
+    X(subtitles) X(subtitlesNone) X(subtitlesOwnLanguage) X(subtitlesListedLanguages) X(subtitleLanguageTags) \
+    X(subtitleLanguageTagsInvalid) X(automaticCaptions) X(embedSubtitles) X(showSubtitles) X(hideSubtitles) \
     X(downloadLinks) X(skippedNotWebLinks) X(alreadyInLibrary) X(openFile) X(downloadAgain) \
     X(alreadyInLibrarySkipped) \
     X(lumoraVideoWillBeHere) X(paste) X(paused) X(placeHolderDownload) X(playingList) X(playlist) X(prepare)     \

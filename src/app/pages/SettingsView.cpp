@@ -3,6 +3,7 @@
 
 #include "pages/PageLayout.h"
 #include "pages/TagSettingBox.h"
+#include "pages/SubtitleSettingsBox.h"
 
 #include "cookies/CookieCheck.h"
 #include "cookies/CookieSignIn.h"
@@ -140,6 +141,8 @@ SettingsView::SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *
     column->addSpacing(20);
     m_settingsCard = makeSettingsCard();
     column->addWidget(m_settingsCard);
+    column->addSpacing(20);
+    column->addWidget(new SubtitleSettingsBox(*m_storage, m_theme.current(), this));
     column->addSpacing(20);
     m_signInCard = makeSignInCard();
     column->addWidget(m_signInCard);

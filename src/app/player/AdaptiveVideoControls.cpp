@@ -39,12 +39,15 @@ AdaptiveVideoControls::AdaptiveVideoControls(VideoEngine &engine, QWidget *paren
     m_volume->setFixedWidth(80);
     m_volume->setFocusPolicy(Qt::TabFocus);
     m_volume->setAccessibleName(l10n().volume());
+    m_subtitles = new PlayerIconButton(QStringLiteral("assets/svg/ic_subtitles.svg"), 20, l10n().hideSubtitles(), this);
+    m_subtitles->setObjectName(QStringLiteral("SubtitlesButton"));
     m_fullScreen = new PlayerIconButton(QStringLiteral("assets/svg/ic_fullscreen.svg"), 20, l10n().fullScreen(), this);
     row->addWidget(m_playPause);
     row->addWidget(m_seek, 1);
     row->addWidget(m_time);
     row->addWidget(m_volumeButton);
     row->addWidget(m_volume);
+    row->addWidget(m_subtitles);
     row->addWidget(m_fullScreen);
 
     connect(m_playPause, &QToolButton::clicked, this, [this] { m_engine.setPaused(!m_engine.isPaused()); });
@@ -56,6 +59,7 @@ AdaptiveVideoControls::AdaptiveVideoControls(VideoEngine &engine, QWidget *paren
     connect(m_volume, &QSlider::valueChanged, this, [this](int value) { m_engine.setVolume(value / 100.0); });
     connect(m_volumeButton, &QToolButton::clicked, this,
             [this] { m_engine.setVolume(m_engine.volume() != 0.0 ? 0.0 : 1.0); });
+    connect(m_subtitles, &QToolButton::clicked, this, &AdaptiveVideoControls::toggleSubtitles);
     connect(m_fullScreen, &QToolButton::clicked, this, &AdaptiveVideoControls::fullScreenRequested);
     connect(&m_engine, &VideoEngine::positionChanged, this, &AdaptiveVideoControls::showTimes);
     connect(&m_engine, &VideoEngine::durationChanged, this, &AdaptiveVideoControls::showTimes);
@@ -95,6 +99,22 @@ void AdaptiveVideoControls::retranslate()
     m_volume->setAccessibleName(l10n().volume());
     showPaused();
     showVolume();
+    showSubtitleState();
+}
+
+void AdaptiveVideoControls::toggleSubtitles()
+{
+    m_subtitlesShown = !m_subtitlesShown;
+    // Hidden, they stay selected and decoded: shown again, they are there at once.
+    m_engine.setProperty(QStringLiteral("sub-visibility"), m_subtitlesShown ? QStringLiteral("yes") : QStringLiteral("no"));
+    showSubtitleState();
+}
+
+void AdaptiveVideoControls::showSubtitleState()
+{
+    m_subtitles->setAsset(m_subtitlesShown ? QStringLiteral("assets/svg/ic_subtitles.svg")
+                                           : QStringLiteral("assets/svg/ic_subtitles_off.svg"));
+    m_subtitles->setName(m_subtitlesShown ? l10n().hideSubtitles() : l10n().showSubtitles());
 }
 
 void AdaptiveVideoControls::setFullScreenShown(bool fullScreen)

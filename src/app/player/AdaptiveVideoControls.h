@@ -11,8 +11,8 @@ class QSlider;
 class SeekBar;
 class VideoEngine;
 
-// Our controls laid over the picture: play/pause, the seek bar with the time, the volume and
-// full screen. They show while the pointer moves over the video and hide two seconds after
+// Our controls laid over the picture: play/pause, the seek bar with the time, the volume,
+// subtitles on or off and full screen. They show while the pointer moves over the video and hide two seconds after
 // it stopped (not while the seek bar is held).
 class AdaptiveVideoControls final : public QWidget
 {
@@ -27,11 +27,15 @@ public:
     void setFullScreenShown(bool fullScreen);
     // Says its names again in the language now in force.
     void retranslate();
+    // Subtitles (embedded, or files beside the media) shown or hidden; shown at first.
+    void toggleSubtitles();
+    bool subtitlesShown() const { return m_subtitlesShown; }
     // Narrow places (the mini player) leave the volume slider out.
     void setCompact(bool compact);
 
     PlayerIconButton *playPauseButton() const { return m_playPause; }
     PlayerIconButton *fullScreenButton() const { return m_fullScreen; }
+    PlayerIconButton *subtitlesButton() const { return m_subtitles; }
     PlayerIconButton *volumeButton() const { return m_volumeButton; }
     QSlider *volumeSlider() const { return m_volume; }
     SeekBar *seekBar() const { return m_seek; }
@@ -50,6 +54,7 @@ private:
     void showTimes();
     void showPaused();
     void showVolume();
+    void showSubtitleState();
 
     VideoEngine &m_engine;
     QTimer m_hideTimer;
@@ -58,5 +63,7 @@ private:
     QLabel *m_time;
     PlayerIconButton *m_volumeButton;
     QSlider *m_volume;
+    PlayerIconButton *m_subtitles;
+    bool m_subtitlesShown = true;
     PlayerIconButton *m_fullScreen;
 };

@@ -162,6 +162,10 @@ void VideoFrame::keyPressEvent(QKeyEvent *event)
         m_video.engine().setPaused(!m_video.engine().isPaused());
         m_controls->wake();
         break;
+    case Qt::Key_C:
+        m_controls->toggleSubtitles();
+        m_controls->wake();
+        break;
     default:
         QWidget::keyPressEvent(event);
         return;

@@ -35,6 +35,10 @@ void VideoPlayerProvider::playingVideo(qint64 fileId, qint64 folderId)
     qDebug() << "playing video";
     // Every file can be sought, also one without an index.
     engine().setProperty(QStringLiteral("force-seekable"), QStringLiteral("yes"));
+    // The first subtitle track, embedded or a file beside the media that mpv loads by itself
+    // (its default sub-auto=exact: "<name>.<language>.srt"); without this mpv picks only a
+    // track marked default or in a preferred language.
+    engine().setProperty(QStringLiteral("sid"), QStringLiteral("1"));
     if (fileId == 0 || folderId == 0)
         return;
     getPlayListVideo(fileId, folderId);

@@ -39,6 +39,7 @@ SettingDownloadMapper SettingDownload::toSettingMapper() const
     options.dlSubtitles = dlSubtitles;
     options.sponsorBlock = sponsorBlock;
     options.embedTags = embedTags;
+    options.subtitles = subtitles;
     // Unknown stored sizes fall back to 1080p (not the default 720p), as earlier versions did.
     options.vSize = optionFromValue<VideoSize>(vSize).value_or(VideoSize::v1080p);
     options.aBitrate = optionFromValue<AudioBitrate>(aBitrate).value_or(AudioBitrate::a128k);
@@ -65,6 +66,7 @@ SettingDownload SettingDownload::fromSettingMapper(const SettingDownloadMapper &
     stored.aFormat = options.aFormat ? std::optional<QString>(optionValue(*options.aFormat)) : std::nullopt;
     stored.sponsorBlock = options.sponsorBlock;
     stored.embedTags = options.embedTags;
+    stored.subtitles = options.subtitles;
     stored.isDownloadYdl = true;
     return stored;
 }
@@ -86,6 +88,8 @@ QString SettingDownload::toJson() const
     putOptional(object, "aFormat", aFormat);
     object["sponsorBlock"] = sponsorBlock;
     object["embedTags"] = embedTags;
+    if (subtitles.wanted())
+        object["subtitles"] = nlohmann::json::parse(subtitles.toJson().toStdString());
     return QString::fromStdString(object.dump());
 }
 
@@ -110,5 +114,7 @@ std::optional<SettingDownload> SettingDownload::fromJson(const QString &text)
     stored.sponsorBlock = flag(object, "sponsorBlock");
     // Downloads stored before the setting existed write tags, as new ones do by default.
     stored.embedTags = !object.contains("embedTags") || flag(object, "embedTags");
+    if (const auto it = object.find("subtitles"); it != object.end())
+        stored.subtitles = SubtitleChoice::fromJson(QString::fromStdString(it->dump()));
     return stored;
 }

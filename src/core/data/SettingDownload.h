@@ -27,6 +27,9 @@ struct SettingDownload
     bool sponsorBlock = false;
     // Only in the JSON form: the last used options (record 1) do not keep it.
     bool embedTags = true;
+    // Kept with a record's options only: record 1's table has no place for it, the settings
+    // hold the current choice.
+    SubtitleChoice subtitles;
 
     SettingDownloadMapper toSettingMapper() const;
     // Record 1 for these options (the link is never stored).

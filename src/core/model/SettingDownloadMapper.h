@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/OptionEnums.h"
+#include "model/SubtitleChoice.h"
 
 #include <QString>
 #include <optional>
@@ -44,6 +45,8 @@ public:
     // Title, artist, date, cover and chapters written into the file (a setting, not an
     // option of the download bar; kept with each download so a resumed one does the same).
     bool embedTags = true;
+    // Not printed by toString; the settings give it to each new download.
+    SubtitleChoice subtitles;
 
     // A copy with the given fields changed. The two formats exclude each other: giving one
     // clears the other, giving both clears both.

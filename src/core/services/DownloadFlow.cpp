@@ -5,6 +5,7 @@
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
 #include "data/TagSettings.h"
+#include "data/SubtitleSettings.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/LastUsedOptions.h"
@@ -51,6 +52,10 @@ SettingDownloadMapper DownloadFlow::queuedOptions() const
 {
     SettingDownloadMapper options = m_config;
     options.embedTags = m_embedTags.value_or(!m_settings || TagSettings(*m_settings).embedTags());
+    if (m_subtitles)
+        options.subtitles = *m_subtitles;
+    else if (m_settings)
+        options.subtitles = SubtitleSettings::load(*m_settings);
     return options;
 }
 

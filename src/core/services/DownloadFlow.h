@@ -42,6 +42,9 @@ public:
     void saveSetting();
     // Tags for the downloads this flow starts, whatever the setting says (a command's --no-tags).
     void setEmbedTags(bool on) { m_embedTags = on; }
+    // Subtitles for the downloads this flow starts from now on, instead of the settings'
+    // choice (a command's own options); not stored.
+    void setSubtitles(const SubtitleChoice &choice) { m_subtitles = choice; }
 
     static bool checkCanDownloadOnLocal(const QString &link);
     // A playlist link holds "list" but no "index" (a video inside a playlist is one video).
@@ -98,6 +101,7 @@ private:
     SettingDownloadMapper m_config;
     std::shared_ptr<StorageService> m_settings; // none in a library without settings (tests)
     std::optional<bool> m_embedTags;
+    std::optional<SubtitleChoice> m_subtitles;
     QSet<qint64> m_started;
     QHash<qint64, QString> m_links; // of downloads started with skipPresent
     QSet<qint64> m_batch;

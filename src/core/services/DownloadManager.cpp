@@ -6,6 +6,7 @@
 #include "services/QueueDownloadServices.h"
 #include "shell/DownloadJob.h"
 #include "shell/ShellRunner.h"
+#include "shell/SubtitleFiles.h"
 #include "shell/WorkFolder.h"
 #include "util/Detached.h"
 
@@ -340,9 +341,13 @@ QCoro::Task<DownloadManager::Removal> DownloadManager::removeAll(QList<qint64> i
         const QFileInfo file(path);
         if (!file.isFile() && !file.isSymLink())
             continue;
-        QFile media(path);
-        if (!media.remove())
-            removal.failures.append(QStringLiteral("Cannot delete ") + path + QStringLiteral(": ") + media.errorString());
+        // The subtitles beside it go with it.
+        for (const QString &file : QStringList{path} + SubtitleFiles::besideOf(path)) {
+            QFile media(file);
+            if (!media.remove())
+                removal.failures.append(QStringLiteral("Cannot delete ") + file + QStringLiteral(": ") +
+                                        media.errorString());
+        }
     }
     co_return removal;
 }

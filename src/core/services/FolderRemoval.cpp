@@ -5,6 +5,7 @@
 #include "services/DownloadManager.h"
 #include "model/OptionEnums.h"
 #include "services/FileService.h"
+#include "shell/SubtitleFiles.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -55,10 +56,13 @@ QCoro::Task<QList<qint64>> FolderRemoval::deleteFolder(qint64 folderId)
     for (const QString &path : std::as_const(named)) {
         if (pointedTo.contains(path))
             continue;
-        try {
-            files.deleteFile(path);
-        } catch (const std::exception &error) {
-            qWarning() << "Cannot delete" << path << ":" << error.what();
+        // With the subtitles beside it.
+        for (const QString &file : QStringList{path} + SubtitleFiles::besideOf(path)) {
+            try {
+                files.deleteFile(file);
+            } catch (const std::exception &error) {
+                qWarning() << "Cannot delete" << file << ":" << error.what();
+            }
         }
     }
     co_return removal.keptElsewhere;

@@ -3,6 +3,7 @@
 
 #include "shell/CommandLine.h"
 #include "shell/TagArguments.h"
+#include "shell/SubtitleArguments.h"
 #include "util/TimeUtils.h"
 
 namespace {
@@ -104,6 +105,7 @@ QString DownloadCommands::download(const DownloadJob &job)
     command += cookies(job);
     command += sleepBeforeDownload(job);
     command += TagArguments::download(job);
+    command += SubtitleArguments::download(options.subtitles, job.mediaExtension(), job.isVideo(), job.mediaLanguage);
     command += QLatin1Char(' ') + CommandLine::quote(job.url);
     command += QStringLiteral(" --no-playlist");
     return command;
@@ -121,6 +123,8 @@ QString DownloadCommands::formatAndCut(const DownloadJob &job, const TimeWindow 
     command += QStringLiteral(" -i ") + CommandLine::quote(inputFile(job));
     command += TagArguments::finalStep(job, tagged);
     command += window.start > 0 && job.isVideo() ? reencoding(job.mediaExtension()) : QStringLiteral(" -c copy");
+    command += SubtitleArguments::cut(job.options.subtitles, job.mediaExtension(), job.isVideo(), window.start > 0,
+                                      job.options.embedTags);
     command += QLatin1Char(' ') + CommandLine::quote(outputFile(job));
     return command;
 }

@@ -20,6 +20,8 @@ struct DownloadJob
     // A new download that stops, its record gone, when its metadata shows a finished copy of
     // the same media in the library (ShellRunner::alreadyInLibrary).
     bool skipPresent = false;
+    // The media's language as its metadata names it (empty: unknown), for its own subtitles.
+    QString mediaLanguage;
 
     // The folder the finished file goes to: the one holding the work folder.
     QString downloadDir() const;

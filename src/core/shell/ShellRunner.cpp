@@ -10,6 +10,8 @@
 #include "shell/MediaCheck.h"
 #include "shell/OutputNaming.h"
 #include "shell/ProcessRunner.h"
+#include "shell/SubtitleArguments.h"
+#include "shell/SubtitleFiles.h"
 #include "shell/ToolPin.h"
 #include "shell/WorkFolder.h"
 #include "shell/YtDlpOutput.h"
@@ -339,6 +341,7 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
         }
     }
     m_mediaLength = VideoInfo::essentialsFromJsonText(record->metaData()).duration;
+    m_job.mediaLanguage = SubtitleArguments::ownLanguage(record->metaData());
     m_window = TimeWindow::of(m_job.options, m_mediaLength);
     if (!m_window.isValid()) {
         auto failed = endFailed(QString::fromLatin1(windowErrorText), QString::fromLatin1(windowErrorText));
@@ -377,6 +380,14 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     const StepOutcome cut = co_await cutStep;
     if (!cut.ok) {
         auto failed = endFailed(QStringLiteral("Error cut shell command: ") + cut.error, cut.error);
+        co_await failed;
+        co_return;
+    }
+    if (SubtitleArguments::placement(m_job.options.subtitles, m_job.mediaExtension(), m_job.isVideo()) ==
+            SubtitleArguments::Placement::beside &&
+        !SubtitleFiles::cutDownloaded(m_job.workFolder, m_window)) {
+        const QString error = QStringLiteral("Cannot cut the subtitles in ") + m_job.workFolder;
+        auto failed = endFailed(QStringLiteral("Error cutting the subtitles: ") + error, error);
         co_await failed;
         co_return;
     }
@@ -432,6 +443,7 @@ QCoro::Task<bool> ShellRunner::moveResult()
         const QString target = downloadDir + QLatin1Char('/') + name;
         // A rename never replaces an existing file: a name taken meanwhile just means another try.
         if (QFile::rename(output, target)) {
+            SubtitleFiles::moveBeside(m_job.workFolder, target);
             write({.path = target, .title = QFileInfo(name).completeBaseName()});
             qDebug().noquote() << QStringLiteral("Đã đổi tên tệp thành: ") + target;
             co_return true;

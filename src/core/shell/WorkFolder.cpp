@@ -21,6 +21,16 @@ bool isPartOrBookkeeping(const QString &name)
     return name.endsWith(QLatin1String(".part")) || name.endsWith(QLatin1String(".ytdl")) ||
            name.contains(QLatin1String(".part-Frag"));
 }
+
+// The subtitles yt-dlp writes beside the media ("input.en.vtt"), in the formats sites serve.
+bool isSubtitle(const QString &name)
+{
+    static const QStringList extensions{QStringLiteral("srt"),  QStringLiteral("vtt"),  QStringLiteral("ass"),
+                                        QStringLiteral("ssa"),  QStringLiteral("ttml"), QStringLiteral("dfxp"),
+                                        QStringLiteral("srv1"), QStringLiteral("srv2"), QStringLiteral("srv3"),
+                                        QStringLiteral("json3"), QStringLiteral("lrc")};
+    return extensions.contains(QFileInfo(name).suffix());
+}
 } // namespace
 
 QString WorkFolder::newPath(const QString &downloadDir, qint64 id)
@@ -68,7 +78,7 @@ void WorkFolder::removePartialConversions(const QString &path, const QString &me
     const QString converted = QStringLiteral("input.") + mediaExtension;
     bool sourceThere = false;
     for (const QFileInfo &file : filesIn(path, {QStringLiteral("input.*")})) {
-        if (file.fileName() != converted && !isPartOrBookkeeping(file.fileName()))
+        if (file.fileName() != converted && !isPartOrBookkeeping(file.fileName()) && !isSubtitle(file.fileName()))
             sourceThere = true;
     }
     // yt-dlp converts into the final name directly: next to its source, that file is unfinished.

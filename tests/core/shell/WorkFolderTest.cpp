@@ -99,6 +99,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("input.mp4")};
         QTest::newRow("same container, nothing to convert")
             << QStringLiteral("mp4") << QStringList{QStringLiteral("input.mp4")} << QStringList{QStringLiteral("input.mp4")};
+        QTest::newRow("subtitles are no source: the media stays")
+            << QStringLiteral("webm")
+            << QStringList{QStringLiteral("input.de.srt"), QStringLiteral("input.en.vtt"), QStringLiteral("input.webm")}
+            << QStringList{QStringLiteral("input.de.srt"), QStringLiteral("input.en.vtt"), QStringLiteral("input.webm")};
     }
     void partialConversions()
     {
