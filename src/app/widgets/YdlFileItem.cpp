@@ -199,51 +199,47 @@ YdlFileItem::Layout YdlFileItem::layout(const QRect &row, const FolderListStyle 
     const int contentWidth = qMax(1, contentRight - contentLeft + 1);
 
     const bool progress = ProcessBarDownload::isShown(data.shownStatus);
-    const int maxLines = maxTitleLines(style, progress);
+    // A failed row at full size says what happened in a sentence of up to two lines under the
+    // title, its action and Details on a line of their own below: the title keeps one line.
+    const bool failureButtons = data.showsFailure() && !style.compact();
+    const int maxLines = failureButtons ? 1 : maxTitleLines(style, progress);
     layout.titleLines = isFetching(data) ? 2
                                          : qMax(1, int(wrapText(shownTitle(data.title), style.titleFont, contentWidth,
                                                                  maxLines)
                                                            .size()));
     const int lineSpacing = QFontMetrics(style.titleFont).lineSpacing();
     const int titleHeight = layout.titleLines * lineSpacing;
-
-    // The info line is placed across first: a failed row's action and Details sit at the end of
-    // its first line, and its sentence wraps to a second line before them rather than be cut.
     const QFontMetrics metrics(style.smallFont);
     const int infoLineHeight = metrics.height();
-    layout.info = QRect(contentLeft, 0, contentWidth, infoLineHeight);
-    if (data.showsFailure() && !style.compact()) {
-        const int padding = style.px(8);
-        const auto button = [&](int right, const QString &label) {
-            const int width = metrics.horizontalAdvance(label) + 2 * padding;
-            return QRect(right - width + 1, -style.px(3), width, infoLineHeight + style.px(6));
-        };
-        layout.details = button(layout.info.right(), l10n().details());
-        int textRight = layout.details.left() - style.px(6);
-        const QString action = FailureTexts::actionLabel(FailureAction(data.failureAction));
-        if (!action.isEmpty()) {
-            layout.failureAction = button(textRight, action);
-            textRight = layout.failureAction.left() - style.px(8);
-        }
-        layout.info.setRight(qMax(layout.info.left(), textRight));
-    }
     if (data.shownStatus == valueOf(DownloadStatus::failed) && !style.compact())
-        layout.failureLines = wrapText(shownFailure(data), style.smallFont, layout.info.width(), 2);
+        layout.failureLines = wrapText(shownFailure(data), style.smallFont, contentWidth, 2);
     const int infoHeight = infoLineHeight * qMax(1, int(layout.failureLines.size()));
+    const int buttonHeight = infoLineHeight + style.px(6);
 
     const int gap = style.px(4);
     const int progressHeight = progress ? ProcessBarDownload::height(style) : 0;
-    const int block = titleHeight + gap + infoHeight + (progress ? style.px(6) + progressHeight : 0);
+    const int block = titleHeight + gap + infoHeight + (progress ? style.px(6) + progressHeight : 0) +
+                      (failureButtons ? style.px(6) + buttonHeight : 0);
     const int top = qMax(row.top() + style.px(4), row.center().y() - block / 2 + 1);
     layout.title = QRect(contentLeft, top, contentWidth, titleHeight);
-    const int infoTop = layout.title.bottom() + 1 + gap;
-    layout.info.moveTop(infoTop);
-    layout.info.setHeight(infoHeight);
-    layout.details.translate(0, infoTop);
-    layout.failureAction.translate(0, infoTop);
+    layout.info = QRect(contentLeft, layout.title.bottom() + 1 + gap, contentWidth, infoHeight);
     if (progress)
         layout.progress = QRect(contentLeft, layout.info.bottom() + 1 + style.px(6), qMin(contentWidth, style.px(460)),
                                 progressHeight);
+    if (failureButtons) {
+        const int padding = style.px(8);
+        const int buttonTop = layout.info.bottom() + 1 + style.px(6);
+        const auto button = [&](int left, const QString &label) {
+            return QRect(left, buttonTop, metrics.horizontalAdvance(label) + 2 * padding, buttonHeight);
+        };
+        int left = contentLeft;
+        const QString action = FailureTexts::actionLabel(FailureAction(data.failureAction));
+        if (!action.isEmpty()) {
+            layout.failureAction = button(left, action);
+            left = layout.failureAction.right() + 1 + style.px(8);
+        }
+        layout.details = button(left, l10n().details());
+    }
     return layout;
 }
 

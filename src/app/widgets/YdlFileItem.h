@@ -56,7 +56,7 @@ public:
         QRect info;
         QRect progress; // empty when the status shows no progress
         QRect status;   // empty below full scale
-        QRect failureAction; // on the info line of a failed download at full size; empty when none
+        QRect failureAction; // under the sentence of a failed download at full size; empty when none
         QRect details;
         int titleLines = 1;
         // The sentence of a failed download at full size, wrapped to at most two lines as painted

@@ -381,7 +381,7 @@ private Q_SLOTS:
 
     // A failed row says its whole sentence at the window's default width (1000 px, of which the
     // navigation pane takes 272): a long one on two lines, a short one on one; the row keeps
-    // its height, and the action and Details stay beside the text.
+    // its height, and the action and Details stand below the text, inside the row.
     void failureSentenceWrapsInsteadOfBeingCut_data()
     {
         QTest::addColumn<QString>("language");
@@ -422,8 +422,10 @@ private Q_SLOTS:
         QCOMPARE(layout.info.height(), lines * QFontMetrics(style.smallFont).height());
         QCOMPARE(rowRect.height(), style.fileRowHeight());
         QVERIFY(rowRect.contains(layout.info));
-        QVERIFY(!layout.info.intersects(layout.failureAction));
-        QVERIFY(!layout.info.intersects(layout.details));
+        for (const QRect &button : {layout.failureAction, layout.details}) {
+            QVERIFY(rowRect.contains(button));
+            QVERIFY(button.top() > layout.info.bottom());
+        }
         // The tooltip of the text still holds the tools' whole message.
         const QPoint at = layout.info.topLeft() + QPoint(2, 2);
         QHelpEvent tip(QEvent::ToolTip, at, m_view->viewport()->mapToGlobal(at));
