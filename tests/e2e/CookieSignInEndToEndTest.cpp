@@ -2,6 +2,7 @@
 #include "CookieFixtures.h"
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
+#include "TaskWait.h"
 #include "TestEnvironment.h"
 #include "cookies/CookieCheck.h"
 #include "cookies/CookieSettings.h"
@@ -19,7 +20,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <memory>
@@ -32,7 +32,6 @@ Q_DECLARE_METATYPE(CookieCheck::Outcome)
 // download refused without them succeeds when retried after signing in, "Check" tells the
 // cases apart, and the cookie itself is never written anywhere but its own file.
 namespace {
-constexpr int kTimeoutMs = 90000;
 const QByteArray kCookieName = "session";
 const QByteArray kSecret = "s3cr3t-session-7f1a";
 
@@ -41,15 +40,6 @@ QStringList g_messages;
 void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     g_messages.append(message);
-}
-
-bool finishes(const QCoro::Task<void> &task, int timeoutMs = kTimeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!task.isReady() && clock.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return task.isReady();
 }
 
 QByteArray contentOf(const QString &path)

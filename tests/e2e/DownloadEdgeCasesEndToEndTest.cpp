@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
+#include "TaskWait.h"
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
 #include "registry/ServiceRegistry.h"
@@ -11,7 +12,6 @@
 #include "startup/CoreStartup.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,17 +19,6 @@
 // wrong: cuts of every container, results that are empty or cut off, conversions interrupted
 // and resumed, names that do not fit, connections that drop, sites that are gone.
 namespace {
-constexpr int kDownloadTimeoutMs = 120000;
-
-bool finishes(const QCoro::Task<void> &task, int timeoutMs = kDownloadTimeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!task.isReady() && clock.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return task.isReady();
-}
-
 QString describe(const std::optional<YdlFile> &record)
 {
     if (!record)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
+#include "TaskWait.h"
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
 #include "model/DownloadStatus.h"
@@ -27,18 +28,8 @@
 // The whole download pipeline in process, with the real yt-dlp and ffmpeg against a local
 // HTTP server: metadata, time window, media with progress, container and cut, final name.
 namespace {
-constexpr int kDownloadTimeoutMs = 90000;
 
 // Polls the task while the event loop runs (the in-process server keeps serving meanwhile).
-bool finishes(const QCoro::Task<void> &task, int timeoutMs = kDownloadTimeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!task.isReady() && clock.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return task.isReady();
-}
-
 // "video:h264", "audio:aac", … for every stream of the file; empty when ffprobe fails.
 QStringList streamsOf(const QString &path)
 {

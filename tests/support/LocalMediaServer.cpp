@@ -41,6 +41,7 @@ QByteArray reasonPhrase(int status)
     case 307: return QByteArrayLiteral("Temporary Redirect");
     case 206: return QByteArrayLiteral("Partial Content");
     case 400: return QByteArrayLiteral("Bad Request");
+    case 401: return QByteArrayLiteral("Unauthorized");
     case 403: return QByteArrayLiteral("Forbidden");
     case 404: return QByteArrayLiteral("Not Found");
     case 405: return QByteArrayLiteral("Method Not Allowed");
@@ -202,8 +203,8 @@ private:
             answerStatus(404, head);
             return;
         }
-        if (!m_server->hasSessionCookie(request)) {
-            answerStatus(403, head);
+        if (const int refusal = m_server->sessionRefusal(request)) {
+            answerStatus(refusal, head);
             return;
         }
         switch (route->kind) {
@@ -467,18 +468,20 @@ QUrl LocalMediaServer::url(const QString &path) const
     return url;
 }
 
-void LocalMediaServer::requireCookie(const QString &path, const QByteArray &name, const QByteArray &value)
+void LocalMediaServer::requireCookie(const QString &path, const QByteArray &name, const QByteArray &value, int refusal)
 {
-    m_cookieGates.insert(normalizedPath(path), name + '=' + value);
+    m_cookieGates.insert(normalizedPath(path), CookieGate{name + '=' + value, refusal});
 }
 
-bool LocalMediaServer::hasSessionCookie(const Request &request) const
+int LocalMediaServer::sessionRefusal(const Request &request) const
 {
     const auto gate = m_cookieGates.constFind(request.path);
     if (gate == m_cookieGates.constEnd())
-        return true;
+        return 0;
     const QList<QByteArray> pairs = request.cookie.split(';');
-    return std::any_of(pairs.begin(), pairs.end(), [&gate](const QByteArray &pair) { return pair.trimmed() == *gate; });
+    const bool signedIn =
+        std::any_of(pairs.begin(), pairs.end(), [&gate](const QByteArray &pair) { return pair.trimmed() == gate->cookie; });
+    return signedIn ? 0 : gate->refusal;
 }
 
 void LocalMediaServer::addVideoPage(const QString &path, const VideoPage &page)

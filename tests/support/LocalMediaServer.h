@@ -74,9 +74,9 @@ public:
     // Serves bytes from memory, like addFile (HEAD and ranges too); any status, so a test can
     // give e.g. a JSON body with 500.
     void addBytes(const QString &path, const QByteArray &bytes, const QByteArray &contentType, int status = 200);
-    // The route answers 403 unless the request carries this cookie (a signed-in session):
-    // a members-only page or its media.
-    void requireCookie(const QString &path, const QByteArray &name, const QByteArray &value);
+    // The route answers `refusal` (403, or 401 as sites that ask for a sign-in do) unless the
+    // request carries this cookie (a signed-in session): a members-only page or its media.
+    void requireCookie(const QString &path, const QByteArray &name, const QByteArray &value, int refusal = 403);
     // Canned answer with a small HTML body, e.g. 500.
     void addStatus(const QString &path, int status);
     // Sends the client on to `target` (any server, any scheme) with this 3xx status.
@@ -118,7 +118,8 @@ private:
     void acceptConnections();
     void record(const Request &request);
     const Route *route(const QString &path) const;
-    bool hasSessionCookie(const Request &request) const;
+    // 0 when the request may have its route, else the status that refuses it.
+    int sessionRefusal(const Request &request) const;
     qint64 throttle(const QString &path) const { return m_throttles.value(path, 0); }
     bool withoutContentLength(const QString &path) const { return m_withoutLength.contains(path); }
     qint64 cutOffAfter(const QString &path) const { return m_cutOffs.value(path, -1); }
@@ -129,7 +130,12 @@ private:
     QTcpServer *m_server = nullptr;
     QHash<QString, Route> m_routes;
     QHash<QString, qint64> m_throttles;
-    QHash<QString, QByteArray> m_cookieGates;
+    struct CookieGate
+    {
+        QByteArray cookie; // name=value
+        int refusal = 403;
+    };
+    QHash<QString, CookieGate> m_cookieGates;
     QHash<QString, bool> m_withoutLength;
     QHash<QString, qint64> m_cutOffs;
     QHash<QString, QPair<QList<qint64>, int>> m_pauses;

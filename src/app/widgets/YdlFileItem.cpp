@@ -60,13 +60,13 @@ QString YdlFileItem::shownTitle(const QString &title)
     return title.isEmpty() ? l10n().lumoraVideoWillBeHere() : title;
 }
 
-QStringList YdlFileItem::wrapTitle(const QString &title, const QFont &font, int width, int maxLines)
+QStringList YdlFileItem::wrapText(const QString &original, const QFont &font, int width, int maxLines)
 {
     QStringList lines;
     if (width <= 0 || maxLines <= 0)
         return lines;
-    // Line breaks in a title are not the title's lines.
-    QString text = title;
+    // Line breaks in a title or a tool's message are not the row's lines.
+    QString text = original;
     text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     QTextLayout layout(text, font);
@@ -103,6 +103,11 @@ QString YdlFileItem::failureText(const FileRowData &data)
     if (!data.retryAt.isEmpty())
         text += QStringLiteral(" ") + l10n().retryingAt().arg(data.retryAt);
     return text;
+}
+
+QString YdlFileItem::shownFailure(const FileRowData &data)
+{
+    return data.fileMissing() ? l10n().fileDoesNotExist() : failureText(data);
 }
 
 QString YdlFileItem::accessibleText(const FileRowData &data)
@@ -194,39 +199,46 @@ YdlFileItem::Layout YdlFileItem::layout(const QRect &row, const FolderListStyle 
     const int contentWidth = qMax(1, contentRight - contentLeft + 1);
 
     const bool progress = ProcessBarDownload::isShown(data.shownStatus);
-    const int maxLines = maxTitleLines(style, progress);
+    // A failed row at full size says what happened in a sentence of up to two lines under the
+    // title, its action and Details on a line of their own below: the title keeps one line.
+    const bool failureButtons = data.showsFailure() && !style.compact();
+    const int maxLines = failureButtons ? 1 : maxTitleLines(style, progress);
     layout.titleLines = isFetching(data) ? 2
-                                         : qMax(1, int(wrapTitle(shownTitle(data.title), style.titleFont, contentWidth,
+                                         : qMax(1, int(wrapText(shownTitle(data.title), style.titleFont, contentWidth,
                                                                  maxLines)
                                                            .size()));
     const int lineSpacing = QFontMetrics(style.titleFont).lineSpacing();
     const int titleHeight = layout.titleLines * lineSpacing;
-    const int infoHeight = QFontMetrics(style.smallFont).height();
+    const QFontMetrics metrics(style.smallFont);
+    const int infoLineHeight = metrics.height();
+    if (data.shownStatus == valueOf(DownloadStatus::failed) && !style.compact())
+        layout.failureLines = wrapText(shownFailure(data), style.smallFont, contentWidth, 2);
+    const int infoHeight = infoLineHeight * qMax(1, int(layout.failureLines.size()));
+    const int buttonHeight = infoLineHeight + style.px(6);
+
     const int gap = style.px(4);
     const int progressHeight = progress ? ProcessBarDownload::height(style) : 0;
-    const int block = titleHeight + gap + infoHeight + (progress ? style.px(6) + progressHeight : 0);
+    const int block = titleHeight + gap + infoHeight + (progress ? style.px(6) + progressHeight : 0) +
+                      (failureButtons ? style.px(6) + buttonHeight : 0);
     const int top = qMax(row.top() + style.px(4), row.center().y() - block / 2 + 1);
     layout.title = QRect(contentLeft, top, contentWidth, titleHeight);
     layout.info = QRect(contentLeft, layout.title.bottom() + 1 + gap, contentWidth, infoHeight);
     if (progress)
         layout.progress = QRect(contentLeft, layout.info.bottom() + 1 + style.px(6), qMin(contentWidth, style.px(460)),
                                 progressHeight);
-    if (data.showsFailure() && !style.compact()) {
-        // The action and Details sit at the end of the info line, the sentence before them.
-        const QFontMetrics metrics(style.smallFont);
+    if (failureButtons) {
         const int padding = style.px(8);
-        const auto button = [&](int right, const QString &label) {
-            const int width = metrics.horizontalAdvance(label) + 2 * padding;
-            return QRect(right - width + 1, layout.info.top() - style.px(3), width, layout.info.height() + style.px(6));
+        const int buttonTop = layout.info.bottom() + 1 + style.px(6);
+        const auto button = [&](int left, const QString &label) {
+            return QRect(left, buttonTop, metrics.horizontalAdvance(label) + 2 * padding, buttonHeight);
         };
-        layout.details = button(layout.info.right(), l10n().details());
-        int textRight = layout.details.left() - style.px(6);
+        int left = contentLeft;
         const QString action = FailureTexts::actionLabel(FailureAction(data.failureAction));
         if (!action.isEmpty()) {
-            layout.failureAction = button(textRight, action);
-            textRight = layout.failureAction.left() - style.px(8);
+            layout.failureAction = button(left, action);
+            left = layout.failureAction.right() + 1 + style.px(8);
         }
-        layout.info.setRight(qMax(layout.info.left(), textRight));
+        layout.details = button(left, l10n().details());
     }
     return layout;
 }
@@ -443,7 +455,7 @@ bool YdlFileItem::paint(QPainter &painter, const QRect &row, const FolderListSty
             titleColor = style.accent;
         painter.setPen(titleColor);
         painter.setFont(style.titleFont);
-        const QStringList lines = wrapTitle(shownTitle(data.title), style.titleFont, rowLayout.title.width(),
+        const QStringList lines = wrapText(shownTitle(data.title), style.titleFont, rowLayout.title.width(),
                                             rowLayout.titleLines);
         const int lineSpacing = QFontMetrics(style.titleFont).lineSpacing();
         for (int i = 0; i < lines.size(); ++i)
@@ -455,12 +467,15 @@ bool YdlFileItem::paint(QPainter &painter, const QRect &row, const FolderListSty
         painter.setFont(style.smallFont);
         const QFontMetrics metrics(style.smallFont);
         if (data.shownStatus == valueOf(DownloadStatus::failed)) {
-            const QString error = missing ? l10n().fileDoesNotExist() : failureText(data);
             painter.setPen(FolderListStyle::red());
-            QString oneLine = error;
-            oneLine.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-            painter.drawText(rowLayout.info, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine,
-                             metrics.elidedText(oneLine, Qt::ElideRight, rowLayout.info.width()));
+            // The compact rows keep one line, cut; the full ones have the sentence laid out.
+            const QStringList lines = rowLayout.failureLines.isEmpty()
+                                          ? wrapText(shownFailure(data), style.smallFont, rowLayout.info.width(), 1)
+                                          : rowLayout.failureLines;
+            for (int i = 0; i < lines.size(); ++i)
+                painter.drawText(QRect(rowLayout.info.left(), rowLayout.info.top() + i * metrics.height(),
+                                       rowLayout.info.width(), metrics.height()),
+                                 Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine, lines.at(i));
         } else {
             const int icon = style.px(14);
             const QRect iconBox(rowLayout.info.left(), rowLayout.info.center().y() - icon / 2 + 1, icon, icon);

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -55,9 +56,12 @@ public:
         QRect info;
         QRect progress; // empty when the status shows no progress
         QRect status;   // empty below full scale
-        QRect failureAction; // on the info line of a failed download at full size; empty when none
+        QRect failureAction; // under the sentence of a failed download at full size; empty when none
         QRect details;
         int titleLines = 1;
+        // The sentence of a failed download at full size, wrapped to at most two lines as painted
+        // (the info rectangle is as tall as they are); empty in other rows.
+        QStringList failureLines;
     };
 
     static Layout layout(const QRect &row, const FolderListStyle &style, const FileRowData &data);
@@ -76,12 +80,14 @@ public:
     static QString shownTitle(const QString &title);
     // The sentence of a failed download, with the time it retries by itself when it does.
     static QString failureText(const FileRowData &data);
+    // What the info line of a failed row says: the sentence, or that the finished file is gone.
+    static QString shownFailure(const FileRowData &data);
     // What a screen reader says for the row: number, title, status, percentage while it
     // runs, the error when it failed.
     static QString accessibleText(const FileRowData &data);
     // Which keys act on the row.
     static QString accessibleDescription(const FileRowData &data);
-    // The title broken into at most `maxLines` lines that fit `width`, the last one cut with
-    // an ellipsis when the title is longer.
-    static QStringList wrapTitle(const QString &title, const QFont &font, int width, int maxLines);
+    // A title or a sentence broken into at most `maxLines` lines that fit `width`, the last one
+    // cut with an ellipsis when the text is longer.
+    static QStringList wrapText(const QString &text, const QFont &font, int width, int maxLines);
 };

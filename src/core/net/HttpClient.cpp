@@ -30,6 +30,14 @@ QString describe(QNetworkReply &reply, std::chrono::milliseconds timeout)
     return QStringLiteral("%1: %2").arg(reply.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery), why);
 }
 
+// A reply goes once the event loop is back: the one waiting on it may be resumed from inside
+// the reply's own signal (an abort), which must not delete it under its feet.
+struct DeleteLater
+{
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
+
 // Network errors that only mean "the status was not 2xx" leave the answer to the caller.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
@@ -41,6 +49,16 @@ bool isTransportError(QNetworkReply::NetworkError error)
 HttpClient::HttpClient(QObject *parent) : QObject(parent)
 {
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpClient::~HttpClient()
+{
+    m_ending = true;
+    const QList<QNetworkReply *> open = m_manager.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : open) {
+        if (!reply->isFinished())
+            reply->abort();
+    }
 }
 
 void HttpClient::addTrustedCertificates(const QList<QSslCertificate> &certificates)
@@ -63,7 +81,9 @@ QNetworkRequest HttpClient::request(const QUrl &url) const
 
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url)
 {
-    std::unique_ptr<QNetworkReply> reply(m_manager.get(request(url)));
+    if (m_ending)
+        throw HttpError(QStringLiteral("%1: the program is ending").arg(url.toString(QUrl::RemoveQuery)).toStdString());
+    ReplyPointer reply(m_manager.get(request(url)));
     auto waiter = qCoro(reply.get());
     co_await waiter.waitForFinished();
     if (isTransportError(reply->error()))
@@ -77,7 +97,9 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url)
 
 QCoro::Task<int> HttpClient::stream(QUrl url, StartHandler onStart, ChunkHandler onChunk, QUrl *finalUrl)
 {
-    std::unique_ptr<QNetworkReply> reply(m_manager.get(request(url)));
+    if (m_ending)
+        throw HttpError(QStringLiteral("%1: the program is ending").arg(url.toString(QUrl::RemoveQuery)).toStdString());
+    ReplyPointer reply(m_manager.get(request(url)));
     bool started = false;
     bool stopped = false;
     int status = 0;

@@ -36,6 +36,9 @@ public:
     static constexpr std::chrono::milliseconds defaultTransferTimeout{30000};
 
     explicit HttpClient(QObject *parent = nullptr);
+    // Ends the requests still open: whoever waits on one gets an HttpError now, while this
+    // client still exists, instead of waiting for good on a reply that is gone.
+    ~HttpClient() override;
 
     // How long a transfer may go without receiving anything (tests shorten it).
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
@@ -61,6 +64,7 @@ private:
     QNetworkRequest request(const QUrl &url) const;
 
     QNetworkAccessManager m_manager;
+    bool m_ending = false;
     QList<QSslCertificate> m_extraCertificates;
     std::chrono::milliseconds m_transferTimeout = defaultTransferTimeout;
 };

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 class ServiceNotFoundError : public std::runtime_error
 {
@@ -16,11 +17,14 @@ public:
 
 // The one registry of long-lived services, keyed by type and an optional text tag (a
 // download's runner is registered under its record id). Registering a taken key keeps the
-// earlier instance and returns it.
+// earlier instance and returns it. The registry lets its services go in the reverse order of
+// their registration, so that each goes before those it was built on (a tool check before the
+// HTTP client its request is waiting on).
 class ServiceRegistry final
 {
 public:
     ServiceRegistry() = default;
+    ~ServiceRegistry();
     Q_DISABLE_COPY_MOVE(ServiceRegistry)
 
     template <class T>
@@ -31,6 +35,7 @@ public:
         if (it != m_entries.constEnd())
             return std::static_pointer_cast<T>(it.value());
         m_entries.insert(key, instance);
+        m_order.push_back(instance);
         return instance;
     }
 
@@ -53,7 +58,12 @@ public:
     template <class T>
     void remove(const QString &tag = {})
     {
-        m_entries.remove(Key{std::type_index(typeid(T)), tag});
+        const auto it = m_entries.constFind(Key{std::type_index(typeid(T)), tag});
+        if (it == m_entries.constEnd())
+            return;
+        const std::shared_ptr<void> instance = it.value();
+        m_entries.erase(it);
+        std::erase(m_order, instance);
     }
 
 private:
@@ -70,4 +80,5 @@ private:
     static std::string notFoundMessage(const char *typeName, const QString &tag);
 
     QHash<Key, std::shared_ptr<void>> m_entries;
+    std::vector<std::shared_ptr<void>> m_order; // in the order of registration
 };

@@ -41,6 +41,8 @@ constexpr std::array markers{
     Marker{"Private video", FailureKind::signInNeeded},
     Marker{"This video is private", FailureKind::signInNeeded},
     Marker{"age-restricted", FailureKind::signInNeeded},
+    // networking/exceptions.py: a site that answers 401 (page or media) wants a signed-in session
+    Marker{"HTTP Error 401", FailureKind::signInNeeded},
     // extractor/common.py raise_geo_restricted() default message; YouTube's subreason
     Marker{"not available from your location", FailureKind::notInCountry},
     Marker{"not made this video available in your country", FailureKind::notInCountry},

@@ -30,12 +30,16 @@ ToolPaths CoreStartup::currentToolPaths(const ToolLocator &locator)
 }
 
 namespace {
+// Holds the flow only while starting the check: the check must not keep it, nor the services
+// under it, past the program's end. The flow's steps look whether it is still there after
+// every wait, and the HTTP client ends the requests still open when it goes.
 QCoro::Task<void> checkTools(std::weak_ptr<ToolUpdateFlow> flow)
 {
-    if (const auto tools = flow.lock()) {
-        auto checking = tools->check();
-        co_await checking;
-    }
+    std::optional<QCoro::Task<ToolCheck>> checking;
+    if (const auto tools = flow.lock())
+        checking = tools->check();
+    if (checking)
+        co_await *checking;
 }
 
 void followUpFailures(ServiceRegistry &registry, const QString &resources, const std::shared_ptr<LibraryStore> &store,

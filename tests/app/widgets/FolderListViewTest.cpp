@@ -13,11 +13,13 @@
 #include "widgets/YdlFileItem.h"
 
 #include <QFile>
+#include <QHelpEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QToolTip>
 
 namespace {
 using Action = FolderListView::Action;
@@ -358,7 +360,7 @@ private Q_SLOTS:
             QVERIFY(rowRect.contains(layout.title));
             QVERIFY(rowRect.contains(layout.info));
             QVERIFY(layout.progress.isEmpty() || rowRect.contains(layout.progress));
-            const QStringList lines = YdlFileItem::wrapTitle(title, style.titleFont, layout.title.width(), 2);
+            const QStringList lines = YdlFileItem::wrapText(title, style.titleFont, layout.title.width(), 2);
             QVERIFY(lines.size() <= 2);
             for (const QString &line : lines)
                 QVERIFY(QFontMetrics(style.titleFont).horizontalAdvance(line) <= layout.title.width() + 1);
@@ -375,6 +377,60 @@ private Q_SLOTS:
             for (int x = 0; x < image.width(); ++x)
                 if (!rowRect.contains(x, y))
                     QVERIFY2(qAlpha(image.pixel(x, y)) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+
+    // A failed row says its whole sentence at the window's default width (1000 px, of which the
+    // navigation pane takes 272): a long one on two lines, a short one on one; the row keeps
+    // its height, and the action and Details stand below the text, inside the row.
+    void failureSentenceWrapsInsteadOfBeingCut_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("lines");
+        // One of the longest sentences, with one of the widest actions.
+        QTest::newRow("format, German") << QStringLiteral("de")
+                                        << QStringLiteral("ERROR: [youtube] abcdefghijk: Requested format is not "
+                                                          "available. Use --list-formats for a list of available formats")
+                                        << 2;
+        QTest::newRow("disk full, English") << QStringLiteral("en")
+                                            << QStringLiteral("ERROR: unable to write data: [Errno 28] No space left "
+                                                              "on device")
+                                            << 1;
+    }
+    void failureSentenceWrapsInsteadOfBeingCut()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, error);
+        QFETCH(int, lines);
+        installLocalizations(lookupAppLocalizations(LocaleCode::fromString(language)));
+        const auto english = qScopeGuard([] {
+            installLocalizations(lookupAppLocalizations(LocaleCode::fromString(QStringLiteral("en"))));
+        });
+        add(valueOf(DownloadStatus::failed), 0, QStringLiteral("A clip whose download failed"), error);
+        show();
+        m_view->resize(1000 - 272, 600);
+        QCoreApplication::processEvents();
+        const FolderListStyle style =
+            FolderListStyle::from(m_view->palette(), m_view->font(), FolderListStyle::Form::full, 1.0);
+        const QModelIndex index = m_model->index(0);
+        const FileRowData data = FileRowData::from(index);
+        const QRect rowRect = m_view->visualRect(index);
+        const auto layout = YdlFileItem::layout(rowRect, style, data);
+        const QString sentence = YdlFileItem::failureText(data);
+        QCOMPARE(layout.failureLines.join(QLatin1Char(' ')), sentence);
+        QCOMPARE(int(layout.failureLines.size()), lines);
+        QCOMPARE(layout.info.height(), lines * QFontMetrics(style.smallFont).height());
+        QCOMPARE(rowRect.height(), style.fileRowHeight());
+        QVERIFY(rowRect.contains(layout.info));
+        for (const QRect &button : {layout.failureAction, layout.details}) {
+            QVERIFY(rowRect.contains(button));
+            QVERIFY(button.top() > layout.info.bottom());
+        }
+        // The tooltip of the text still holds the tools' whole message.
+        const QPoint at = layout.info.topLeft() + QPoint(2, 2);
+        QHelpEvent tip(QEvent::ToolTip, at, m_view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(m_view->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), error);
     }
 };
 

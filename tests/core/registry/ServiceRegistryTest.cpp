@@ -10,6 +10,15 @@ struct Runner
 struct OtherService
 {
 };
+// Writes its name into `gone` when it is destroyed.
+struct Leaving
+{
+    Leaving(QString name, QStringList *gone) : name(std::move(name)), gone(gone) {}
+    ~Leaving() { gone->append(name); }
+    Q_DISABLE_COPY_MOVE(Leaving)
+    QString name;
+    QStringList *gone;
+};
 } // namespace
 
 class ServiceRegistryTest : public QObject
@@ -60,6 +69,23 @@ private Q_SLOTS:
         QCOMPARE(runner->number, 3);
         auto replacement = std::make_shared<Runner>(Runner{4});
         QCOMPARE(registry.registerService(replacement, QStringLiteral("3")), replacement);
+    }
+
+    // Each service goes before the ones registered earlier, which it may be using; one
+    // removed early is not held to the end.
+    void servicesGoInTheReverseOrderOfRegistration()
+    {
+        QStringList gone;
+        {
+            ServiceRegistry registry;
+            for (const char *name : {"http", "locator", "flow", "runner"})
+                registry.registerService(std::make_shared<Leaving>(QString::fromLatin1(name), &gone),
+                                         QString::fromLatin1(name));
+            registry.remove<Leaving>(QStringLiteral("runner"));
+            QCOMPARE(gone, QStringList{QStringLiteral("runner")});
+        }
+        QCOMPARE(gone, (QStringList{QStringLiteral("runner"), QStringLiteral("flow"), QStringLiteral("locator"),
+                                    QStringLiteral("http")}));
     }
 };
 

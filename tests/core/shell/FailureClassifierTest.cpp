@@ -53,6 +53,11 @@ private Q_SLOTS:
                                                     "--password, --netrc-cmd, or --netrc (vimeo) to provide account "
                                                     "credentials"),
             FailureKind::signInNeeded, FailureAction::signIn);
+        row("page 401", QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 401: Unauthorized "
+                                       "(caused by <HTTPError 401: Unauthorized>)"),
+            FailureKind::signInNeeded, FailureAction::signIn);
+        row("media 401", QStringLiteral("ERROR: unable to download video data: HTTP Error 401: Unauthorized"),
+            FailureKind::signInNeeded, FailureAction::signIn);
         row("removed", QStringLiteral("ERROR: [youtube] abcdefghijk: Video unavailable. This video has been removed by "
                                       "the uploader"),
             FailureKind::unavailable, FailureAction::none);

@@ -2,13 +2,18 @@
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
+#include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "startup/AppPaths.h"
 #include "startup/CoreStartup.h"
+#include "update/ToolUpdateFlow.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 class CoreStartupTest : public QObject
 {
@@ -92,6 +97,64 @@ private Q_SLOTS:
         }
         QVERIFY(!registry.contains<DownloadManager>());
         QCOMPARE(QFileInfo(damaged.fileName()).size(), 8192);
+    }
+
+    // The check asked for by an out-of-date failure is still running when the program ends:
+    // looking at the tools (yt-dlp --version), or waiting on a release page that never
+    // answers. The check goes with the services, its request aborted, and nothing resumes into
+    // what is gone (the sanitizer build sees any use after free).
+    void toolCheckAfterAFailureEndsWithTheServices_data()
+    {
+        QTest::addColumn<bool>("waitForTheRequest");
+        QTest::newRow("looking at the tools") << false;
+        QTest::newRow("waiting on the release page") << true;
+    }
+    void toolCheckAfterAFailureEndsWithTheServices()
+    {
+        QFETCH(bool, waitForTheRequest);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> connections;
+        int closed = 0;
+        connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+            while (QTcpSocket *socket = silent.nextPendingConnection()) {
+                connections.append(socket);
+                connect(socket, &QTcpSocket::disconnected, &silent, [&closed] { ++closed; });
+            }
+        });
+        const QString releases = QStringLiteral("https://127.0.0.1:%1/releases").arg(silent.serverPort());
+        QFile settings(AppPaths::resourceDirectory() + QStringLiteral("/lumora_settings.json"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(QStringLiteral("{\"autoUpdateTools\": true, \"ytdlpReleaseUrl\": \"%1\", "
+                                      "\"ytdlpNightlyReleaseUrl\": \"%1\", \"denoReleaseUrl\": \"%1\"}")
+                           .arg(releases)
+                           .toUtf8());
+        settings.close();
+
+        auto registry = std::make_unique<ServiceRegistry>();
+        CoreStartup::start(*registry);
+        const QPointer<ToolUpdateFlow> flow = registry->get<ToolUpdateFlow>().get();
+        {
+            auto store = registry->get<LibraryStore>();
+            YdlFile failed(QStringLiteral("mp4"), {}, 0, valueOf(DownloadStatus::failed), {},
+                           QStringLiteral("1-1-2025"), QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"),
+                           {});
+            failed.error = QStringLiteral("ERROR: [youtube] abcdefghijk: Unable to extract yt initial data; please "
+                                          "report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling "
+                                          "out the appropriate issue template. Confirm you are on the latest version "
+                                          "using  yt-dlp -U");
+            store->addFile(failed, {1, 6, 3});
+            Q_EMIT registry->get<DownloadManager>()->ended(failed.id);
+        }
+        QVERIFY(flow->isChecking());
+        if (waitForTheRequest)
+            QTRY_VERIFY_WITH_TIMEOUT(!connections.isEmpty(), 30000);
+
+        registry.reset();
+        QVERIFY(!flow); // the check kept nothing alive
+        // The tools it was asking answer, and any request it had open was given up.
+        QTest::qWait(3000);
+        QCOMPARE(closed, int(connections.size()));
     }
 };
 
