@@ -12,6 +12,7 @@
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
 #include "services/FailureContext.h"
+#include "services/SponsorBlockSettings.h"
 #include "util/LinkUtils.h"
 #include "util/TimeUtils.h"
 
@@ -45,6 +46,14 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
                       QStringLiteral("rate")});
     parser.addOption({QStringLiteral("from"), QStringLiteral("Start of the part to keep (hh:mm:ss)"), QStringLiteral("time")});
     parser.addOption({QStringLiteral("to"), QStringLiteral("End of the part to keep (hh:mm:ss)"), QStringLiteral("time")});
+    parser.addOption({QStringLiteral("sponsorblock"),
+                      QStringLiteral("SponsorBlock segments (YouTube videos): off, mark (as chapters) or remove (cut "
+                                     "out of the file); without it the Setting page's choice"),
+                      QStringLiteral("mode")});
+    parser.addOption({QStringLiteral("sponsorblock-categories"),
+                      QStringLiteral("The SponsorBlock categories to act on, separated by commas: ") +
+                          SponsorBlockChoice::allCategories().join(QLatin1Char(',')) + QStringLiteral(" or all"),
+                      QStringLiteral("list")});
     if (!cli.parse(parser, command, arguments))
         co_return cli.usageError(parser.errorText(), command);
     if (parser.isSet(QStringLiteral("help"))) {
@@ -90,6 +99,16 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     }
     if (from && to && *from >= *to)
         co_return cli.usageError(QStringLiteral("--from must be earlier than --to"), command);
+    const QString sponsorBlockName = QStringLiteral("sponsorblock");
+    const QString categoriesName = QStringLiteral("sponsorblock-categories");
+    const auto sponsorBlockMode = SponsorBlockChoice::modeFromValue(parser.value(sponsorBlockName));
+    if (parser.isSet(sponsorBlockName) && !sponsorBlockMode)
+        co_return cli.usageError(QStringLiteral("--sponsorblock takes off, mark or remove"), command);
+    const auto categories = SponsorBlockChoice::categoriesFromText(parser.value(categoriesName));
+    if (parser.isSet(categoriesName) && (!categories || categories->isEmpty()))
+        co_return cli.usageError(QStringLiteral("--sponsorblock-categories takes some of %1, or all")
+                                     .arg(SponsorBlockChoice::allCategories().join(QLatin1Char(','))),
+                                 command);
 
     if (!cli.startEngine(true))
         co_return 1;
@@ -113,6 +132,14 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
         flow.setStartTime(parser.value(QStringLiteral("from")));
     if (to)
         flow.setEndTime(parser.value(QStringLiteral("to")));
+
+    if (sponsorBlockMode || categories) {
+        SponsorBlockChoice sponsorBlock = SponsorBlockSettings(*registry.get<StorageService>()).choice();
+        sponsorBlock.mode = sponsorBlockMode.value_or(sponsorBlock.mode);
+        if (categories)
+            sponsorBlock.categories = *categories;
+        flow.setSponsorBlock(sponsorBlock);
+    }
 
     auto store = registry.get<LibraryStore>();
     auto downloads = registry.get<DownloadManager>();

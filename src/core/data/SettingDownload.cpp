@@ -38,6 +38,7 @@ SettingDownloadMapper SettingDownload::toSettingMapper() const
     options.dlThumbnail = dlThumbnail;
     options.dlSubtitles = dlSubtitles;
     options.sponsorBlock = sponsorBlock;
+    options.sponsorBlockChoice = sponsorBlockChoice;
     // Unknown stored sizes fall back to 1080p (not the default 720p), as earlier versions did.
     options.vSize = optionFromValue<VideoSize>(vSize).value_or(VideoSize::v1080p);
     options.aBitrate = optionFromValue<AudioBitrate>(aBitrate).value_or(AudioBitrate::a128k);
@@ -63,6 +64,7 @@ SettingDownload SettingDownload::fromSettingMapper(const SettingDownloadMapper &
     stored.vFormat = options.vFormat ? std::optional<QString>(optionValue(*options.vFormat)) : std::nullopt;
     stored.aFormat = options.aFormat ? std::optional<QString>(optionValue(*options.aFormat)) : std::nullopt;
     stored.sponsorBlock = options.sponsorBlock;
+    stored.sponsorBlockChoice = options.sponsorBlockChoice;
     stored.isDownloadYdl = true;
     return stored;
 }
@@ -83,6 +85,8 @@ QString SettingDownload::toJson() const
     putOptional(object, "vFormat", vFormat);
     putOptional(object, "aFormat", aFormat);
     object["sponsorBlock"] = sponsorBlock;
+    object["sponsorBlockMode"] = SponsorBlockChoice::modeValue(sponsorBlockChoice.mode).toStdString();
+    object["sponsorBlockCategories"] = sponsorBlockChoice.categories.join(QLatin1Char(',')).toStdString();
     return QString::fromStdString(object.dump());
 }
 
@@ -105,5 +109,11 @@ std::optional<SettingDownload> SettingDownload::fromJson(const QString &text)
     stored.vFormat = optionalText(object, "vFormat");
     stored.aFormat = optionalText(object, "aFormat");
     stored.sponsorBlock = flag(object, "sponsorBlock");
+    // Options stored before the choice existed, or unreadable: off.
+    const auto mode = SponsorBlockChoice::modeFromValue(optionalText(object, "sponsorBlockMode").value_or(QString()));
+    const auto categories =
+        SponsorBlockChoice::categoriesFromText(optionalText(object, "sponsorBlockCategories").value_or(QString()));
+    if (mode && categories)
+        stored.sponsorBlockChoice = {*mode, *categories};
     return stored;
 }

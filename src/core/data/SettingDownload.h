@@ -25,6 +25,8 @@ struct SettingDownload
     std::optional<QString> vFormat;
     std::optional<QString> aFormat;
     bool sponsorBlock = false;
+    // Kept in a file record's options only; record 1 has no place for it.
+    SponsorBlockChoice sponsorBlockChoice;
 
     SettingDownloadMapper toSettingMapper() const;
     // Record 1 for these options (the link is never stored).

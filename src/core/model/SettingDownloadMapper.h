@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/OptionEnums.h"
+#include "model/SponsorBlockChoice.h"
 
 #include <QString>
 #include <optional>
@@ -40,7 +41,8 @@ public:
     AudioBitrate aBitrate = AudioBitrate::a128k;
     std::optional<VideoFormat> vFormat = VideoFormat::mp4;
     std::optional<AudioFormat> aFormat;
-    bool sponsorBlock = false;
+    bool sponsorBlock = false; // set when sponsorBlockChoice asks yt-dlp for anything
+    SponsorBlockChoice sponsorBlockChoice;
 
     // A copy with the given fields changed. The two formats exclude each other: giving one
     // clears the other, giving both clears both.

@@ -6,6 +6,8 @@
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/LastUsedOptions.h"
+#include "services/SponsorBlockSettings.h"
+#include "data/StorageService.h"
 #include "util/LinkUtils.h"
 #include "util/TimeUtils.h"
 
@@ -22,6 +24,7 @@ bool isAudioFormat(const QString &format)
 
 DownloadFlow::DownloadFlow(ServiceRegistry &registry, QObject *parent)
     : QObject(parent), m_store(*registry.get<LibraryStore>()), m_downloads(*registry.get<DownloadManager>()),
+      m_settings(registry.contains<StorageService>() ? registry.get<StorageService>() : nullptr),
       m_config(LastUsedOptions::load(m_store))
 {
     connect(&m_downloads, &DownloadManager::linkUnresolved, this, [this](qint64 id, const QString &error) {
@@ -49,6 +52,22 @@ void DownloadFlow::changeConfig(const SettingDownloadMapper &config)
     m_config = config;
     saveSetting();
     Q_EMIT configChanged();
+}
+
+void DownloadFlow::setSponsorBlock(const SponsorBlockChoice &choice)
+{
+    m_sponsorBlock = choice;
+}
+
+SettingDownloadMapper DownloadFlow::optionsForNewDownload() const
+{
+    SettingDownloadMapper options = m_config;
+    if (m_sponsorBlock)
+        options.sponsorBlockChoice = *m_sponsorBlock;
+    else if (m_settings)
+        options.sponsorBlockChoice = SponsorBlockSettings(*m_settings).choice();
+    options.sponsorBlock = options.sponsorBlockChoice.isActive();
+    return options;
 }
 
 void DownloadFlow::setYtUrl(const QString &text)
@@ -141,6 +160,7 @@ DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, boo
 {
     BatchResult result;
     QList<YdlFile> records;
+    const SettingDownloadMapper options = optionsForNewDownload();
     for (const QString &link : links) {
         if (!checkCanDownloadOnLocal(link))
             continue;
@@ -150,7 +170,7 @@ DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, boo
         }
         YdlFile record = intialVideoDetail(link);
         // Stored with the record in the same transaction, so starting it writes nothing more.
-        record.setDownloadOptions(m_config);
+        record.setDownloadOptions(options);
         records.append(std::move(record));
     }
     if (records.isEmpty())
@@ -162,7 +182,7 @@ DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, boo
             m_links.insert(record.id, record.url);
             m_batch.insert(record.id);
         }
-        m_downloads.start(record, m_config, !again);
+        m_downloads.start(record, options, !again);
         result.queued.append(record.id);
     }
     Q_EMIT downloadQueued(result.queued.constFirst());
@@ -177,7 +197,7 @@ QCoro::Task<void> DownloadFlow::dowloadVideo(YdlFile record, bool skipPresent)
     m_started.insert(id);
     if (skipPresent)
         m_links.insert(id, record.url);
-    downloads->start(record, m_config, skipPresent);
+    downloads->start(record, optionsForNewDownload(), skipPresent);
     Q_EMIT downloadQueued(id);
     auto ended = downloads->waitForEnd(id);
     co_await ended;

@@ -9,11 +9,13 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class DownloadManager;
 class LibraryStore;
 class ServiceRegistry;
+class StorageService;
 
 // The road from a link to a queued download, and the download options behind it. The
 // explorer screen and the command line both use it, so they start downloads the same way;
@@ -38,6 +40,11 @@ public:
     void setUseStartTime(bool flag);
     void setUseEndTime(bool flag);
     void saveSetting();
+    // The SponsorBlock choice of the downloads this flow starts from now on, instead of the
+    // setting (a command's own option); never stored as a setting.
+    void setSponsorBlock(const SponsorBlockChoice &choice);
+    // The current options with the SponsorBlock choice in force: what a new download keeps.
+    SettingDownloadMapper optionsForNewDownload() const;
 
     static bool checkCanDownloadOnLocal(const QString &link);
     // A playlist link holds "list" but no "index" (a video inside a playlist is one video).
@@ -89,7 +96,9 @@ private:
 
     LibraryStore &m_store;
     DownloadManager &m_downloads;
+    std::shared_ptr<StorageService> m_settings; // none in tests without settings
     SettingDownloadMapper m_config;
+    std::optional<SponsorBlockChoice> m_sponsorBlock;
     QSet<qint64> m_started;
     QHash<qint64, QString> m_links; // of downloads started with skipPresent
     QSet<qint64> m_batch;

@@ -2,6 +2,7 @@
 #include "shell/DownloadCommands.h"
 
 #include "shell/CommandLine.h"
+#include "shell/SponsorBlockArguments.h"
 #include "util/TimeUtils.h"
 
 namespace {
@@ -100,6 +101,8 @@ QString DownloadCommands::download(const DownloadJob &job)
     command += jsRuntime(job);
     command += cookies(job);
     command += sleepBeforeDownload(job);
+    command += SponsorBlockArguments::forDownload(options.sponsorBlockChoice, job.tools.sponsorBlockApi,
+                                                  templatePath(SponsorBlockArguments::reportFile(job.workFolder)));
     command += QLatin1Char(' ') + CommandLine::quote(job.url);
     command += QStringLiteral(" --no-playlist");
     return command;
