@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestEnvironment.h"
 #include "data/SettingDownload.h"
 #include "data/StorageService.h"
 #include "data/YdlFile.h"
