@@ -26,6 +26,13 @@ _lumora()
         --ca-file) _filedir pem; return ;;
         --channel) COMPREPLY=($(compgen -W "stable nightly" -- "$cur")); return ;;
         --batch-file) _filedir; return ;;
+        --sponsorblock) COMPREPLY=($(compgen -W "off mark remove" -- "$cur")); return ;;
+        --sponsorblock-categories)
+            local chosen=""
+            [[ $cur == *,* ]] && chosen=${cur%,*},
+            COMPREPLY=($(compgen -P "$chosen" -W "sponsor selfpromo interaction intro outro preview music_offtopic filler all" -- "${cur##*,}"))
+            compopt -o nospace
+            return ;;
         --from | --to | --folder | --select | --service) return ;;
     esac
 
@@ -33,7 +40,7 @@ _lumora()
     case $command in
         "") options="--help --version --verbose -v"
             [[ $cur == -* ]] || options=$commands ;;
-        download) options="--help --video --audio --size --bitrate --from --to --batch-file --again" ;;
+        download) options="--help --video --audio --size --bitrate --from --to --batch-file --again --sponsorblock --sponsorblock-categories" ;;
         playlist) options="--help --select --all --no-folder --video --audio" ;;
         list) options="--help --folder --json" ;;
         resume | remove | folders) options="--help" ;;

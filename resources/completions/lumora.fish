@@ -27,6 +27,8 @@ complete -c lumora -n "__fish_seen_subcommand_from download" -l from -x -d 'Star
 complete -c lumora -n "__fish_seen_subcommand_from download" -l to -x -d 'End of the part to keep (hh:mm:ss)'
 complete -c lumora -n "__fish_seen_subcommand_from download" -l batch-file -r -F -d "Also download the links in a file (- for standard input)"
 complete -c lumora -n "__fish_seen_subcommand_from download" -l again -d 'Download even what the library holds already'
+complete -c lumora -n "__fish_seen_subcommand_from download" -l sponsorblock -x -a 'off mark remove' -d 'SponsorBlock segments of YouTube videos'
+complete -c lumora -n "__fish_seen_subcommand_from download" -l sponsorblock-categories -x -a 'sponsor selfpromo interaction intro outro preview music_offtopic filler all' -d 'SponsorBlock categories to act on, separated by commas'
 
 complete -c lumora -n "__fish_seen_subcommand_from playlist" -l select -x -d 'Entries to download, e.g. 1,3,5-9'
 complete -c lumora -n "__fish_seen_subcommand_from playlist" -l all -d 'Download every entry'

@@ -47,12 +47,12 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     parser.addOption({QStringLiteral("from"), QStringLiteral("Start of the part to keep (hh:mm:ss)"), QStringLiteral("time")});
     parser.addOption({QStringLiteral("to"), QStringLiteral("End of the part to keep (hh:mm:ss)"), QStringLiteral("time")});
     parser.addOption({QStringLiteral("sponsorblock"),
-                      QStringLiteral("SponsorBlock segments (YouTube videos): off, mark (as chapters) or remove (cut "
-                                     "out of the file); without it the Setting page's choice"),
+                      QStringLiteral("What to do with the SponsorBlock segments of YouTube videos, instead of the "
+                                     "Setting page's choice (mark them as chapters, or remove them): off|mark|remove"),
                       QStringLiteral("mode")});
     parser.addOption({QStringLiteral("sponsorblock-categories"),
                       QStringLiteral("The SponsorBlock categories to act on, separated by commas: ") +
-                          SponsorBlockChoice::allCategories().join(QLatin1Char(',')) + QStringLiteral(" or all"),
+                          SponsorBlockChoice::allCategories().join(QLatin1Char('|')) + QStringLiteral("|all"),
                       QStringLiteral("list")});
     if (!cli.parse(parser, command, arguments))
         co_return cli.usageError(parser.errorText(), command);
