@@ -104,7 +104,9 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     const auto sponsorBlockMode = SponsorBlockChoice::modeFromValue(parser.value(sponsorBlockName));
     if (parser.isSet(sponsorBlockName) && !sponsorBlockMode)
         co_return cli.usageError(QStringLiteral("--sponsorblock takes off, mark or remove"), command);
-    const auto categories = SponsorBlockChoice::categoriesFromText(parser.value(categoriesName));
+    const auto categories = parser.isSet(categoriesName)
+                                ? SponsorBlockChoice::categoriesFromText(parser.value(categoriesName))
+                                : std::nullopt;
     if (parser.isSet(categoriesName) && (!categories || categories->isEmpty()))
         co_return cli.usageError(QStringLiteral("--sponsorblock-categories takes some of %1, or all")
                                      .arg(SponsorBlockChoice::allCategories().join(QLatin1Char(','))),
