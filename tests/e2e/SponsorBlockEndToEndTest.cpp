@@ -118,7 +118,7 @@ private Q_SLOTS:
                               QStringLiteral("4-6 Ten seconds"),
                               QStringLiteral("6-7 [SponsorBlock]: Unpaid/Self Promotion"),
                               QStringLiteral("7-10 Ten seconds")}));
-        verifyAsked(QStringLiteral("[\"sponsor\", \"selfpromo\"]"));
+        verifyAsked({QStringLiteral("selfpromo"), QStringLiteral("sponsor")});
     }
 
     void removeCutsThemOutAndTheRecordSaysSo()
@@ -174,7 +174,8 @@ private:
         return record;
     }
 
-    void verifyAsked(const QString &categories)
+    // `categories` sorted.
+    void verifyAsked(const QStringList &categories)
     {
         const QString hashPrefix = QString::fromLatin1(
             QCryptographicHash::hash(kVideoId.toLatin1(), QCryptographicHash::Sha256).toHex().left(4));
@@ -183,8 +184,16 @@ private:
                 continue;
             const QUrlQuery query(request.query);
             QCOMPARE(query.queryItemValue(QStringLiteral("service"), QUrl::FullyDecoded), QStringLiteral("YouTube"));
-            QCOMPARE(query.queryItemValue(QStringLiteral("categories"), QUrl::FullyDecoded).replace(QLatin1Char('+'), QLatin1Char(' ')),
-                     categories);
+            // yt-dlp keeps the categories in a set: their order varies from run to run.
+            QStringList asked;
+            // Form encoding: "+" for a space.
+            const QByteArray sent = query.queryItemValue(QStringLiteral("categories"), QUrl::FullyDecoded)
+                                        .replace(QLatin1Char('+'), QLatin1Char(' '))
+                                        .toUtf8();
+            for (const QJsonValue &category : QJsonDocument::fromJson(sent).array())
+                asked.append(category.toString());
+            asked.sort();
+            QCOMPARE(asked, categories);
             return;
         }
         QFAIL(qPrintable(QStringLiteral("the API was not asked: ") + m_server->requestLog().join(QLatin1Char('\n'))));
