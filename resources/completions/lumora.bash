@@ -27,6 +27,13 @@ _lumora()
         --channel) COMPREPLY=($(compgen -W "stable nightly" -- "$cur")); return ;;
         --batch-file) _filedir; return ;;
         --subs) COMPREPLY=($(compgen -W "none own" -- "$cur")); return ;;
+        --sponsorblock) COMPREPLY=($(compgen -W "off mark remove" -- "$cur")); return ;;
+        --sponsorblock-categories)
+            local chosen=""
+            [[ $cur == *,* ]] && chosen=${cur%,*},
+            COMPREPLY=($(compgen -P "$chosen" -W "sponsor selfpromo interaction intro outro preview music_offtopic filler all" -- "${cur##*,}"))
+            compopt -o nospace
+            return ;;
         --from | --to | --folder | --select | --service) return ;;
     esac
 
@@ -34,7 +41,7 @@ _lumora()
     case $command in
         "") options="--help --version --verbose -v"
             [[ $cur == -* ]] || options=$commands ;;
-        download) options="--help --video --audio --no-tags --size --bitrate --from --to --batch-file --again --subs --auto-subs --embed-subs" ;;
+        download) options="--help --video --audio --no-tags --size --bitrate --from --to --batch-file --again --subs --auto-subs --embed-subs --sponsorblock --sponsorblock-categories" ;;
         playlist) options="--help --select --all --no-folder --new --video --audio --no-tags" ;;
         list) options="--help --folder --json" ;;
         resume | remove | folders) options="--help" ;;

@@ -31,6 +31,8 @@ complete -c lumora -n "__fish_seen_subcommand_from download" -l again -d 'Downlo
 complete -c lumora -n "__fish_seen_subcommand_from download" -l subs -x -a 'none own' -d 'Subtitles: none, own or language tags (en,de)'
 complete -c lumora -n "__fish_seen_subcommand_from download" -l auto-subs -d "Take the site's automatic captions too"
 complete -c lumora -n "__fish_seen_subcommand_from download" -l embed-subs -d 'Put the subtitles into the file (mp4, mkv, webm)'
+complete -c lumora -n "__fish_seen_subcommand_from download" -l sponsorblock -x -a 'off mark remove' -d 'SponsorBlock segments of YouTube videos'
+complete -c lumora -n "__fish_seen_subcommand_from download" -l sponsorblock-categories -x -a 'sponsor selfpromo interaction intro outro preview music_offtopic filler all' -d 'SponsorBlock categories to act on, separated by commas'
 
 complete -c lumora -n "__fish_seen_subcommand_from playlist" -l select -x -d 'Entries to download, e.g. 1,3,5-9'
 complete -c lumora -n "__fish_seen_subcommand_from playlist" -l all -d 'Download every entry'

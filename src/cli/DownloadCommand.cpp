@@ -14,6 +14,7 @@
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
 #include "services/FailureContext.h"
+#include "services/SponsorBlockSettings.h"
 #include "util/LinkUtils.h"
 #include "util/TimeUtils.h"
 
@@ -48,6 +49,14 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     parser.addOption({QStringLiteral("from"), QStringLiteral("Start of the part to keep (hh:mm:ss)"), QStringLiteral("time")});
     parser.addOption({QStringLiteral("to"), QStringLiteral("End of the part to keep (hh:mm:ss)"), QStringLiteral("time")});
     SubtitleOptions::addTo(parser);
+    parser.addOption({QStringLiteral("sponsorblock"),
+                      QStringLiteral("What to do with the SponsorBlock segments of YouTube videos, instead of the "
+                                     "Setting page's choice (mark them as chapters, or remove them): off|mark|remove"),
+                      QStringLiteral("mode")});
+    parser.addOption({QStringLiteral("sponsorblock-categories"),
+                      QStringLiteral("The SponsorBlock categories to act on, separated by commas: ") +
+                          SponsorBlockChoice::allCategories().join(QLatin1Char('|')) + QStringLiteral("|all"),
+                      QStringLiteral("list")});
     if (!cli.parse(parser, command, arguments))
         co_return cli.usageError(parser.errorText(), command);
     if (parser.isSet(QStringLiteral("help"))) {
@@ -93,6 +102,18 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     }
     if (from && to && *from >= *to)
         co_return cli.usageError(QStringLiteral("--from must be earlier than --to"), command);
+    const QString sponsorBlockName = QStringLiteral("sponsorblock");
+    const QString categoriesName = QStringLiteral("sponsorblock-categories");
+    const auto sponsorBlockMode = SponsorBlockChoice::modeFromValue(parser.value(sponsorBlockName));
+    if (parser.isSet(sponsorBlockName) && !sponsorBlockMode)
+        co_return cli.usageError(QStringLiteral("--sponsorblock takes off, mark or remove"), command);
+    const auto categories = parser.isSet(categoriesName)
+                                ? SponsorBlockChoice::categoriesFromText(parser.value(categoriesName))
+                                : std::nullopt;
+    if (parser.isSet(categoriesName) && (!categories || categories->isEmpty()))
+        co_return cli.usageError(QStringLiteral("--sponsorblock-categories takes some of %1, or all")
+                                     .arg(SponsorBlockChoice::allCategories().join(QLatin1Char(','))),
+                                 command);
 
     // A wrong --subs is told before anything starts; whether the flags have subtitles to act on
     // depends on the settings, read once the engine runs.
@@ -130,6 +151,14 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
         flow.setSubtitles(*subtitles);
     if (!subtitleError.isEmpty())
         co_return cli.usageError(subtitleError, command);
+
+    if (sponsorBlockMode || categories) {
+        SponsorBlockChoice sponsorBlock = SponsorBlockSettings(*registry.get<StorageService>()).choice();
+        sponsorBlock.mode = sponsorBlockMode.value_or(sponsorBlock.mode);
+        if (categories)
+            sponsorBlock.categories = *categories;
+        flow.setSponsorBlock(sponsorBlock);
+    }
 
     auto store = registry.get<LibraryStore>();
     auto downloads = registry.get<DownloadManager>();

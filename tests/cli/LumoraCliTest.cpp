@@ -105,6 +105,13 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("download"), link, QStringLiteral("--from"), QStringLiteral("00:02:00"),
                            QStringLiteral("--to"), QStringLiteral("00:01:00")}
             << QStringList{QStringLiteral("--from"), QStringLiteral("--to")};
+        QTest::newRow("unknown SponsorBlock mode")
+            << QStringList{QStringLiteral("download"), link, QStringLiteral("--sponsorblock"), QStringLiteral("skip")}
+            << QStringList{QStringLiteral("--sponsorblock")};
+        QTest::newRow("unknown SponsorBlock category")
+            << QStringList{QStringLiteral("download"), link, QStringLiteral("--sponsorblock-categories"),
+                           QStringLiteral("sponsor,ads")}
+            << QStringList{QStringLiteral("--sponsorblock-categories"), QStringLiteral("selfpromo")};
         QTest::newRow("folder not a number")
             << QStringList{QStringLiteral("list"), QStringLiteral("--folder"), QStringLiteral("abc")}
             << QStringList{QStringLiteral("--folder")};
@@ -133,7 +140,8 @@ private Q_SLOTS:
         QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
         const QString help = QString::fromUtf8(outcome.out);
         for (const QString &option : {QStringLiteral("--video"), QStringLiteral("--audio"),
-                                      QStringLiteral("--from"), QStringLiteral("--to")})
+                                      QStringLiteral("--from"), QStringLiteral("--to"),
+                                      QStringLiteral("--sponsorblock"), QStringLiteral("--sponsorblock-categories")})
             QVERIFY2(help.contains(option), qPrintable(help));
     }
 

@@ -57,8 +57,11 @@ QStringList optionsOf(const QString &commandLine)
 // The choices a help line gives an option, in its order: "--video <format>   Video container: mp4|webm|…".
 QStringList valuesOf(const QString &commandLine, const QString &option)
 {
-    const QRegularExpression line(QRegularExpression::escape(option) + QStringLiteral(" <\\w+>\\s+[^:\\n]*: (\\S+)"));
-    return line.match(help(commandLine)).captured(1).split(QLatin1Char('|'));
+    // Qt wraps a long description (inside a word too): read it as one line again.
+    static const QRegularExpression wrap(QStringLiteral("\\n {20,}"));
+    const QString help = ::help(commandLine).replace(wrap, QString());
+    const QRegularExpression line(QRegularExpression::escape(option) + QStringLiteral(" <\\w+>\\s+[^:\\n]*: ?(\\S+)"));
+    return line.match(help).captured(1).split(QLatin1Char('|'));
 }
 
 // What bash offers for the words typed so far; the last one is being completed.
@@ -171,6 +174,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("choices"); // at least
         for (const char *option : {"--video", "--audio", "--size", "--bitrate"})
             QTest::newRow(option) << QStringLiteral("download") << QString::fromLatin1(option) << 3;
+        QTest::newRow("--sponsorblock") << QStringLiteral("download") << QStringLiteral("--sponsorblock") << 3;
         QTest::newRow("tools update --channel") << QStringLiteral("tools update") << QStringLiteral("--channel") << 2;
     }
 

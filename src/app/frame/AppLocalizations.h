@@ -54,6 +54,10 @@
     X(deleteFolderQuestion) X(create) X(startOfVideo) X(endOfVideo) X(timeHint) X(hour) X(minute) X(second) \
     X(pullToRefresh) X(pullDownToRefresh) X(releaseToRefresh) X(refreshing) X(refreshCompleted) \
     X(folderDoesNotExist) X(notAFolder) X(folderNotWritable) X(folderCannotBeCreated) \
+    X(sponsorBlock) X(sponsorBlockHint) X(sponsorBlockOff) X(sponsorBlockMark) X(sponsorBlockRemove) \
+    X(sponsorBlockCategories) X(sponsorCategorySponsor) X(sponsorCategorySelfPromotion) \
+    X(sponsorCategoryInteraction) X(sponsorCategoryIntro) X(sponsorCategoryOutro) X(sponsorCategoryPreview) \
+    X(sponsorCategoryOffTopicMusic) X(sponsorCategoryFiller) \
     X(downloadingResources) X(browse) X(checkUpdate) X(currentVersion) X(aboutTools) X(termOfService) \
     X(privacyPolicy) X(refundPolicy) X(contactUs) X(websiteNotSet) X(websiteNotAnAddress) \
     X(cannotCheckForUpdates) X(lastVersionInstalled) X(toolNotFound) X(showWindow) X(hide) X(exit) \

@@ -4,6 +4,7 @@
 #include "pages/PageLayout.h"
 #include "pages/TagSettingBox.h"
 #include "pages/SubtitleSettingsBox.h"
+#include "pages/SponsorBlockCard.h"
 
 #include "cookies/CookieCheck.h"
 #include "cookies/CookieSignIn.h"
@@ -146,6 +147,8 @@ SettingsView::SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *
     column->addSpacing(20);
     m_signInCard = makeSignInCard();
     column->addWidget(m_signInCard);
+    column->addSpacing(20);
+    column->addWidget(new SponsorBlockCard(*m_storage, m_theme.current(), this));
     column->addStretch();
     // The folder in force may have gone since it was chosen (removed, unplugged, read-only).
     const QString problem = folderProblemText(m_files->baseDir());

@@ -40,6 +40,7 @@ SettingDownloadMapper SettingDownload::toSettingMapper() const
     options.sponsorBlock = sponsorBlock;
     options.embedTags = embedTags;
     options.subtitles = subtitles;
+    options.sponsorBlockChoice = sponsorBlockChoice;
     // Unknown stored sizes fall back to 1080p (not the default 720p), as earlier versions did.
     options.vSize = optionFromValue<VideoSize>(vSize).value_or(VideoSize::v1080p);
     options.aBitrate = optionFromValue<AudioBitrate>(aBitrate).value_or(AudioBitrate::a128k);
@@ -67,6 +68,7 @@ SettingDownload SettingDownload::fromSettingMapper(const SettingDownloadMapper &
     stored.sponsorBlock = options.sponsorBlock;
     stored.embedTags = options.embedTags;
     stored.subtitles = options.subtitles;
+    stored.sponsorBlockChoice = options.sponsorBlockChoice;
     stored.isDownloadYdl = true;
     return stored;
 }
@@ -90,6 +92,8 @@ QString SettingDownload::toJson() const
     object["embedTags"] = embedTags;
     if (subtitles.wanted())
         object["subtitles"] = nlohmann::json::parse(subtitles.toJson().toStdString());
+    object["sponsorBlockMode"] = SponsorBlockChoice::modeValue(sponsorBlockChoice.mode).toStdString();
+    object["sponsorBlockCategories"] = sponsorBlockChoice.categories.join(QLatin1Char(',')).toStdString();
     return QString::fromStdString(object.dump());
 }
 
@@ -116,5 +120,11 @@ std::optional<SettingDownload> SettingDownload::fromJson(const QString &text)
     stored.embedTags = !object.contains("embedTags") || flag(object, "embedTags");
     if (const auto it = object.find("subtitles"); it != object.end())
         stored.subtitles = SubtitleChoice::fromJson(QString::fromStdString(it->dump()));
+    // Options stored before the choice existed, or unreadable: off.
+    const auto mode = SponsorBlockChoice::modeFromValue(optionalText(object, "sponsorBlockMode").value_or(QString()));
+    const auto categories =
+        SponsorBlockChoice::categoriesFromText(optionalText(object, "sponsorBlockCategories").value_or(QString()));
+    if (mode && categories)
+        stored.sponsorBlockChoice = {*mode, *categories};
     return stored;
 }

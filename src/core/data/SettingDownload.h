@@ -30,6 +30,8 @@ struct SettingDownload
     // Kept with a record's options only: record 1's table has no place for it, the settings
     // hold the current choice.
     SubtitleChoice subtitles;
+    // Kept in a file record's options only; record 1 has no place for it.
+    SponsorBlockChoice sponsorBlockChoice;
 
     SettingDownloadMapper toSettingMapper() const;
     // Record 1 for these options (the link is never stored).

@@ -3,6 +3,7 @@
 
 #include "model/OptionEnums.h"
 #include "model/SubtitleChoice.h"
+#include "model/SponsorBlockChoice.h"
 
 #include <QString>
 #include <optional>
@@ -41,7 +42,8 @@ public:
     AudioBitrate aBitrate = AudioBitrate::a128k;
     std::optional<VideoFormat> vFormat = VideoFormat::mp4;
     std::optional<AudioFormat> aFormat;
-    bool sponsorBlock = false;
+    bool sponsorBlock = false; // set when sponsorBlockChoice asks yt-dlp for anything
+    SponsorBlockChoice sponsorBlockChoice;
     // Title, artist, date, cover and chapters written into the file (a setting, not an
     // option of the download bar; kept with each download so a resumed one does the same).
     bool embedTags = true;

@@ -19,6 +19,8 @@ struct ToolPaths
     // The cookies yt-dlp is given for the links of their sites (read afresh for every run, so
     // a retry after signing in uses them).
     CookieChoice cookies;
+    // The SponsorBlock service yt-dlp asks (its --sponsorblock-api), read afresh for every run.
+    QString sponsorBlockApi;
 
     bool operator==(const ToolPaths &) const = default;
 };

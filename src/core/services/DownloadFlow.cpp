@@ -9,6 +9,7 @@
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/LastUsedOptions.h"
+#include "services/SponsorBlockSettings.h"
 #include "util/LinkUtils.h"
 #include "util/TimeUtils.h"
 
@@ -25,8 +26,8 @@ bool isAudioFormat(const QString &format)
 
 DownloadFlow::DownloadFlow(ServiceRegistry &registry, QObject *parent)
     : QObject(parent), m_store(*registry.get<LibraryStore>()), m_downloads(*registry.get<DownloadManager>()),
-      m_config(LastUsedOptions::load(m_store)),
-      m_settings(registry.contains<StorageService>() ? registry.get<StorageService>() : nullptr)
+      m_settings(registry.contains<StorageService>() ? registry.get<StorageService>() : nullptr),
+      m_config(LastUsedOptions::load(m_store))
 {
     connect(&m_downloads, &DownloadManager::linkUnresolved, this, [this](qint64 id, const QString &error) {
         if (m_started.contains(id))
@@ -56,6 +57,11 @@ SettingDownloadMapper DownloadFlow::queuedOptions() const
         options.subtitles = *m_subtitles;
     else if (m_settings)
         options.subtitles = SubtitleSettings::load(*m_settings);
+    if (m_sponsorBlock)
+        options.sponsorBlockChoice = *m_sponsorBlock;
+    else if (m_settings)
+        options.sponsorBlockChoice = SponsorBlockSettings(*m_settings).choice();
+    options.sponsorBlock = options.sponsorBlockChoice.isActive();
     return options;
 }
 
@@ -64,6 +70,11 @@ void DownloadFlow::changeConfig(const SettingDownloadMapper &config)
     m_config = config;
     saveSetting();
     Q_EMIT configChanged();
+}
+
+void DownloadFlow::setSponsorBlock(const SponsorBlockChoice &choice)
+{
+    m_sponsorBlock = choice;
 }
 
 void DownloadFlow::setYtUrl(const QString &text)

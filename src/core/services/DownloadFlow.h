@@ -45,6 +45,9 @@ public:
     // Subtitles for the downloads this flow starts from now on, instead of the settings'
     // choice (a command's own options); not stored.
     void setSubtitles(const SubtitleChoice &choice) { m_subtitles = choice; }
+    // The SponsorBlock choice of the downloads this flow starts from now on, instead of the
+    // setting (a command's own option); never stored as a setting.
+    void setSponsorBlock(const SponsorBlockChoice &choice);
 
     static bool checkCanDownloadOnLocal(const QString &link);
     // A playlist link holds "list" but no "index" (a video inside a playlist is one video).
@@ -98,10 +101,11 @@ private:
 
     LibraryStore &m_store;
     DownloadManager &m_downloads;
+    std::shared_ptr<StorageService> m_settings; // none in tests without settings
     SettingDownloadMapper m_config;
-    std::shared_ptr<StorageService> m_settings; // none in a library without settings (tests)
     std::optional<bool> m_embedTags;
     std::optional<SubtitleChoice> m_subtitles;
+    std::optional<SponsorBlockChoice> m_sponsorBlock;
     QSet<qint64> m_started;
     QHash<qint64, QString> m_links; // of downloads started with skipPresent
     QSet<qint64> m_batch;

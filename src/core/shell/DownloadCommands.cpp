@@ -4,6 +4,7 @@
 #include "shell/CommandLine.h"
 #include "shell/TagArguments.h"
 #include "shell/SubtitleArguments.h"
+#include "shell/SponsorBlockArguments.h"
 #include "util/TimeUtils.h"
 
 namespace {
@@ -106,6 +107,8 @@ QString DownloadCommands::download(const DownloadJob &job)
     command += sleepBeforeDownload(job);
     command += TagArguments::download(job);
     command += SubtitleArguments::download(options.subtitles, job.mediaExtension(), job.isVideo(), job.mediaLanguage);
+    command += SponsorBlockArguments::forDownload(options.sponsorBlockChoice, job.tools.sponsorBlockApi,
+                                                  templatePath(SponsorBlockArguments::reportFile(job.workFolder)));
     command += QLatin1Char(' ') + CommandLine::quote(job.url);
     command += QStringLiteral(" --no-playlist");
     return command;

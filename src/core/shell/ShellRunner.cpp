@@ -8,6 +8,8 @@
 #include "shell/DownloadCommands.h"
 #include "shell/FailureClassifier.h"
 #include "shell/MediaCheck.h"
+#include "shell/RemovedSegments.h"
+#include "shell/SponsorBlockArguments.h"
 #include "shell/OutputNaming.h"
 #include "shell/ProcessRunner.h"
 #include "shell/SubtitleArguments.h"
@@ -352,6 +354,9 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
 
     // Media. What an interrupted conversion left half-written goes; what was downloaded stays.
     WorkFolder::removePartialConversions(m_job.workFolder, m_job.mediaExtension());
+    // yt-dlp appends to its report: an earlier try's lines must not count.
+    const QString sponsorReport = SponsorBlockArguments::reportFile(m_job.workFolder);
+    QFile::remove(sponsorReport);
     const QString downloadCommand = DownloadCommands::download(m_job);
     write({.commandDownload = downloadCommand});
     m_downloading = true;
@@ -369,6 +374,24 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
         auto failed = endFailed(QStringLiteral("Error executing shell command: ") + download.error, recordError);
         co_await failed;
         co_return;
+    }
+
+    // Segments yt-dlp cut out shorten the media: the window moves onto what is left.
+    if (m_job.options.sponsorBlockChoice.mode == SponsorBlockMode::remove) {
+        QFile report(sponsorReport);
+        const RemovedSegments removed = RemovedSegments::fromReport(
+            report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString(),
+            m_job.options.sponsorBlockChoice.categories, m_mediaLength);
+        qDebug() << "SponsorBlock removed" << removed.within(0, double(m_mediaLength)) << "s";
+        m_window = removed.map(m_window);
+        m_mediaLength = removed.shortened(m_mediaLength);
+        if (!m_window.isValid()) {
+            const QString error = QString::fromLatin1(removedWindowErrorText);
+            auto failed = endFailed(error, error);
+            co_await failed;
+            co_return;
+        }
+        write({.duration = m_window.length().value_or(0)});
     }
 
     // Final container and cut.

@@ -11,6 +11,7 @@
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "services/RateLimitRetry.h"
+#include "services/SponsorBlockSettings.h"
 #include "startup/AppPaths.h"
 #include "state/DownloadProvider.h"
 #include "update/ToolLocator.h"
@@ -26,6 +27,7 @@ ToolPaths CoreStartup::currentToolPaths(const ToolLocator &locator)
 {
     ToolPaths paths = locator.toolPaths();
     paths.cookies = CookieSettings(locator.storage()).choice();
+    paths.sponsorBlockApi = SponsorBlockSettings(locator.storage()).api();
     return paths;
 }
 
