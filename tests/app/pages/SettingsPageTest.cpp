@@ -160,11 +160,12 @@ private Q_SLOTS:
         QCOMPARE(view->autoUpdateToolsBox()->text(), QStringLiteral("Update download tools automatically"));
         QCOMPARE(view->autoUpdateToolsBox()->accessibleName(), view->autoUpdateToolsBox()->text());
         const auto captions = view->findChildren<QLabel *>(QStringLiteral("CardCaption"));
-        QCOMPARE(captions.size(), 4);
+        QCOMPARE(captions.size(), 5);
         QCOMPARE(captions.at(0)->text(), QStringLiteral("DOWNLOAD PATH"));
         QCOMPARE(captions.at(1)->text(), QStringLiteral("SETTING"));
-        QCOMPARE(captions.at(2)->text(), QStringLiteral("SIGN-IN"));
-        QCOMPARE(captions.at(3)->text(), QStringLiteral("SPONSORED SEGMENTS (SPONSORBLOCK)"));
+        QCOMPARE(captions.at(2)->text(), QStringLiteral("SUBTITLES"));
+        QCOMPARE(captions.at(3)->text(), QStringLiteral("SIGN-IN"));
+        QCOMPARE(captions.at(4)->text(), QStringLiteral("SPONSORED SEGMENTS (SPONSORBLOCK)"));
         QCOMPARE(view->browseButton()->text(), QStringLiteral("Browse"));
         QVERIFY(!view->languageButton()->accessibleName().isEmpty());
     }
