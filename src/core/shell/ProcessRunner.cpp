@@ -9,11 +9,15 @@
 #include <QCoro/QCoroSignal>
 #include <QFileInfo>
 #include <QSet>
+#include <QTimer>
 #include <csignal>
 #include <memory>
 
 namespace {
 constexpr int kKeptErrorLines = 12;
+// How long a stopped tool may take to end on SIGTERM before it and what it started are killed
+// outright: a tool that ignores the request must not hold its download (and its slot) forever.
+constexpr int kTerminationGraceMs = 3000;
 
 // Every live runner, so that an ending program can stop all the tools it started.
 QSet<ProcessRunner *> &liveRunners()
@@ -135,9 +139,16 @@ void ProcessRunner::kill()
     m_killed = true;
     if (m_process && m_process->state() != QProcess::NotRunning) {
         const qint64 pid = m_process->processId();
-        if (pid > 0)
+        if (pid > 0) {
             ::kill(-pid_t(pid), SIGTERM);
-        else
+            // Tied to the process object: no timer outlives it, and so no signal reaches a
+            // group whose id was given to another process since.
+            QTimer::singleShot(kTerminationGraceMs, m_process, [process = m_process, pid] {
+                if (process->state() != QProcess::NotRunning)
+                    ::kill(-pid_t(pid), SIGKILL);
+            });
+        } else {
             m_process->terminate();
+        }
     }
 }

@@ -42,7 +42,8 @@ public:
 
     // Completes when the program exits with status 0; throws ShellError otherwise.
     QCoro::Task<void> run(QString commandLine);
-    // SIGTERM to the running child and everything it started; the pending run fails.
+    // SIGTERM to the running child and everything it started (SIGKILL a few seconds later if
+    // they are still there); the pending run fails.
     void kill();
     // Stops the children of every runner (the program is told to end).
     static void killAll();

@@ -194,7 +194,8 @@ void ShellRunner::onErrorLine(const QString &line)
     // "Requested format is not available" after a failed challenge means an out-of-date yt-dlp.
     for (const QString &warning : std::as_const(m_explainingWarnings))
         *m_toolError += QLatin1Char('\n') + warning;
-    write({.error = *m_toolError, .status = valueOf(DownloadStatus::failed)});
+    // The record shows the failure once the run has ended (the failed step writes it): a
+    // Retry offered while this run still holds the download would be refused.
     if (m_shell)
         m_shell->kill();
 }
