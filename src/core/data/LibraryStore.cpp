@@ -283,7 +283,7 @@ bool LibraryStore::fileExists(qint64 id)
 void LibraryStore::writeFile(YdlFile &file)
 {
     const bool insert = file.id == 0;
-    auto statement = m_connection->prepare(
+    SqliteStatement &statement = m_connection->cached(
         insert ? "INSERT INTO YdlFile (title, path, url, format, videoQuality, updatedAt, percentDownloaded, "
                  "status, error, duration, commandInfo, commandDownload, commnadFormatAndCut, workFolder, "
                  "downloadOptions, cleanUrl) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?15, "
@@ -304,12 +304,12 @@ void LibraryStore::writeFile(YdlFile &file)
         file.id = m_connection->lastInsertId();
 
     if (file.metaDataField().isDirty()) {
-        auto meta = m_connection->prepare(
+        SqliteStatement &meta = m_connection->cached(
             "INSERT INTO YdlFileMetaData (fileId, metaData) VALUES (?1, ?2) "
             "ON CONFLICT(fileId) DO UPDATE SET metaData = excluded.metaData");
         meta.bind(1, file.id).bind(2, file.metaData()).run();
         const MediaSummary &summary = file.summary();
-        auto columns = m_connection->prepare(
+        SqliteStatement &columns = m_connection->cached(
             "UPDATE YdlFile SET metaTitle = ?1, metaThumbnail = ?2, metaArtists = ?3, metaExtractor = ?5, "
             "metaId = ?6 WHERE id = ?4");
         columns.bind(1, summary.title).bind(2, summary.thumbnail).bind(3, artistsToText(summary.artists));
@@ -322,10 +322,9 @@ void LibraryStore::writeFileRelations(YdlFile &file)
 {
     if (!file.parentFoldersField().isDirty())
         return;
-    auto clear = m_connection->prepare("DELETE FROM YdlFile_parentFolders WHERE fileId = ?");
-    clear.bind(1, file.id).run();
-    auto insert =
-        m_connection->prepare("INSERT INTO YdlFile_parentFolders (fileId, position, folderId) VALUES (?, ?, ?)");
+    m_connection->cached("DELETE FROM YdlFile_parentFolders WHERE fileId = ?").bind(1, file.id).run();
+    SqliteStatement &insert =
+        m_connection->cached("INSERT INTO YdlFile_parentFolders (fileId, position, folderId) VALUES (?, ?, ?)");
     qint64 position = 0;
     for (qint64 folderId : file.parentFolders()) {
         insert.reset();
@@ -354,7 +353,7 @@ void LibraryStore::addFile(YdlFile &file, const QList<qint64> &folderIds)
     for (qint64 folderId : folderIds)
         file.addParentFolder(folderId);
     writeFile(file);
-    auto append = m_connection->prepare(
+    SqliteStatement &append = m_connection->cached(
         "INSERT OR IGNORE INTO YdlFolder_files (folderId, position, fileId) "
         "VALUES (?1, (SELECT coalesce(max(position), 0) + 1 FROM YdlFolder_files WHERE folderId = ?1), ?2)");
     for (qint64 folderId : folderIds) {
@@ -380,7 +379,7 @@ void LibraryStore::addFiles(QList<YdlFile> &files, const QList<qint64> &folderId
         return;
     WriteTransaction transaction(*m_connection);
     requireFolders(folderIds, "Cannot add files to folder ");
-    auto append = m_connection->prepare(
+    SqliteStatement &append = m_connection->cached(
         "INSERT OR IGNORE INTO YdlFolder_files (folderId, position, fileId) "
         "VALUES (?1, (SELECT coalesce(max(position), 0) + 1 FROM YdlFolder_files WHERE folderId = ?1), ?2)");
     QList<FileChange> changes;

@@ -7,6 +7,7 @@
 #include "data/StorageService.h"
 #include "net/HttpClient.h"
 #include "platform/FileRevealer.h"
+#include "platform/OpenFileLimit.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
@@ -80,6 +81,8 @@ void CoreStartup::start(ServiceRegistry &registry, Options options)
     if (!AppPaths::isInitialized())
         throw StartupError("The resource folder is not known");
     const QString resources = AppPaths::resourceDirectory();
+    // Each queued download keeps its lock open: a large batch must not run out of descriptors.
+    OpenFileLimit::raiseToMaximum();
     try {
         setErrorLogDirectory(resources);
         std::shared_ptr<LibraryStore> store = LibraryStore::create(resources);

@@ -4,6 +4,7 @@
 #include "data/StorageService.h"
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
+#include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "startup/AppPaths.h"
@@ -12,8 +13,10 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <sys/resource.h>
 
 class CoreStartupTest : public QObject
 {
@@ -66,6 +69,37 @@ private Q_SLOTS:
         QCOMPARE(store->getFile(running)->status, 2);
         QCOMPARE(store->getFile(done)->status, 3);
         QCOMPARE(store->getAllFolders().size(), 6);
+    }
+
+    // Every queued download holds its lock open: a batch larger than a desktop session's
+    // default limit of open files (here lowered further) is still queued whole.
+    void aBatchBeyondTheDefaultLimitOfOpenFilesIsQueued()
+    {
+        rlimit original{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &original), 0);
+        if (original.rlim_max != RLIM_INFINITY && original.rlim_max < 1024)
+            QSKIP("the hard limit of open files is too low to show the difference");
+        const auto restore = qScopeGuard([original] { ::setrlimit(RLIMIT_NOFILE, &original); });
+        rlimit lowered = original;
+        lowered.rlim_cur = 128;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+        ServiceRegistry registry;
+        CoreStartup::start(registry);
+        DownloadFlow flow(registry);
+        QStringList links;
+        for (int i = 0; i < 300; ++i)
+            // A port nobody listens on: each run ends at its first step.
+            links.append(QStringLiteral("http://127.0.0.1:9/watch?v=%1").arg(i));
+        const DownloadFlow::BatchResult batch = flow.queueBatch(links);
+        QCOMPARE(batch.queued.size(), 300);
+        auto downloads = registry.get<DownloadManager>();
+        qsizetype held = 0;
+        for (qint64 id : batch.queued)
+            held += downloads->isRunning(id) ? 1 : 0;
+        QCOMPARE(held, 300);
+        auto stopping = downloads->shutdown();
+        QTRY_VERIFY_WITH_TIMEOUT(stopping.isReady(), 30000);
     }
 
     void unusableDownloadFolderDoesNotStopStartup()

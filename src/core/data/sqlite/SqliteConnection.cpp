@@ -29,7 +29,24 @@ SqliteConnection::SqliteConnection(const QString &path) : m_path(path)
 
 SqliteConnection::~SqliteConnection()
 {
+    // A statement left unfinalized would keep the database open.
+    m_statements.clear();
     sqlite3_close(m_db);
+}
+
+SqliteStatement &SqliteConnection::cached(const char *sql)
+{
+    std::unique_ptr<SqliteStatement> &statement = m_statements[sql];
+    if (!statement) {
+        try {
+            statement = std::make_unique<SqliteStatement>(m_db, sql);
+        } catch (...) {
+            m_statements.erase(sql);
+            throw;
+        }
+    }
+    statement->reset();
+    return *statement;
 }
 
 void SqliteConnection::exec(const char *sql)

@@ -4,6 +4,9 @@
 #include "data/sqlite/SqliteStatement.h"
 
 #include <QString>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 struct sqlite3;
 
@@ -18,6 +21,10 @@ public:
 
     void exec(const char *sql);
     SqliteStatement prepare(const char *sql) { return SqliteStatement(m_db, sql); }
+    // The statement for this SQL, prepared on first use and kept for the connection's life,
+    // ready to bind: for the statements a write repeats for every record (preparing one,
+    // triggers and all, costs more than running it).
+    SqliteStatement &cached(const char *sql);
     qint64 lastInsertId() const;
     int changes() const;
     const QString &path() const { return m_path; }
@@ -25,6 +32,7 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     QString m_path;
+    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> m_statements;
 };
 
 // A write transaction that rolls back unless committed.

@@ -75,8 +75,14 @@ bool SqliteStatement::step()
 
 void SqliteStatement::run()
 {
-    while (step()) {
+    try {
+        while (step()) {
+        }
+    } catch (...) {
+        sqlite3_reset(m_statement);
+        throw;
     }
+    sqlite3_reset(m_statement);
 }
 
 void SqliteStatement::reset()

@@ -25,8 +25,10 @@ public:
 
     // Advances to the next row; false when done.
     bool step();
-    // Runs a statement that returns no rows.
+    // Runs a statement that returns no rows, and resets it (also when it fails), so that it
+    // holds no lock afterwards.
     void run();
+    // Back to the start, with no values bound.
     void reset();
 
     bool isNull(int column) const;
