@@ -182,7 +182,9 @@ private Q_SLOTS:
             QCOMPARE(reply->readAll(), bigBytes);
         }
         // Every connection, the aborted one included, has been torn down (on a busy machine the
-        // last disconnect can take longer than the default five seconds to arrive).
+        // last disconnect can take longer than the default five seconds to arrive). The client
+        // may have opened a connection it then had no request for: it closes its idle ones.
+        m_network->clearConnectionCache();
         QTRY_COMPARE_WITH_TIMEOUT(m_server->findChildren<QTcpSocket *>().size(), qsizetype(0), 30000);
     }
 
