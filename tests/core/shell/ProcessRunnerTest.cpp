@@ -333,12 +333,21 @@ private Q_SLOTS:
         QVERIFY2(outcome->text.contains(QStringLiteral("lumora-no-such-tool")), qPrintable(outcome->text));
     }
 
+    void killStopsTheChildAndWhatItStarted_data()
+    {
+        QTest::addColumn<QString>("prelude");
+        QTest::newRow("tool ends on SIGTERM") << QString();
+        // Ignored by the tool and so by the child it starts: both are killed outright a little later.
+        QTest::newRow("tool ignores SIGTERM") << QStringLiteral("trap '' TERM\n");
+    }
+
     void killStopsTheChildAndWhatItStarted()
     {
+        QFETCH(QString, prelude);
         const QString pidFile = m_folder + QStringLiteral("/child.pid");
         const QString shellPidFile = m_folder + QStringLiteral("/shell.pid");
         const QString script = writeScript(m_folder, QStringLiteral("long-tool"),
-                                           QStringLiteral("echo $$ > \"$2\"\n"
+                                           prelude + QStringLiteral("echo $$ > \"$2\"\n"
                                                           "sleep 30 &\n"
                                                           "echo $! > \"$1\"\n"
                                                           "echo started\n"
@@ -373,36 +382,6 @@ private Q_SLOTS:
         QVERIFY(shell > 0);
         QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(processGone(shell), 5000);
-    }
-
-    // A tool that ignores SIGTERM (and a child it started, which inherits that) is killed
-    // outright a little later: the run still ends, and nothing is left running.
-    void killEndsAToolThatIgnoresTheRequest()
-    {
-        const QString pidFile = m_folder + QStringLiteral("/stubborn-child.pid");
-        const QString script = writeScript(m_folder, QStringLiteral("stubborn-tool"),
-                                           QStringLiteral("trap '' TERM\n"
-                                                          "sleep 60 &\n"
-                                                          "echo $! > \"$1\"\n"
-                                                          "echo started\n"
-                                                          "wait\n"
-                                                          "wait\n"));
-        LineChannel output;
-        ProcessRunner runner(m_folder, &output);
-        connect(&output, &LineChannel::line, &runner, [&runner](const QString &line) {
-            if (line == QStringLiteral("started"))
-                runner.kill();
-        });
-        QElapsedTimer clock;
-        clock.start();
-        const auto outcome = runAndWait(runner, CommandLine::quote(script) + QLatin1Char(' ') + CommandLine::quote(pidFile), 40000);
-        QVERIFY2(outcome, "the run did not end");
-        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(outcome->killed);
-        QVERIFY2(outcome->text.contains(QLatin1String(ProcessRunner::killedText)), qPrintable(outcome->text));
-        const pid_t child = readPid(pidFile);
-        QVERIFY(child > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 5000);
     }
 
     void killedRunnerRefusesFurtherRuns()
