@@ -91,7 +91,7 @@ bool DownloadManager::claim(qint64 id)
     try {
         lock = FileLock::tryAcquire(lockPath(id));
     } catch (const std::exception &error) {
-        qWarning() << "Cannot take the download lock:" << error.what();
+        failUnclaimed(id, QStringLiteral("Cannot take the download lock: ") + QString::fromUtf8(error.what()));
         return false;
     }
     if (!lock)
@@ -100,6 +100,21 @@ bool DownloadManager::claim(qint64 id)
     entry->lock = std::move(lock);
     m_entries.emplace(id, std::move(entry));
     return true;
+}
+
+void DownloadManager::failUnclaimed(qint64 id, const QString &reason)
+{
+    // Not held by anyone (no descriptor left, a folder that cannot be written): the record
+    // says why and can be tried again, instead of waiting for a run that never comes.
+    qWarning() << "Download" << id << "cannot start:" << reason;
+    try {
+        if (std::optional<YdlFile> record = m_store.getFile(id)) {
+            record->copyWith({.error = reason, .status = valueOf(DownloadStatus::failed)});
+            m_store.updateFile(*record);
+        }
+    } catch (const std::exception &error) {
+        qWarning() << "Download" << id << "could not be marked failed:" << error.what();
+    }
 }
 
 bool DownloadManager::isRunning(qint64 id) const

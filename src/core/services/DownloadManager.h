@@ -113,8 +113,10 @@ private:
     struct Entry;
 
     QString lockPath(qint64 id) const;
-    // Takes ownership of `id`; false when someone else has it.
+    // Takes ownership of `id`; false when someone else has it, or when its lock cannot be
+    // taken at all (the record is failed then, with the reason).
     bool claim(qint64 id);
+    void failUnclaimed(qint64 id, const QString &reason);
     QCoro::Task<void> runQueued(qint64 id, std::shared_ptr<bool> cancelled);
     QCoro::Task<void> runNow(qint64 id);
     QCoro::Task<void> execute(qint64 id, bool newDownload);

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
@@ -40,7 +42,9 @@ std::unique_ptr<FileLock> FileLock::tryAcquire(const QString &path)
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int descriptor = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (descriptor < 0)
-            throw std::runtime_error(QString(QStringLiteral("Cannot open the lock file ") + path).toStdString());
+            throw std::runtime_error(QStringLiteral("Cannot open the lock file %1: %2")
+                                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
+                                         .toStdString());
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
             ::close(descriptor);
             return nullptr;

@@ -395,6 +395,28 @@ private Q_SLOTS:
         QVERIFY(!other->isOwnedElsewhere(id));
     }
 
+    void aLockThatCannotBeTakenFailsTheRecordWithItsReason()
+    {
+        // Not held by anyone, but not takeable either (here a folder where the lock file goes;
+        // in use, a process out of file descriptors).
+        const YdlFile file = addRecord();
+        const QString blocked = lockFolder() + QStringLiteral("/%1.lock").arg(file.id);
+        QVERIFY(QDir().mkpath(blocked));
+        m_manager->start(file, {});
+        QVERIFY(!m_manager->isRunning(file.id));
+        QCOMPARE(stored(file.id).status, valueOf(DownloadStatus::failed));
+        QVERIFY2(stored(file.id).error.startsWith(QStringLiteral("Cannot take the download lock: ")),
+                 qPrintable(stored(file.id).error));
+        QVERIFY(!m_manager->resume(file.id));
+        QCOMPARE(stored(file.id).status, valueOf(DownloadStatus::failed));
+
+        // Retry once the cause is gone.
+        QVERIFY(QDir().rmdir(blocked));
+        QVERIFY(m_manager->resume(file.id));
+        waitForEnd(file.id);
+        QCOMPARE(stored(file.id).status, valueOf(DownloadStatus::successful));
+    }
+
     void abandonedDownloadsBecomePaused()
     {
         YdlFile left = addRecord();
