@@ -6,25 +6,9 @@
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 
-QCoro::Task<int> RemoveCommand::run(QStringList arguments)
+QCoro::Task<int> RemoveCommand::runOn(qint64 id)
 {
     CliContext &cli = context();
-    const QString command = QStringLiteral("remove");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Removes a record from the library with its downloaded file (or its unfinished work)."));
-    parser.addPositionalArgument(QStringLiteral("ID"), QStringLiteral("record id (see 'lumora list')"));
-    parser.addHelpOption();
-    if (!cli.parse(parser, command, arguments))
-        co_return cli.usageError(parser.errorText(), command);
-    if (parser.isSet(QStringLiteral("help"))) {
-        cli.out() << cli.helpOf(parser, command);
-        co_return 0;
-    }
-    bool ok = false;
-    const qint64 id = parser.positionalArguments().value(0).toLongLong(&ok);
-    if (parser.positionalArguments().size() != 1 || !ok || id <= 0)
-        co_return cli.usageError(QStringLiteral("give one record id"), command);
     if (!cli.startEngine(false))
         co_return 1;
     auto store = cli.registry().get<LibraryStore>();

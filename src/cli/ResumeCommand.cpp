@@ -13,24 +13,9 @@
 
 #include <unistd.h>
 
-QCoro::Task<int> ResumeCommand::run(QStringList arguments)
+QCoro::Task<int> ResumeCommand::runOn(qint64 id)
 {
     CliContext &cli = context();
-    const QString command = QStringLiteral("resume");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Resumes a paused or failed download."));
-    parser.addPositionalArgument(QStringLiteral("ID"), QStringLiteral("record id (see 'lumora list')"));
-    parser.addHelpOption();
-    if (!cli.parse(parser, command, arguments))
-        co_return cli.usageError(parser.errorText(), command);
-    if (parser.isSet(QStringLiteral("help"))) {
-        cli.out() << cli.helpOf(parser, command);
-        co_return 0;
-    }
-    bool ok = false;
-    const qint64 id = parser.positionalArguments().value(0).toLongLong(&ok);
-    if (parser.positionalArguments().size() != 1 || !ok || id <= 0)
-        co_return cli.usageError(QStringLiteral("give one record id"), command);
     if (!cli.startEngine(true))
         co_return 1;
     co_await cli.lookAtTools();
