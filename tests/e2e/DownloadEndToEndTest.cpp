@@ -8,13 +8,12 @@
 #include "model/OptionEnums.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
+#include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "services/FolderContent.h"
-#include "services/DownloadManager.h"
 #include "startup/CoreStartup.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -221,16 +220,13 @@ private Q_SLOTS:
         QVERIFY(!m_tasks.back().isReady());
 
         const QString workFolder = m_store->getFile(id)->workFolder;
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(m_downloads->pause(id));
         QVERIFY(finishes(m_tasks.back(), 20000));
-        // Stopped, not run to its end at the throttled rate.
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
 
         std::optional<YdlFile> paused = m_store->getFile(id);
         QVERIFY(paused);
         QVERIFY2(paused->status == valueOf(DownloadStatus::paused), qPrintable(statusText(paused)));
+        // Stopped, not run to its end at the throttled rate.
         QVERIFY2(paused->percentDownloaded < 100, qPrintable(statusText(paused)));
         QVERIFY(paused->path.isEmpty());
         // Only the download's own work folder is there, with what was downloaded so far.

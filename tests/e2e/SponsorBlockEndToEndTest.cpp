@@ -2,6 +2,7 @@
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
 #include "SponsorBlockFixtures.h"
+#include "TaskWait.h"
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
@@ -12,7 +13,6 @@
 #include "services/SponsorBlockSettings.h"
 #include "startup/CoreStartup.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,17 +27,7 @@
 // 127.0.0.1 with two segments (sponsor 2–4 s, selfpromo 6–7 s of 10 s), and the whole
 // pipeline from the queue to the finished file.
 namespace {
-constexpr int kTimeoutMs = 120000;
 const QString kVideoId = QStringLiteral("lumoraClip1");
-
-bool finishes(const QCoro::Task<void> &task)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!task.isReady() && clock.elapsed() < kTimeoutMs)
-        QTest::qWait(20);
-    return task.isReady();
-}
 
 // The file's chapters as "start-end title", from ffprobe.
 QStringList chaptersOf(const QString &path)

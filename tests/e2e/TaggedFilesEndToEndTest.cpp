@@ -2,6 +2,7 @@
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
 #include "TaggedMediaFixtures.h"
+#include "TaskWait.h"
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
@@ -12,7 +13,6 @@
 #include "services/DownloadManager.h"
 #include "startup/CoreStartup.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -28,15 +28,6 @@ struct Part
     double start;
     double end;
 };
-
-bool finishes(const QCoro::Task<void> &task)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!task.isReady() && clock.elapsed() < 120000)
-        QTest::qWait(20);
-    return task.isReady();
-}
 
 // A tag of the file's format, whatever case the container spells its key in.
 QString tag(const QJsonObject &probe, const QString &key)

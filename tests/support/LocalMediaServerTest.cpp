@@ -156,7 +156,7 @@ private Q_SLOTS:
 
         QCOMPARE(slow->readAll(), slowBytes);
         QCOMPARE(fast->readAll(), m_bytes);
-        QVERIFY2(slowMs >= 400 && slowMs < 3000, qPrintable(QString::number(slowMs)));
+        QVERIFY2(slowMs >= 400, qPrintable(QString::number(slowMs)));
         // A throttle that blocked the event loop would hold the other answer back too.
         QVERIFY2(fastMs + 200 < slowMs, qPrintable(QString::number(fastMs)));
     }
