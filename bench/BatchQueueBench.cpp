@@ -58,7 +58,7 @@ int main(int argc, char **argv)
         auto alone = LibraryStore::open(other.path());
         QList<YdlFile> records;
         for (const QString &link : batch.links)
-            records.append(flow.intialVideoDetail(link));
+            records.append(flow.newRecordFor(link));
         QElapsedTimer write;
         write.start();
         alone->addFiles(records, {RootFolderId::all, RootFolderId::download, RootFolderId::video});

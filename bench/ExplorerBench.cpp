@@ -20,13 +20,12 @@
 //   N = 0 leaves it out)
 
 #include "LibrarySeed.h"
+#include "base/AppTheme.h"
+#include "base/Localization.h"
+#include "base/Router.h"
 #include "data/LibraryStore.h"
 #include "data/sqlite/SqliteConnection.h"
 #include "explorer/ExplorerPage.h"
-#include "frame/AppServices.h"
-#include "frame/AppTheme.h"
-#include "frame/Localization.h"
-#include "frame/Router.h"
 #include "net/HttpClient.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
@@ -36,6 +35,7 @@
 #include "widgets/FolderListModel.h"
 #include "widgets/ThumbnailCache.h"
 #include "widgets/YdlFileItem.h"
+#include "window/AppServices.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>

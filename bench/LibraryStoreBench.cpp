@@ -456,7 +456,7 @@ int run(const QString &directory, int records)
     std::printf("  store folder   %s\n\n", qPrintable(directory));
 
     // ---- inserts ----
-    qsizetype expectedSuccessful = 0, expectedAudio = 0;
+    qsizetype expectedSuccessful = 0;
     std::vector<double> insertMs, prepareMs;
     insertMs.reserve(size_t(records));
     prepareMs.reserve(size_t(records));
@@ -479,7 +479,6 @@ int run(const QString &directory, int records)
             insertMs.push_back(msSince(insert));
 
             expectedSuccessful += statusFor(i) == 3;
-            expectedAudio += isAudio(i);
             if ((i + 1) % 1000 == 0) std::fprintf(stderr, "\r  inserted %d / %d", i + 1, records);
         }
         std::fprintf(stderr, "\n");
@@ -530,18 +529,12 @@ int run(const QString &directory, int records)
     std::printf("  whole insert phase: %.1f s\n\n", insertPhaseS);
 
     // ---- lists ----
-    const QStringList audioFormats{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav")};
     const Listing listings[] = {
         {"getAllFiles(descending)", [](LibraryStore &s) { return s.getAllFiles(SortOrder::descending); },
          records, true, [](const YdlFile &) { return true; }},
-        {"filesWithStatus(3, descending)",
-         [](LibraryStore &s) { return s.filesWithStatus(3, SortOrder::descending); }, expectedSuccessful,
+        {"filesWithStatusIn({3}, descending)",
+         [](LibraryStore &s) { return s.filesWithStatusIn({3}, SortOrder::descending); }, expectedSuccessful,
          true, [](const YdlFile &f) { return f.status == 3; }},
-        {"filesWithFormatIn({mp3,m4a,wav}, descending)",
-         [&audioFormats](LibraryStore &s) {
-             return s.filesWithFormatIn(audioFormats, SortOrder::descending);
-         },
-         expectedAudio, true, [&audioFormats](const YdlFile &f) { return audioFormats.contains(f.format); }},
         {"getAllFileInParentFolder(6)",
          [](LibraryStore &s) { return s.getAllFileInParentFolder(RootFolderId::download); }, records, false,
          [](const YdlFile &) { return true; }},

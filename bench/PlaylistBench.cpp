@@ -2,10 +2,10 @@
 // Playlist dialog: how long from the end of the tool's run (its info file on disk) to the
 // dialog on screen, and what the entries cost in memory, for playlists of growing size.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/lumora_playlist_bench
+#include "base/AppLocalizations.h"
+#include "base/Localization.h"
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/PlaylistEntryModel.h"
-#include "frame/AppLocalizations.h"
-#include "frame/Localization.h"
 #include "model/PlaylistPage.h"
 #include "shell/PlaylistFetcher.h"
 

@@ -9,15 +9,12 @@
 // Wall-clock figures grow with other work on the machine; the processor time beside them
 // (all threads of the process) does not.
 // Usage: lumora_player_bench WORK_FOLDER [--after-approach]   (run by bench/player.sh under xvfb-run)
+#include "base/Router.h"
 #include "data/LibraryStore.h"
 #include "explorer/ExplorerPage.h"
-#include "frame/AppServices.h"
-#include "frame/LumoraApp.h"
-#include "frame/MyHomePage.h"
-#include "frame/Router.h"
+#include "platform/ProcessMemory.h"
 #include "player/AudioPlayer.h"
 #include "player/MusicPlayerProvider.h"
-#include "platform/ProcessMemory.h"
 #include "player/PlaybackStartup.h"
 #include "player/VideoFrame.h"
 #include "player/VideoPlayerProvider.h"
@@ -29,6 +26,9 @@
 #include "startup/AppPaths.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/FolderListView.h"
+#include "window/AppServices.h"
+#include "window/LumoraApp.h"
+#include "window/MyHomePage.h"
 
 #include <QApplication>
 #include <QDir>

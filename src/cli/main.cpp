@@ -4,6 +4,7 @@
 #include "platform/TerminationSignals.h"
 #include "shell/ProcessRunner.h"
 #include "util/Detached.h"
+#include "util/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -50,6 +51,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
     const QStringList arguments = QCoreApplication::arguments();
     g_verbose = arguments.contains(QStringLiteral("-v")) || arguments.contains(QStringLiteral("--verbose"));
+    if (g_verbose)
+        LogCategories::enableDebug();
     qInstallMessageHandler(messageHandler);
 
     Cli cli;

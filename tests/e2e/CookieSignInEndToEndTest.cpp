@@ -17,6 +17,7 @@
 #include "startup/AppPaths.h"
 #include "startup/CoreStartup.h"
 #include "update/ToolLocator.h"
+#include "util/LogCategories.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void init()
     {
         g_messages.clear();
+        // Every line the engine can write, the quiet debug ones included.
+        LogCategories::enableDebug();
         qInstallMessageHandler(keepMessage);
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();

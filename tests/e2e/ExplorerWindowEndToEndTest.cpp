@@ -9,9 +9,6 @@
 #include "explorer/LinkInputField.h"
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/PlaylistEntryModel.h"
-#include "frame/AppServices.h"
-#include "frame/LumoraApp.h"
-#include "frame/MyHomePage.h"
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
@@ -20,6 +17,9 @@
 #include "widgets/FolderListModel.h"
 #include "widgets/InfoBar.h"
 #include "widgets/ThumbnailCache.h"
+#include "window/AppServices.h"
+#include "window/LumoraApp.h"
+#include "window/MyHomePage.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -120,7 +120,7 @@ private Q_SLOTS:
         setUpMainWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QVERIFY(page());
-        QVERIFY(page()->isDownLoadFolder());
+        QVERIFY(page()->isDownloadFolder());
     }
 
     void cleanup()
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(queuedLinks, (QStringList{items[61].link, items[2].link, items[16].link}));
         QVERIFY(queued.at(0).first().toLongLong() > queued.at(1).first().toLongLong());
         QVERIFY(queued.at(1).first().toLongLong() > queued.at(2).first().toLongLong());
-        QTRY_VERIFY(page()->isDownLoadFolder());
+        QTRY_VERIFY(page()->isDownloadFolder());
         QTRY_COMPARE(page()->model()->rowCount(), 3);
         QCOMPARE(page()->model()->index(0).data(FolderListRole::id).toLongLong(), queued.at(0).first().toLongLong());
 

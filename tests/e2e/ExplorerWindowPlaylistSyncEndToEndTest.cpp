@@ -3,17 +3,14 @@
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
 #include "WidgetTestMain.h"
+#include "base/Localization.h"
+#include "base/Router.h"
 #include "data/LibraryStore.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/ExplorerPage.h"
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/NewEntriesCheck.h"
 #include "explorer/PlaylistEntryModel.h"
-#include "frame/AppServices.h"
-#include "frame/Localization.h"
-#include "frame/LumoraApp.h"
-#include "frame/MyHomePage.h"
-#include "frame/Router.h"
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
@@ -22,6 +19,9 @@
 #include "widgets/FolderListModel.h"
 #include "widgets/FolderMenuDialog.h"
 #include "widgets/InfoBar.h"
+#include "window/AppServices.h"
+#include "window/LumoraApp.h"
+#include "window/MyHomePage.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page()->model()->rowCount(), 5);
         {
             auto other = LibraryStore::open(QFileInfo(store().databasePath()).absolutePath());
-            YdlFile record = page()->downloadBar()->flow().intialVideoDetail(m_playlist->entryLink(6));
+            YdlFile record = page()->downloadBar()->flow().newRecordFor(m_playlist->entryLink(6));
             other->addFile(record, {folder.id, RootFolderId::all});
         }
         QTRY_COMPARE_WITH_TIMEOUT(page()->model()->rowCount(), 6, 10000);

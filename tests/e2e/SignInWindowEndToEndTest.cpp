@@ -3,6 +3,7 @@
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
 #include "WidgetTestMain.h"
+#include "base/Localization.h"
 #include "cookies/CookieSettings.h"
 #include "cookies/CookieSignIn.h"
 #include "data/LibraryStore.h"
@@ -11,11 +12,6 @@
 #include "explorer/DownloadBar.h"
 #include "explorer/ExplorerPage.h"
 #include "explorer/LinkInputField.h"
-#include "frame/AppServices.h"
-#include "frame/Localization.h"
-#include "frame/LumoraApp.h"
-#include "frame/MyHomePage.h"
-#include "frame/NavigationPane.h"
 #include "model/DownloadStatus.h"
 #include "pages/SettingsPage.h"
 #include "pages/SettingsView.h"
@@ -26,6 +22,10 @@
 #include "widgets/FolderListModel.h"
 #include "widgets/FolderListView.h"
 #include "widgets/YdlFileItem.h"
+#include "window/AppServices.h"
+#include "window/LumoraApp.h"
+#include "window/MyHomePage.h"
+#include "window/NavigationPane.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

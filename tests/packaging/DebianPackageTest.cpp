@@ -119,6 +119,8 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The window's debug lines say when its home page is built.
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumora.window.debug=true"));
         QProcess runner;
         runner.setProcessEnvironment(environment);
         runner.setProcessChannelMode(QProcess::MergedChannels);

@@ -37,6 +37,8 @@ class RunnerInstanceTest : public QObject
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The window's debug lines say when its home page is built.
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumora.window.debug=true"));
         environment.insert(QStringLiteral("DISPLAY"), m_desktop.display());
         environment.insert(QStringLiteral("HOME"), m_home);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/data"));

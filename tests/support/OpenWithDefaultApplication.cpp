@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Child program of FileOpenerTest: hands one path to the desktop's default application the
 // way a row does, under a real display, and exits 0 when the desktop took it.
-#include "widgets/FileRowActions.h"
+#include "player/FileRowActions.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/ButtonConvertVideo.h"
 
-#include "frame/AppTheme.h"
-#include "frame/Localization.h"
+#include "base/AppTheme.h"
+#include "base/Localization.h"
 #include "util/TextUtils.h"
 #include "widgets/SvgIcon.h"
 

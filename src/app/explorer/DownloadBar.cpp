@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/DownloadBar.h"
 
+#include "base/DownloadProvider.h"
+#include "base/Localization.h"
+#include "data/LibraryStore.h"
+#include "data/StorageService.h"
 #include "explorer/ButtonConvertVideo.h"
 #include "explorer/ButtonFormatDownload.h"
 #include "explorer/DropDownChooseFormat.h"
@@ -9,9 +13,7 @@
 #include "explorer/MoreSettingButton.h"
 #include "explorer/MoreSettingFlyout.h"
 #include "explorer/PasteButton.h"
-#include "frame/Localization.h"
-#include "data/LibraryStore.h"
-#include "data/StorageService.h"
+#include "player/FileRowActions.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
@@ -19,14 +21,13 @@
 #include "services/PlaylistFlow.h"
 #include "startup/CoreStartup.h"
 #include "update/ToolLocator.h"
-#include "state/DownloadProvider.h"
 #include "util/Detached.h"
-#include "util/LinkUtils.h"
 #include "util/LinkBatch.h"
+#include "util/LinkUtils.h"
+#include "util/LogCategories.h"
 #include "widgets/AlreadyInLibraryDialog.h"
 #include "widgets/BatchDownloadDialog.h"
 #include "widgets/ContentDialogErrorPath.h"
-#include "widgets/FileRowActions.h"
 #include "widgets/Flyout.h"
 #include "widgets/InfoBar.h"
 
@@ -227,7 +228,7 @@ void DownloadBar::onConvertPressed()
     if (!text.isEmpty()) {
         m_flow->setYtUrl(text);
         // The link is handed over before the field is emptied.
-        onDowload(m_flow->config().ytUrl);
+        onDownload(m_flow->config().ytUrl);
         m_link->setText(QString());
         m_flow->setYtUrl(QString());
         return;
@@ -237,22 +238,22 @@ void DownloadBar::onConvertPressed()
     m_flow->setYtUrl(clipboard);
 }
 
-void DownloadBar::onDowload(const QString &link)
+void DownloadBar::onDownload(const QString &link)
 {
-    qDebug().noquote() << QStringLiteral("handle download video: ") + link;
-    if (!DownloadFlow::checkCanDownloadOnLocal(link))
+    qCDebug(lcWindow).noquote() << QStringLiteral("handle download video: ") + link;
+    if (!DownloadFlow::isDownloadableLink(link))
         return;
     if (DownloadFlow::isPlaylistLink(link)) {
         Q_EMIT playlistRequested(link);
-        runDetached(onDowloadList(link), QStringLiteral("Playlist"));
+        runDetached(onDownloadList(link), QStringLiteral("Playlist"));
         return;
     }
     onDownloadVideo(link);
 }
 
-QCoro::Task<void> DownloadBar::onDowloadList(QString link)
+QCoro::Task<void> DownloadBar::onDownloadList(QString link)
 {
-    qDebug() << "bắt đầu down list";
+    qCDebug(lcWindow) << "Listing the playlist";
     if (m_playlist)
         co_return; // one playlist at a time: the explorer is blocked while it is listed
     QPointer<DownloadBar> self(this);
@@ -267,7 +268,7 @@ QCoro::Task<void> DownloadBar::onDowloadList(QString link)
         auto fetching = playlist->fetchPlaylist(link);
         page = co_await fetching;
     } catch (const std::exception &error) {
-        qDebug() << "Cannot list the playlist:" << error.what();
+        qCDebug(lcWindow) << "Cannot list the playlist:" << error.what();
     }
     if (!self)
         co_return;
@@ -326,8 +327,8 @@ void DownloadBar::onDownloadVideo(const QString &link)
 
 void DownloadBar::startDownload(const QString &link, bool again)
 {
-    qDebug() << "khởi tạo intial video";
-    YdlFile record = m_flow->intialVideoDetail(link);
+    qCDebug(lcWindow) << "Making the new record";
+    YdlFile record = m_flow->newRecordFor(link);
     try {
         m_flow->onAddListDownloadItem(record);
     } catch (const std::exception &error) {
@@ -337,14 +338,14 @@ void DownloadBar::startDownload(const QString &link, bool again)
         InfoBar::display(this, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));
         return;
     }
-    dowloadVideo(record, !again);
+    downloadRecord(record, !again);
 }
 
-void DownloadBar::dowloadVideo(const YdlFile &record, bool skipPresent)
+void DownloadBar::downloadRecord(const YdlFile &record, bool skipPresent)
 {
     // Runs on by itself until the download ends; it reports through the flow's signals, and
     // what it throws is logged.
-    runDetached(m_flow->dowloadVideo(record, skipPresent), QStringLiteral("Download of record %1").arg(record.id));
+    runDetached(m_flow->downloadRecord(record, skipPresent), QStringLiteral("Download of record %1").arg(record.id));
 }
 
 void DownloadBar::onShowFormatOptionFlyout()

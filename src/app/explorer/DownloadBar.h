@@ -2,14 +2,14 @@
 #pragma once
 
 #include "data/YdlFile.h"
+#include "explorer/ListVideoInPlaylist.h"
 #include "model/VideoInfo.h"
+#include "player/FileRowActions.h"
 #include "services/PlaylistFlow.h"
 #include "widgets/AlreadyInLibraryDialog.h"
 #include "widgets/BatchDownloadDialog.h"
 #include "widgets/ContentDialogErrorPath.h"
-#include "widgets/FileRowActions.h"
 #include "widgets/Flyout.h"
-#include "explorer/ListVideoInPlaylist.h"
 
 #include <QCoro/QCoroTask>
 #include <QPixmap>
@@ -61,11 +61,11 @@ public:
     void onConvertPressed();
     // Starts the download of a web link (a playlist goes through its dialog first); other
     // texts are ignored.
-    void onDowload(const QString &link);
+    void onDownload(const QString &link);
     // Lists the playlist's first entries while the explorer is blocked (loadingChanged), then
     // offers them in the playlist dialog; a playlist that cannot be listed shows the error
     // dialog. Completes when the dialog is shown or the error is.
-    QCoro::Task<void> onDowloadList(QString link);
+    QCoro::Task<void> onDownloadList(QString link);
     // The entries chosen in the playlist dialog: one download each, in the order chosen,
     // gathered in a new Playlist folder unless the setting says otherwise.
     void onSelectedPlaylist(const QList<VideoInfo> &selection);
@@ -73,7 +73,7 @@ public:
     void onDownloadVideo(const QString &link);
     // Stores a new record for the link and queues it; `again`: whatever the library holds.
     void startDownload(const QString &link, bool again);
-    void dowloadVideo(const YdlFile &record, bool skipPresent);
+    void downloadRecord(const YdlFile &record, bool skipPresent);
     // A text holding links: several are offered as a batch (BatchDownloadDialog); a single
     // one goes into the link field as a paste would put it.
     void offerLinks(const QString &text);

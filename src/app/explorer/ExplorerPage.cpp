@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/ExplorerPage.h"
 
+#include "base/DownloadProvider.h"
+#include "base/HomeProvider.h"
+#include "base/Localization.h"
+#include "base/Router.h"
 #include "data/LibraryStore.h"
+#include "data/StorageService.h"
 #include "explorer/CreateFolderFlyout.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/ListTabBar.h"
@@ -9,32 +14,29 @@
 #include "explorer/LoadingOverlay.h"
 #include "explorer/NewEntriesCheck.h"
 #include "explorer/SearchBar.h"
-#include "frame/HomeProvider.h"
-#include "frame/Localization.h"
-#include "frame/Router.h"
 #include "model/DownloadStatus.h"
+#include "player/FileRowActions.h"
 #include "registry/ServiceRegistry.h"
-#include "data/StorageService.h"
 #include "services/DownloadFlow.h"
-#include "services/FailureContext.h"
-#include "services/RateLimitRetry.h"
-#include "state/DownloadProvider.h"
-#include "update/ToolUpdateFlow.h"
-#include "update/ToolUpdateRun.h"
 #include "services/DownloadManager.h"
+#include "services/FailureContext.h"
 #include "services/FileService.h"
 #include "services/FolderEntries.h"
 #include "services/FolderRemoval.h"
+#include "services/LibraryFolders.h"
+#include "services/RateLimitRetry.h"
+#include "update/ToolUpdateFlow.h"
+#include "update/ToolUpdateRun.h"
 #include "util/Detached.h"
+#include "util/LogCategories.h"
 #include "util/TextUtils.h"
 #include "widgets/BaseSmartRefresher.h"
 #include "widgets/DeleteDialog.h"
 #include "widgets/FileMenuActions.h"
-#include "widgets/FileRowActions.h"
+#include "widgets/Flyout.h"
 #include "widgets/FolderListDelegate.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/FolderMenuDialog.h"
-#include "widgets/Flyout.h"
 #include "widgets/InfoBar.h"
 #include "widgets/MenuDialog.h"
 #include "widgets/SvgIcon.h"
@@ -67,7 +69,6 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
       m_home(*registry.get<HomeProvider>()), m_downloads(registry.get<DownloadManager>()), m_folderId(folderId),
       m_thumbnails(ThumbnailCache::shared(registry))
 {
-    qDebug() << "init explore page";
     setObjectName(QStringLiteral("ExplorerPage"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +110,6 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     m_menuActions = new FileMenuActions(registry, this, this);
 
     connect(m_search, &SearchBar::textChanged, this, [this] {
-        qDebug() << "0";
         getData();
         refresh();
     });
@@ -145,12 +145,11 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
                 [model = m_model](qint64 id) { model->refreshFile(id); });
     }
     connect(&m_store, &LibraryStore::settingDownloadChanged, this, [this] {
-        qDebug() << "3";
         refresh();
     });
     connect(m_list, &FolderListView::actionRequested, this, &ExplorerPage::onRowAction);
     connect(m_list, &FolderListView::rowApproached, m_rowActions, &FileRowActions::onApproach);
-    connect(m_bar, &DownloadBar::downloadQueued, this, &ExplorerPage::moveDownloadPane);
+    connect(m_bar, &DownloadBar::downloadQueued, this, &ExplorerPage::downloadFolderWanted);
     // Nothing on the screen can be used while a playlist is listed.
     connect(m_bar, &DownloadBar::loadingChanged, this, &ExplorerPage::setLoading);
     // The playlist dialog's pictures come from the rows' loader and repaint as they arrive.
@@ -189,7 +188,6 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     // The first screen of rows is read for the first frame and the whole list right after it,
     // so the window opens as fast with a hundred thousand records as with none.
     QTimer::singleShot(0, this, [this] {
-        qDebug() << "4";
         readFirstRows();
     });
 }
@@ -268,7 +266,6 @@ bool ExplorerPage::eventFilter(QObject *watched, QEvent *event)
 
 ExplorerPage::~ExplorerPage()
 {
-    qDebug() << "dispose explore page";
     if (m_createFolderFlyout)
         m_createFolderFlyout->deleteLater();
 }
@@ -297,7 +294,7 @@ std::optional<YdlFolder> ExplorerPage::folder() const
     return m_store.getFolderById(m_folderId);
 }
 
-bool ExplorerPage::isDownLoadFolder() const
+bool ExplorerPage::isDownloadFolder() const
 {
     const auto shown = folder();
     return shown && shown->folderType() == YdlFolderType::download;
@@ -313,7 +310,7 @@ bool ExplorerPage::needShowCreateFolder() const
            type == YdlFolderType::collections;
 }
 
-QString ExplorerPage::buidTitleName() const
+QString ExplorerPage::folderPathTitle() const
 {
     QStringList names;
     QSet<qint64> seen;
@@ -332,7 +329,7 @@ QString ExplorerPage::buidTitleName() const
 
 void ExplorerPage::setFolderId(qint64 folderId)
 {
-    qDebug() << "explore page shows folder" << folderId;
+    qCDebug(lcWindow) << "explore page shows folder" << folderId;
     if (m_createFolderFlyout)
         m_createFolderFlyout->close();
     m_folderId = folderId;
@@ -344,7 +341,6 @@ void ExplorerPage::setFolderId(qint64 folderId)
 
 void ExplorerPage::getData()
 {
-    qDebug() << "get data";
     try {
         const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text());
         m_model->setEntries(entries.fileIds, entries.folders);
@@ -364,7 +360,7 @@ void ExplorerPage::refresh()
     m_search->setVisible(!download);
     m_bar->setFolderName(shown ? getNameL10n(shown->name) : QString());
     const bool inner = createFolder && shown && shown->parentFolderId != 0;
-    m_header->setPath(inner ? buidTitleName() : QString(), inner);
+    m_header->setPath(inner ? folderPathTitle() : QString(), inner);
     m_header->setCount(download, m_model->rowCount());
     m_createFolder->setVisible(createFolder);
     if (createFolder) {
@@ -403,7 +399,6 @@ void ExplorerPage::placeCreateFolderButton()
 
 void ExplorerPage::onFilesChanged(const QList<FileChange> &changes)
 {
-    qDebug() << "2";
     // Rows are read again only when what the folder lists can have changed; a changed record
     // otherwise repaints its own row.
     const bool searching = !m_search->text().isEmpty();
@@ -427,7 +422,6 @@ void ExplorerPage::onDownloadEnded(qint64 id)
 
 void ExplorerPage::onFoldersChanged()
 {
-    qDebug() << "1";
     getData();
     refresh();
 }
@@ -445,7 +439,7 @@ void ExplorerPage::onRowAction(const QModelIndex &index, FolderListView::Action 
         if (!sub)
             return;
         if (action == FolderListView::Action::open)
-            m_router.push(QStringLiteral("/ydl/list/") + QString::number(sub->id));
+            m_router.push(Router::list(sub->id));
         else if (action == FolderListView::Action::more || action == FolderListView::Action::contextMenu)
             showFolderMenu(row, globalPosition);
         return;
@@ -635,7 +629,7 @@ void ExplorerPage::confirmRemove(int row)
 
 void ExplorerPage::onRemoveFile(int index)
 {
-    qDebug().noquote() << QStringLiteral("remove file: ") + QString::number(index);
+    qCDebug(lcWindow).noquote() << QStringLiteral("remove file: ") + QString::number(index);
     const std::optional<YdlFile> item = m_model->fileAt(index);
     if (!item)
         return;
@@ -645,23 +639,10 @@ void ExplorerPage::onRemoveFile(int index)
 
 // ---- navigation and folders ----
 
-void ExplorerPage::moveDownloadPane()
-{
-    if (!m_home.downloadFolder())
-        return;
-    const QString location = Router::sidebar(m_home.downloadFolder()->id);
-    if (m_router.location() == location)
-        return;
-    m_home.onTopIndexChanged(std::nullopt);
-    m_router.replace(location);
-}
-
 void ExplorerPage::handleAddFolder(const QString &name)
 {
-    YdlFolder created(QStringLiteral("assets/svg/ic_folder.svg"), name.trimmed(),
-                      qint64(YdlFolderType::defaultFolder));
-    created.parentFolderId = folder() ? m_folderId : 0;
-    InfoBar::runOrShow(this, [&] { m_store.addFolder(created); });
+    const qint64 parentId = folder() ? m_folderId : 0;
+    InfoBar::runOrShow(this, [&] { LibraryFolders(m_store).addFolder(name, parentId); });
 }
 
 void ExplorerPage::onShowCreateFolderFlyout()

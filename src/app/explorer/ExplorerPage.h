@@ -56,7 +56,7 @@ public:
     void setFolderId(qint64 folderId);
 
     std::optional<YdlFolder> folder() const;
-    bool isDownLoadFolder() const;
+    bool isDownloadFolder() const;
     bool needShowCreateFolder() const;
     // Reads the folder's records and sub-folders again, filtered by the search text.
     void getData();
@@ -65,12 +65,10 @@ public:
     // Deletes the record of row `index`: stops its download, removes what Lumora made for it
     // and the record.
     void onRemoveFile(int index);
-    // Shows the Download folder unless it is shown already.
-    void moveDownloadPane();
     // Makes a folder named `name` (trimmed) inside the shown one.
     void handleAddFolder(const QString &name);
     // "Playlist / Summer": the names from the top folder down to the shown one.
-    QString buidTitleName() const;
+    QString folderPathTitle() const;
     void setLoading(bool loading);
     bool isLoading() const { return m_isLoading; }
     void onShowCreateFolderFlyout();
@@ -100,6 +98,8 @@ public:
 Q_SIGNALS:
     // "Sign in with a browser": the shell shows the Sign-in card of the Setting page.
     void signInRequested();
+    // A download was queued from this page: the shell shows the Download folder.
+    void downloadFolderWanted();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

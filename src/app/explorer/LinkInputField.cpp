@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/LinkInputField.h"
 
+#include "base/DownloadProvider.h"
+#include "base/Localization.h"
 #include "explorer/ButtonFormatDownload.h"
 #include "explorer/FilteringTextInputFormatter.h"
 #include "explorer/FormattedInputValidator.h"
 #include "explorer/NoSpacesFormatter.h"
 #include "explorer/PasteButton.h"
-#include "frame/Localization.h"
-#include "state/DownloadProvider.h"
 #include "util/LinkBatch.h"
 #include "util/LinkUtils.h"
 

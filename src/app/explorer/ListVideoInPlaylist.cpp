@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/ListVideoInPlaylist.h"
 
+#include "base/Localization.h"
 #include "explorer/PlaylistEntryModel.h"
-#include "frame/Localization.h"
 #include "shell/PlaylistFetcher.h"
 #include "util/Detached.h"
+#include "util/LogCategories.h"
 #include "widgets/CustomTextButton.h"
 #include "widgets/InfoBar.h"
 
@@ -136,7 +137,7 @@ QCoro::Task<void> ListVideoInPlaylist::loadMore()
         auto fetching = m_fetchPage(m_nextStart);
         page = co_await fetching;
     } catch (const std::exception &error) {
-        qDebug() << "Cannot list more of the playlist:" << error.what();
+        qCDebug(lcWindow) << "Cannot list more of the playlist:" << error.what();
     }
     if (!self)
         co_return;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/LoadingOverlay.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
 #include "widgets/BusyIndicator.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/MoreSettingFlyout.h"
 
+#include "base/Localization.h"
 #include "explorer/TimeInputField.h"
-#include "frame/Localization.h"
 #include "widgets/ChoiceComboBox.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/NewEntriesCheck.h"
 
+#include "base/Localization.h"
+#include "data/LibraryStore.h"
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/PlaylistEntryModel.h"
-#include "data/LibraryStore.h"
-#include "frame/Localization.h"
 #include "registry/ServiceRegistry.h"
 #include "services/PlaylistFlow.h"
 #include "startup/CoreStartup.h"

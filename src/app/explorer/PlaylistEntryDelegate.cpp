@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/PlaylistEntryDelegate.h"
 
+#include "base/AppTheme.h"
 #include "explorer/PlaylistEntryModel.h"
-#include "frame/AppTheme.h"
 
 #include <QApplication>
 #include <QKeyEvent>

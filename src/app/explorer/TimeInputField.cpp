@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/TimeInputField.h"
 
+#include "base/Localization.h"
 #include "explorer/FilteringTextInputFormatter.h"
 #include "explorer/FormattedInputValidator.h"
 #include "explorer/NumberRangeTextInputFormatter.h"
-#include "frame/Localization.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

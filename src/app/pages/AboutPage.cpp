@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/AboutPage.h"
 
+#include "base/AppTheme.h"
+#include "base/HostServices.h"
+#include "base/Localization.h"
 #include "data/StorageService.h"
-#include "frame/AppTheme.h"
-#include "frame/HostServices.h"
-#include "frame/Localization.h"
 #include "pages/PageLayout.h"
 #include "registry/ServiceRegistry.h"
 #include "update/ToolCheck.h"
@@ -31,7 +31,6 @@ const QList<AboutPage::WebsiteLink> &AboutPage::websiteLinks()
 AboutPage::AboutPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent)
     : QWidget(parent), m_registry(registry), m_theme(theme)
 {
-    qDebug() << "init about page";
     setObjectName(QStringLiteral("AboutPage"));
     setAccessibleName(l10n().about());
     QVBoxLayout *column = PageLayout::scrollingColumn(this, l10n().about());

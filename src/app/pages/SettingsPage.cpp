@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/SettingsPage.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
 #include "pages/PageLayout.h"
 #include "pages/SettingsView.h"
 
-#include <QDebug>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 SettingsPage::SettingsPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent) : QWidget(parent)
@@ -16,12 +14,4 @@ SettingsPage::SettingsPage(ServiceRegistry &registry, AppTheme &theme, QWidget *
     QVBoxLayout *column = PageLayout::scrollingColumn(this, l10n().setting());
     m_view = new SettingsView(registry, theme, column->parentWidget());
     column->addWidget(m_view, 1);
-}
-
-void SettingsPage::keyPressEvent(QKeyEvent *event)
-{
-    // The page may always be left; a back key says so in the log.
-    if (event->key() == Qt::Key_Back)
-        qDebug() << "Pop Invoked";
-    QWidget::keyPressEvent(event);
 }

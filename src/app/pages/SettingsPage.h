@@ -15,9 +15,6 @@ public:
     SettingsPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent = nullptr);
     SettingsView *view() const { return m_view; }
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     SettingsView *m_view;
 };

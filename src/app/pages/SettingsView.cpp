@@ -2,24 +2,23 @@
 #include "pages/SettingsView.h"
 
 #include "pages/PageLayout.h"
-#include "pages/TagSettingBox.h"
-#include "pages/SubtitleSettingsBox.h"
 #include "pages/SponsorBlockCard.h"
+#include "pages/SubtitleSettingsBox.h"
+#include "pages/TagSettingBox.h"
 
+#include "base/AppTheme.h"
+#include "base/Localization.h"
 #include "cookies/CookieCheck.h"
 #include "cookies/CookieSignIn.h"
 #include "data/StorageService.h"
-#include "frame/AppTheme.h"
-#include "frame/Localization.h"
-#include "frame/TrayManagerService.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
 #include "startup/CoreStartup.h"
 #include "update/ToolCheck.h"
 #include "update/ToolLocator.h"
-#include "util/Detached.h"
 #include "update/ToolSettings.h"
 #include "update/ToolUpdateFlow.h"
+#include "util/Detached.h"
 #include "widgets/CustomDropDownButton.h"
 #include "widgets/InfoBar.h"
 #include "widgets/SvgIcon.h"
@@ -130,10 +129,9 @@ QCheckBox *settingBox(const QString &text, bool checked, QWidget *parent)
 
 SettingsView::SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *parent)
     : QWidget(parent), m_registry(registry), m_theme(theme), m_storage(registry.get<StorageService>()),
-      m_files(registry.get<FileService>()), m_tray(registry.get<TrayManagerService>()),
+      m_files(registry.get<FileService>()),
       m_language(AppLocale::resolve(theme.locale())), m_signIn(registry.get<CookieSignIn>())
 {
-    qDebug() << "init setting page";
     setObjectName(QStringLiteral("SettingsView"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 24);
@@ -246,11 +244,7 @@ QWidget *SettingsView::makeSettingsCard()
             [this](bool on) { runDetached(switchYtdlpChannel(on), QStringLiteral("Changing yt-dlp's channel")); });
     connect(m_minimizeToTray, &QCheckBox::toggled, this, [this](bool on) {
         m_storage->setIsMinimizeToTray(on);
-        // The tray icon comes and goes with the setting, at once.
-        if (on)
-            m_tray->initTray();
-        else
-            m_tray->disableTrayIcon();
+        Q_EMIT trayWanted(on);
     });
 
     column->addSpacing(12);
@@ -521,7 +515,6 @@ void SettingsView::applyFolder(const QString &path)
         return;
     }
     m_storage->setPathDonwload(folder);
-    m_files->init(folder);
     showFolder();
 }
 

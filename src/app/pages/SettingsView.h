@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "frame/AppLocale.h"
+#include "base/AppLocale.h"
 
 #include <QCoro/QCoroTask>
 #include <QFileDialog>
@@ -21,7 +21,6 @@ class QLineEdit;
 class QPushButton;
 class ServiceRegistry;
 class StorageService;
-class TrayManagerService;
 
 // The settings: the download folder, the switches (tools updated automatically among them), the
 // language, and the sign-in card (the cookies yt-dlp signs in with). Every change is written at once and takes effect at once; there is no save or
@@ -80,6 +79,8 @@ Q_SIGNALS:
     void channelUpdateChecked();
     // A check of the cookies has ended and its result is shown; `work`: they sign in.
     void cookiesChecked(bool work);
+    // "Minimize To Tray On Close" changed: the tray icon comes and goes with it, at once.
+    void trayWanted(bool on);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -106,7 +107,6 @@ private:
     AppTheme &m_theme;
     std::shared_ptr<StorageService> m_storage;
     std::shared_ptr<FileService> m_files;
-    std::shared_ptr<TrayManagerService> m_tray;
     AppLocale m_language;
     QString m_folder;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/SponsorBlockCard.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
 #include "pages/PageLayout.h"
 #include "services/SponsorBlockSettings.h"
 

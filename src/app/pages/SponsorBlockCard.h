@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "frame/AppTheme.h"
+#include "base/AppTheme.h"
 #include "model/SponsorBlockChoice.h"
 
 #include <QWidget>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/SubtitleSettingsBox.h"
 
+#include "base/AppTheme.h"
+#include "base/Localization.h"
 #include "data/SubtitleSettings.h"
-#include "frame/AppTheme.h"
-#include "frame/Localization.h"
 #include "pages/PageLayout.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/TagSettingBox.h"
 
+#include "base/Localization.h"
 #include "data/StorageService.h"
 #include "data/TagSettings.h"
-#include "frame/Localization.h"
 
 TagSettingBox::TagSettingBox(StorageService &storage, QWidget *parent)
     : QCheckBox(l10n().writeTagsIntoFile(), parent), m_storage(storage)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/YdlSplashScreen.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
 #include "update/ToolBootstrap.h"
 #include "widgets/BusyIndicator.h"
 

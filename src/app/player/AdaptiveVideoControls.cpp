@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/AdaptiveVideoControls.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
 #include "player/PlayerIconButton.h"
 #include "player/PlayerTimeText.h"
 #include "player/SeekBar.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/CurrentTrack.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
 #include "player/AudioPlayer.h"
 #include "player/MusicPlayerProvider.h"
 #include "player/PlayerColors.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/ListTrack.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
 #include "player/MusicPlayerProvider.h"
 #include "player/PlayerColors.h"
 #include "player/PlayerFileList.h"

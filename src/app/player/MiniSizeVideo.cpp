@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/MiniSizeVideo.h"
 
-#include "frame/Localization.h"
-#include "frame/Router.h"
+#include "base/Localization.h"
+#include "base/Router.h"
 #include "player/AdaptiveVideoControls.h"
 #include "player/PlayerColors.h"
 #include "player/PlayerFileList.h"
@@ -71,7 +71,7 @@ MiniSizeVideo::MiniSizeVideo(VideoPlayerProvider &video, Router &router, QWidget
     connect(m_close, &QToolButton::clicked, &m_video, &VideoPlayerProvider::stopPlayingVideo);
     connect(m_expand, &QToolButton::clicked, this, [this] {
         m_video.setIsMiniSizePlayingVideo(false);
-        m_router.push(QStringLiteral("/ydl/video/0/0"));
+        m_router.push(Router::video(0, 0));
     });
     connect(m_listButton, &QToolButton::clicked, this, [this] { setListExpanded(!m_expanded); });
     connect(&m_video, &VideoPlayback::stateChanged, this, &MiniSizeVideo::place);

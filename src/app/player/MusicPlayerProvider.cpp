@@ -34,7 +34,6 @@ void MusicPlayerProvider::play(qint64 fileId, qint64 folderId)
     if (!file)
         return;
     setCurrentFile(file);
-    qDebug() << "check play";
     m_player->stop();
     // A record closed earlier in this run continues where it was.
     const qint64 start = m_keptPositions.take(file->id);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/PlayerFileList.h"
 
+#include "base/Localization.h"
 #include "data/FileChange.h"
 #include "data/LibraryStore.h"
-#include "frame/Localization.h"
 #include "registry/ServiceRegistry.h"
 #include "widgets/FolderListDelegate.h"
 #include "widgets/FolderListModel.h"

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/PlayerOverlays.h"
 
-#include "frame/AppTheme.h"
-#include "frame/Router.h"
+#include "base/AppTheme.h"
+#include "base/Router.h"
 #include "player/CurrentTrack.h"
+#include "player/FileRowActions.h"
 #include "player/ListTrack.h"
 #include "player/MiniSizeVideo.h"
 #include "player/MusicPlayerProvider.h"
@@ -11,7 +12,6 @@
 #include "player/VideoPlayerProvider.h"
 #include "player/VideoPlayerScreen.h"
 #include "registry/ServiceRegistry.h"
-#include "widgets/FileRowActions.h"
 #include "widgets/ThumbnailCache.h"
 
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/VideoFrame.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
 #include "player/AdaptiveVideoControls.h"
 #include "player/VideoEngine.h"
 #include "player/VideoPlayerProvider.h"

@@ -5,6 +5,7 @@
 #include "player/MusicPlayerProvider.h"
 #include "player/PlaylistRules.h"
 #include "player/VideoEngine.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -20,7 +21,6 @@ VideoPlayerProvider::~VideoPlayerProvider()
 {
     cancelSubscriptions();
     m_engine.reset();
-    qDebug() << "dispose video player";
 }
 
 VideoEngine &VideoPlayerProvider::engine()
@@ -32,7 +32,7 @@ VideoEngine &VideoPlayerProvider::engine()
 
 void VideoPlayerProvider::playingVideo(qint64 fileId, qint64 folderId)
 {
-    qDebug() << "playing video";
+    qCDebug(lcPlayer) << "playing video";
     // Every file can be sought, also one without an index.
     engine().setProperty(QStringLiteral("force-seekable"), QStringLiteral("yes"));
     // The first subtitle track, embedded or a file beside the media that mpv loads by itself
@@ -88,7 +88,6 @@ void VideoPlayerProvider::followFolder(qint64 fileId, qint64 folderId)
 
 void VideoPlayerProvider::getPlayListVideo(qint64 fileId, qint64 folderId)
 {
-    qDebug() << "get playlist video";
     // After this frame: the music stops and the video playback counts as active.
     QTimer::singleShot(0, this, [this, generation = ++m_playbackGeneration] {
         if (generation != m_playbackGeneration)
@@ -121,7 +120,6 @@ void VideoPlayerProvider::getPlayListVideo(qint64 fileId, qint64 folderId)
 
 void VideoPlayerProvider::setPlayList()
 {
-    qDebug() << "set playlist";
     engine().setProperty(QStringLiteral("loop-file"), QStringLiteral("no"));
     m_engine->setProperty(QStringLiteral("loop-playlist"), QStringLiteral("yes"));
     m_engine->open(m_mediaPlaylist);
@@ -165,7 +163,7 @@ void VideoPlayerProvider::setPlayingFile(std::optional<YdlFile> file)
 
 void VideoPlayerProvider::stopPlayingVideo()
 {
-    qDebug() << "stop video player";
+    qCDebug(lcPlayer) << "stop video player";
     ++m_playbackGeneration;
     setIsPlayingVideo(false);
     setIsMiniSizePlayingVideo(false);
@@ -179,7 +177,7 @@ void VideoPlayerProvider::stopPlayingVideo()
         m_isPlaying = false;
         Q_EMIT isPlayingChanged(false);
     }
-    qDebug() << "stop video player";
+    qCDebug(lcPlayer) << "stop video player";
 }
 
 void VideoPlayerProvider::setIsPlayingVideo(bool value)

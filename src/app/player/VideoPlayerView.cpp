@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/VideoPlayerView.h"
 
+#include "base/Localization.h"
+#include "base/Router.h"
 #include "data/LibraryStore.h"
-#include "frame/Localization.h"
-#include "frame/Router.h"
 #include "player/PlayerFileList.h"
 #include "player/PlayerIconButton.h"
 #include "player/VideoFrame.h"
 #include "player/VideoPlayerProvider.h"
 #include "registry/ServiceRegistry.h"
+#include "util/LogCategories.h"
 #include "widgets/FileMenuActions.h"
 #include "widgets/SvgIcon.h"
 
@@ -115,7 +116,6 @@ VideoPlayerView::VideoPlayerView(ServiceRegistry &registry, Router &router, qint
 
 VideoPlayerView::~VideoPlayerView()
 {
-    qDebug() << "Dispose VideoPlayerView";
     m_video.detachFullView(this);
 }
 
@@ -188,7 +188,7 @@ void VideoPlayerView::close()
 
 void VideoPlayerView::onTapItem(int index)
 {
-    qDebug().noquote() << QStringLiteral("onTapItem ") + QString::number(index);
+    qCDebug(lcPlayer).noquote() << QStringLiteral("onTapItem ") + QString::number(index);
     m_video.jumpIndex(index);
 }
 
@@ -197,7 +197,7 @@ void VideoPlayerView::handleRemove(int index)
     try {
         onRemoveFile(index);
     } catch (const std::exception &error) {
-        qDebug() << error.what();
+        qCDebug(lcPlayer) << error.what();
     }
 }
 

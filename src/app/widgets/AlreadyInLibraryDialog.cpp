@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/AlreadyInLibraryDialog.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
 #include "widgets/CustomTextButton.h"
 
 #include <QLabel>

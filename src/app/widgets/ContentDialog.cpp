@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/ContentDialog.h"
 
-#include "frame/AppTheme.h"
+#include "base/AppTheme.h"
 #include "widgets/CustomTextButton.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/ContentDialogErrorPath.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
 #include "util/TextUtils.h"
 #include "widgets/CloseButton.h"
 #include "widgets/CustomTextButton.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/DownloadStatusButton.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
 #include "model/DownloadStatus.h"
 #include "model/OptionEnums.h"
 #include "widgets/SvgIcon.h"

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/FileMenuActions.h"
 
+#include "base/Localization.h"
 #include "data/LibraryStore.h"
-#include "frame/Localization.h"
 #include "platform/LinkSharer.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
+#include "services/LibraryFolders.h"
 #include "util/Detached.h"
 #include "widgets/DeleteDialog.h"
 #include "widgets/InfoBar.h"
@@ -60,7 +61,7 @@ MenuDialog *FileMenuActions::handleShowMore(const YdlFile &file, const QPoint &g
     callbacks.addToFolder = [this, id](const YdlFolder &folder) { handleAddFileToFolder(id, folder); };
     callbacks.copyLink = [this, file] { handleCopyUrl(file); };
     callbacks.sendByEmail = [this, file] { handleShare(file); };
-    callbacks.showInFileManager = [this, file] { handleShowFinderInDirectory(file); };
+    callbacks.showInFileManager = [this, file] { handleRevealInFileManager(file); };
     callbacks.remove = [this, onRemove] { handleDeleteFile(onRemove); };
     auto *menu = new MenuDialog(m_store, std::move(callbacks), m_host);
     menu->setAccessibleName(file.shownTitle());
@@ -70,31 +71,9 @@ MenuDialog *FileMenuActions::handleShowMore(const YdlFile &file, const QPoint &g
 
 void FileMenuActions::handleAddFileToFolder(qint64 fileId, const YdlFolder &target)
 {
-    // Linked on a fresh read: the copy the row showed may be behind a running download.
-    std::optional<YdlFile> file = m_store.getFile(fileId);
-    if (!file)
-        return;
     std::optional<qint64> linkedTo;
     try {
-        switch (target.folderType()) {
-        case YdlFolderType::defaultFolder:
-        case YdlFolderType::collections:
-            m_store.addFile(*file, {target.id});
-            linkedTo = target.id;
-            break;
-        case YdlFolderType::playlists: {
-            // A new folder each time, named after the record.
-            YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), file->shownTitle(),
-                             qint64(YdlFolderType::defaultFolder));
-            folder.parentFolderId = target.id;
-            m_store.addFolder(folder);
-            m_store.addFile(*file, {folder.id});
-            linkedTo = folder.id;
-            break;
-        }
-        default:
-            break;
-        }
+        linkedTo = LibraryFolders(m_store).addFileToFolder(fileId, target);
     } catch (const std::exception &error) {
         qWarning() << "Cannot add the file to the folder:" << error.what();
         InfoBar::display(m_host, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));
@@ -133,10 +112,9 @@ void FileMenuActions::handleShare(const YdlFile &file)
     runDetached(send(self, m_sharer, file.shownTitle(), file.url), QStringLiteral("Share by e-mail"));
 }
 
-void FileMenuActions::handleShowFinderInDirectory(const YdlFile &file)
+void FileMenuActions::handleRevealInFileManager(const YdlFile &file)
 {
-    qDebug() << "check show in folder 1";
-    runDetached(m_registry.get<FileService>()->showFinderInDirectory(file.path), QStringLiteral("Show in folder"));
+    runDetached(m_registry.get<FileService>()->revealInFileManager(file.path), QStringLiteral("Show in folder"));
 }
 
 void FileMenuActions::handleDeleteFile(std::function<void()> onRemove)
@@ -147,9 +125,7 @@ void FileMenuActions::handleDeleteFile(std::function<void()> onRemove)
         auto *dialog = new DeleteDialog(
             l10n().deleteThisFile(),
             [onRemove] {
-                qDebug() << "check 0";
                 // The owner of downloads stops a running one before its record goes.
-                qDebug() << "check 1";
                 if (onRemove)
                     onRemove();
             },

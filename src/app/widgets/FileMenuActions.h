@@ -35,7 +35,7 @@ public:
     void handleAddFileToFolder(qint64 fileId, const YdlFolder &target);
     void handleCopyUrl(const YdlFile &file);
     void handleShare(const YdlFile &file);
-    void handleShowFinderInDirectory(const YdlFile &file);
+    void handleRevealInFileManager(const YdlFile &file);
     // Asks "Delete this file?" a moment later; "Yes" runs `onRemove`.
     void handleDeleteFile(std::function<void()> onRemove);
     // The one road by which every list deletes a record: its download stops, its work folder

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/MenuDialog.h"
 
+#include "base/Localization.h"
 #include "data/LibraryStore.h"
-#include "frame/Localization.h"
 #include "widgets/FolderTreeMenu.h"
 
 #include <QTimer>
@@ -36,7 +36,7 @@ MenuDialog::MenuDialog(LibraryStore &store, Callbacks callbacks, QWidget *parent
         };
     };
     m_copyUrl = addAction(l10n().copyUrl(), this, call(m_callbacks.copyLink));
-    m_showFinder = addAction(l10n().showFinder(), this, call(m_callbacks.showInFileManager));
+    m_showInFileManager = addAction(l10n().showFinder(), this, call(m_callbacks.showInFileManager));
     m_delete = addAction(l10n().delete_(), this, call(m_callbacks.remove));
     // No share sheet on this system: the link is copied or sent by e-mail.
     m_share = addMenu(l10n().share());

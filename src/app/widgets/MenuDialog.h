@@ -37,7 +37,7 @@ public:
     FolderTreeMenu *folderMenu() const { return m_folders; }
     QMenu *shareMenu() const { return m_share; }
     QAction *copyUrlAction() const { return m_copyUrl; }
-    QAction *showFinderAction() const { return m_showFinder; }
+    QAction *showInFileManagerAction() const { return m_showInFileManager; }
     QAction *deleteAction() const { return m_delete; }
 
 private:
@@ -46,6 +46,6 @@ private:
     FolderTreeMenu *m_folders;
     QMenu *m_share;
     QAction *m_copyUrl;
-    QAction *m_showFinder;
+    QAction *m_showInFileManager;
     QAction *m_delete;
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/YdlFolderItem.h"
 
-#include "frame/Localization.h"
+#include "base/Localization.h"
+#include "data/YdlFolder.h"
 #include "widgets/SvgIcon.h"
 
 #include <QFontMetrics>
@@ -47,7 +48,7 @@ void YdlFolderItem::paint(QPainter &painter, const QRect &row, const FolderListS
     painter.drawText(rowLayout.number, Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute,
                      QString::number(number) + QStringLiteral(". "));
     const qreal dpr = painter.device()->devicePixelRatioF();
-    const QString asset = iconAsset.isEmpty() ? QStringLiteral("assets/svg/ic_folder.svg") : iconAsset;
+    const QString asset = iconAsset.isEmpty() ? QString::fromLatin1(YdlFolder::defaultIcon) : iconAsset;
     painter.drawPixmap(rowLayout.icon, SvgIcon::cachedPixmap(asset, style.accent, rowLayout.icon.width(), dpr));
 
     QString oneLine = name;

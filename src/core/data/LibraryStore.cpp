@@ -346,6 +346,13 @@ void LibraryStore::requireFolders(const QList<qint64> &folderIds, const std::str
 void LibraryStore::addFile(YdlFile &file, const QList<qint64> &folderIds)
 {
     WriteTransaction transaction(*m_connection);
+    const bool inserted = writeFileInFolders(file, folderIds);
+    transaction.commit();
+    tellFileAdded(file, inserted, folderIds);
+}
+
+bool LibraryStore::writeFileInFolders(YdlFile &file, const QList<qint64> &folderIds)
+{
     requireFolders(folderIds, "Cannot add a file to folder ");
     if (file.id != 0 && !fileExists(file.id))
         throw StoreError("Cannot add file " + std::to_string(file.id) + ": it was removed");
@@ -360,7 +367,11 @@ void LibraryStore::addFile(YdlFile &file, const QList<qint64> &folderIds)
         append.reset();
         append.bind(1, folderId).bind(2, file.id).run();
     }
-    transaction.commit();
+    return inserted;
+}
+
+void LibraryStore::tellFileAdded(YdlFile &file, bool inserted, const QList<qint64> &folderIds)
+{
     file.metaDataField().markClean();
     file.parentFoldersField().markClean();
     Q_EMIT filesChanged({FileChange{file.id, inserted ? ChangeKind::added : ChangeKind::changed,
@@ -371,6 +382,26 @@ void LibraryStore::addFile(YdlFile &file, const QList<qint64> &folderIds)
             folders.append({folderId, ChangeKind::changed});
         Q_EMIT foldersChanged(folders);
     }
+}
+
+void LibraryStore::addFileToNewFolder(YdlFile &file, YdlFolder &folder)
+{
+    if (folder.id != 0)
+        throw StoreError("Cannot make folder " + std::to_string(folder.id) + " again: it is stored");
+    if (file.id == 0)
+        throw StoreError("Cannot list a record that is not stored in a new folder");
+    try {
+        WriteTransaction transaction(*m_connection);
+        writeFolder(folder);
+        writeFileInFolders(file, {folder.id});
+        transaction.commit();
+    } catch (...) {
+        folder.id = 0; // rolled back: the folder is still new
+        throw;
+    }
+    folder.filesField().markClean();
+    Q_EMIT foldersChanged({FolderChange{folder.id, ChangeKind::added}});
+    tellFileAdded(file, false, {folder.id});
 }
 
 void LibraryStore::addFiles(QList<YdlFile> &files, const QList<qint64> &folderIds)
@@ -571,12 +602,6 @@ QList<YdlFile> LibraryStore::getAllFiles(SortOrder order)
     return queryFiles((std::string(kFileColumns) + orderBy(order)).c_str(), {});
 }
 
-QList<YdlFile> LibraryStore::filesWithStatus(qint64 status, SortOrder order)
-{
-    return queryFiles((std::string(kFileColumns) + "WHERE f.status = ?" + orderBy(order)).c_str(),
-                      [status](SqliteStatement &statement) { statement.bind(1, status); });
-}
-
 QList<YdlFile> LibraryStore::filesWithStatusIn(const QList<qint64> &statuses, SortOrder order)
 {
     if (statuses.isEmpty())
@@ -618,21 +643,6 @@ QSet<QString> LibraryStore::pathsInUse(const QStringList &paths)
             used.insert(statement.text(0));
     }
     return used;
-}
-
-QList<YdlFile> LibraryStore::filesWithFormatIn(const QStringList &formats, SortOrder order)
-{
-    if (formats.isEmpty())
-        return {};
-    std::string placeholders;
-    for (qsizetype i = 0; i < formats.size(); ++i)
-        placeholders += i == 0 ? "?" : ", ?";
-    return queryFiles(
-        (std::string(kFileColumns) + "WHERE f.format IN (" + placeholders + ")" + orderBy(order)).c_str(),
-        [&formats](SqliteStatement &statement) {
-            for (qsizetype i = 0; i < formats.size(); ++i)
-                statement.bind(int(i + 1), formats.at(i));
-        });
 }
 
 QList<FileListEntry> LibraryStore::fileEntries(const FileListQuery &query)
@@ -714,20 +724,6 @@ QList<YdlFile> LibraryStore::getFiles(const QList<qint64> &ids)
         if (auto it = found.constFind(id); it != found.constEnd())
             files.append(it.value());
     return files;
-}
-
-void LibraryStore::updateAllFileInDatabaseToPaused()
-{
-    WriteTransaction transaction(*m_connection);
-    auto select = m_connection->prepare("SELECT id FROM YdlFile WHERE status IN (0, 1, 5) ORDER BY id");
-    QList<FileChange> changes;
-    while (select.step())
-        changes.append({select.integer(0), ChangeKind::changed, FileField::status});
-    auto statement = m_connection->prepare("UPDATE YdlFile SET status = 2 WHERE status IN (0, 1, 5)");
-    statement.run();
-    transaction.commit();
-    if (!changes.isEmpty())
-        Q_EMIT filesChanged(changes);
 }
 
 // ---- folders ----

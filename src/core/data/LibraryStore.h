@@ -93,9 +93,7 @@ public:
     // list with it), all in one transaction told in one notification of each kind.
     void deleteFiles(const QList<qint64> &ids, std::optional<qint64> folderId = std::nullopt);
     QList<YdlFile> getAllFiles(SortOrder order = SortOrder::ascending);
-    QList<YdlFile> filesWithStatus(qint64 status, SortOrder order = SortOrder::ascending);
     QList<YdlFile> filesWithStatusIn(const QList<qint64> &statuses, SortOrder order = SortOrder::ascending);
-    QList<YdlFile> filesWithFormatIn(const QStringList &formats, SortOrder order = SortOrder::ascending);
     // Records whose finished file is at `path`.
     QList<YdlFile> filesWithPath(const QString &path);
     // Those of `paths` that a record's finished file is at.
@@ -103,12 +101,13 @@ public:
     QList<FileListEntry> fileEntries(const FileListQuery &query);
     // The records with these ids, in the order given; ids no longer stored are left out.
     QList<YdlFile> getFiles(const QList<qint64> &ids);
-    // Fetching, downloading and processing files become paused: nothing survives a restart.
-    void updateAllFileInDatabaseToPaused();
 
     // Folders.
     // Inserts a new folder (assigning its id) or saves a stored one; false when it was removed.
     bool addFolder(YdlFolder &folder);
+    // Inserts the new folder and lists the stored record in it, in one transaction: on a
+    // failure neither is written.
+    void addFileToNewFolder(YdlFile &file, YdlFolder &folder);
     std::optional<YdlFolder> getFolderById(qint64 id);
     QList<YdlFolder> getAllFolders();
     // Folders whose parent is `parentFolderId` (0 = folders without parent), in id order.
@@ -138,6 +137,9 @@ Q_SIGNALS:
 private:
     explicit LibraryStore(std::shared_ptr<SqliteConnection> connection);
 
+    // addFile's writes, inside the caller's transaction; true when the record is new.
+    bool writeFileInFolders(YdlFile &file, const QList<qint64> &folderIds);
+    void tellFileAdded(YdlFile &file, bool inserted, const QList<qint64> &folderIds);
     QList<YdlFile> queryFiles(const char *sql, const std::function<void(class SqliteStatement &)> &bind);
     YdlFile readFileRow(const class SqliteStatement &row) const;
     YdlFolder readFolderRow(const class SqliteStatement &row) const;

@@ -21,6 +21,9 @@ constexpr qint64 download = 6;
 class YdlFolder
 {
 public:
+    // The icon of every folder a user or a playlist makes.
+    static constexpr const char *defaultIcon = "assets/svg/ic_folder.svg";
+
     YdlFolder() = default;
     YdlFolder(QString imageUrl, QString name, qint64 type, qint64 id = 0);
 

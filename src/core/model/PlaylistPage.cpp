@@ -2,6 +2,7 @@
 #include "model/PlaylistPage.h"
 
 #include "model/MetadataJson.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 
@@ -79,7 +80,7 @@ PlaylistPage PlaylistPage::fromInfoJson(const QByteArray &json, int start)
         } catch (const MetadataTypeError &error) {
             // yt-dlp writes some keys with other types than it documents (a timestamp with
             // a fraction, for feeds): the entry is still a good one.
-            qDebug() << "Playlist entry read with its usable keys only:" << error.what();
+            qCDebug(lcEngine) << "Playlist entry read with its usable keys only:" << error.what();
             page.entries.append(tolerantEntry(entry));
         }
     }

@@ -4,13 +4,14 @@
 #include "data/LibraryCopies.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
-#include "data/TagSettings.h"
 #include "data/SubtitleSettings.h"
+#include "data/TagSettings.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/LastUsedOptions.h"
 #include "services/SponsorBlockSettings.h"
 #include "util/LinkUtils.h"
+#include "util/LogCategories.h"
 #include "util/TimeUtils.h"
 
 #include <QDate>
@@ -122,7 +123,7 @@ void DownloadFlow::setUseEndTime(bool flag)
     changeConfig(m_config.set({.useEndTime = flag}));
 }
 
-bool DownloadFlow::checkCanDownloadOnLocal(const QString &link)
+bool DownloadFlow::isDownloadableLink(const QString &link)
 {
     return validateUrl(link);
 }
@@ -132,7 +133,7 @@ bool DownloadFlow::isPlaylistLink(const QString &link)
     return link.contains(QLatin1String("list")) && !link.contains(QLatin1String("index"));
 }
 
-YdlFile DownloadFlow::intialVideoDetail(const QString &link) const
+YdlFile DownloadFlow::newRecordFor(const QString &link) const
 {
     QString format;
     if (m_config.vFormat)
@@ -169,13 +170,13 @@ DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, boo
     QList<YdlFile> records;
     const SettingDownloadMapper options = queuedOptions();
     for (const QString &link : links) {
-        if (!checkCanDownloadOnLocal(link))
+        if (!isDownloadableLink(link))
             continue;
         if (const std::optional<YdlFile> copy = again ? std::nullopt : presentCopy(link)) {
             result.present.append(copy->id);
             continue;
         }
-        YdlFile record = intialVideoDetail(link);
+        YdlFile record = newRecordFor(link);
         // Stored with the record in the same transaction, so starting it writes nothing more.
         record.setDownloadOptions(options);
         records.append(std::move(record));
@@ -196,9 +197,9 @@ DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, boo
     return result;
 }
 
-QCoro::Task<void> DownloadFlow::dowloadVideo(YdlFile record, bool skipPresent)
+QCoro::Task<void> DownloadFlow::downloadRecord(YdlFile record, bool skipPresent)
 {
-    qDebug() << "bắt đầu down video";
+    qCDebug(lcEngine) << "Starting the download";
     DownloadManager *downloads = &m_downloads;
     const qint64 id = record.id;
     m_started.insert(id);
@@ -214,13 +215,13 @@ QCoro::Task<void> DownloadFlow::onDownloadVideo(QString link, qint64 *id, bool a
 {
     if (id)
         *id = 0;
-    qDebug().noquote() << QStringLiteral("handle download video: ") + link;
-    if (!checkCanDownloadOnLocal(link))
+    qCDebug(lcEngine).noquote() << QStringLiteral("handle download video: ") + link;
+    if (!isDownloadableLink(link))
         co_return;
-    YdlFile record = intialVideoDetail(link);
+    YdlFile record = newRecordFor(link);
     onAddListDownloadItem(record, std::nullopt);
     if (id)
         *id = record.id;
-    auto queued = dowloadVideo(record, !again);
+    auto queued = downloadRecord(record, !again);
     co_await queued;
 }

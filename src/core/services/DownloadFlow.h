@@ -49,19 +49,19 @@ public:
     // setting (a command's own option); never stored as a setting.
     void setSponsorBlock(const SponsorBlockChoice &choice);
 
-    static bool checkCanDownloadOnLocal(const QString &link);
+    static bool isDownloadableLink(const QString &link);
     // A playlist link holds "list" but no "index" (a video inside a playlist is one video).
     static bool isPlaylistLink(const QString &link);
 
     // A new record for the link with the current options; not stored yet.
-    YdlFile intialVideoDetail(const QString &link) const;
+    YdlFile newRecordFor(const QString &link) const;
     // Stores the record in the given folder (if any), All, Download, and Audio or Video.
     void onAddListDownloadItem(YdlFile &record, std::optional<qint64> folderId = std::nullopt);
     // Hands the stored record to the DownloadManager with the current options. The task
     // completes when the download has ended; nobody has to wait for it. `skipPresent`: a media
     // the library holds already (found by its metadata) is not downloaded (alreadyInLibrary).
-    QCoro::Task<void> dowloadVideo(YdlFile record, bool skipPresent = false);
-    // intialVideoDetail, onAddListDownloadItem and dowloadVideo in a row; the record id
+    QCoro::Task<void> downloadRecord(YdlFile record, bool skipPresent = false);
+    // newRecordFor, onAddListDownloadItem and downloadRecord in a row; the record id
     // through `id`. Invalid links start nothing (id 0). Unless `again`, a media found in the
     // library once its metadata is known is not downloaded.
     QCoro::Task<void> onDownloadVideo(QString link, qint64 *id = nullptr, bool again = false);

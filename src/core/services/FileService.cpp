@@ -2,6 +2,7 @@
 #include "services/FileService.h"
 
 #include "platform/PlatformInfo.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QDir>
@@ -64,12 +65,12 @@ QString FileService::usableBaseDir() const
     return m_baseDir;
 }
 
-QString FileService::ytDlpMacos() const
+QString FileService::ownYtDlpPath() const
 {
     return m_resourceDirectory + QLatin1Char('/') + toolFolderName() + QLatin1Char('/') + PlatformInfo::ytDlpFileName();
 }
 
-QString FileService::ffmpegPathMacos() const
+QString FileService::ownFfmpegPath() const
 {
     return m_resourceDirectory + QLatin1Char('/') + toolFolderName() + QLatin1Char('/') +
            PlatformInfo::ffmpegFileName();
@@ -77,12 +78,12 @@ QString FileService::ffmpegPathMacos() const
 
 QString FileService::ytDlpPath() const
 {
-    return toolInForce(ytDlpMacos(), PlatformInfo::systemYtDlpName());
+    return toolInForce(ownYtDlpPath(), PlatformInfo::systemYtDlpName());
 }
 
 QString FileService::ffmpegPath() const
 {
-    return toolInForce(ffmpegPathMacos(), PlatformInfo::systemFfmpegName());
+    return toolInForce(ownFfmpegPath(), PlatformInfo::systemFfmpegName());
 }
 
 void FileService::createDirectory(const QString &path) const
@@ -170,12 +171,12 @@ void FileService::deleteFileWithId(qint64 id) const
     }
 }
 
-QCoro::Task<void> FileService::showFinderInDirectory(const QString &path) const
+QCoro::Task<void> FileService::revealInFileManager(const QString &path) const
 {
     qInfo().noquote() << QStringLiteral("show in folder: ") + path;
     try {
         co_await m_revealer->reveal(path);
     } catch (const std::exception &error) {
-        qDebug() << "Cannot show the file in its folder:" << error.what();
+        qCDebug(lcLibrary) << "Cannot show the file in its folder:" << error.what();
     }
 }

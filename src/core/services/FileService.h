@@ -35,8 +35,8 @@ public:
     QString usableBaseDir() const;
 
     // The application's own copies of the tools, in the tool folder of the resource directory.
-    QString ytDlpMacos() const;
-    QString ffmpegPathMacos() const;
+    QString ownYtDlpPath() const;
+    QString ownFfmpegPath() const;
     // The copies the engine runs: the application's own when present, else the system's on
     // PATH, else the own path (so that errors name where the tool is expected).
     QString ytDlpPath() const;
@@ -55,7 +55,7 @@ public:
     // Deletes the finished files of record `id`: files named "<id>.<ext>" or "<title>_<id>.<ext>".
     // Folders are never deleted, nor files of other records.
     void deleteFileWithId(qint64 id) const;
-    QCoro::Task<void> showFinderInDirectory(const QString &path) const;
+    QCoro::Task<void> revealInFileManager(const QString &path) const;
 
     // Whether a file name (without folder) belongs to the record `id`.
     static bool belongsToRecord(const QString &fileName, qint64 id);

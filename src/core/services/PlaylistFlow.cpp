@@ -53,7 +53,7 @@ void PlaylistFlow::cancel()
 
 qint64 PlaylistFlow::makePlaylistFolder()
 {
-    YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), m_playlistTitle, qint64(YdlFolderType::defaultFolder));
+    YdlFolder folder(QString::fromLatin1(YdlFolder::defaultIcon), m_playlistTitle, qint64(YdlFolderType::defaultFolder));
     folder.parentFolderId = RootFolderId::playlist;
     folder.playlistUrl = m_playlistLink;
     m_store.addFolder(folder);
@@ -131,7 +131,7 @@ QList<qint64> PlaylistFlow::queueEntries(const QList<VideoInfo> &selection)
     for (auto entry = selection.crbegin(); entry != selection.crend(); ++entry) {
         if (!entry->url || entry->url->isEmpty())
             continue;
-        YdlFile record = m_downloads.intialVideoDetail(*entry->url);
+        YdlFile record = m_downloads.newRecordFor(*entry->url);
         try {
             m_downloads.onAddListDownloadItem(record, entry->targetFolderId);
         } catch (const std::exception &error) {
@@ -146,7 +146,7 @@ QList<qint64> PlaylistFlow::queueEntries(const QList<VideoInfo> &selection)
     // Queued in the order chosen: the last made first.
     QList<qint64> ids;
     for (auto record = made.crbegin(); record != made.crend(); ++record) {
-        runDetached(m_downloads.dowloadVideo(*record), QStringLiteral("Playlist download"));
+        runDetached(m_downloads.downloadRecord(*record), QStringLiteral("Playlist download"));
         ids.append(record->id);
     }
     if (failure)

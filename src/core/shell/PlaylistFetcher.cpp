@@ -4,6 +4,7 @@
 #include "shell/CommandLine.h"
 #include "shell/DownloadCommands.h"
 #include "shell/ProcessRunner.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QDir>
@@ -33,7 +34,7 @@ void makeRunnable(const QString &path)
 PlaylistFetcher::PlaylistFetcher(ToolPaths tools, QObject *parent) : QObject(parent), m_tools(std::move(tools))
 {
     connect(&m_lines, &LineChannel::line, this, [this](const QString &line) {
-        qDebug().noquote() << QStringLiteral("Event: ") + line;
+        qCDebug(lcEngine).noquote() << QStringLiteral("Event: ") + line;
         Q_EMIT outputLine(line);
     });
 }
@@ -86,7 +87,7 @@ QCoro::Task<PlaylistPage> PlaylistFetcher::fetchPlaylist(QString link, int start
     }
     runner.reset();
     if (failure) {
-        qDebug().noquote() << QStringLiteral("Playlist query failed: ") + *failure;
+        qCDebug(lcEngine).noquote() << QStringLiteral("Playlist query failed: ") + *failure;
         throw PlaylistFetchError(*failure);
     }
 

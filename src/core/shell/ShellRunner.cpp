@@ -1,25 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ShellRunner.h"
 
-#include "data/LibraryStore.h"
 #include "data/LibraryCopies.h"
+#include "data/LibraryStore.h"
 #include "model/VideoInfo.h"
 #include "shell/CommandLine.h"
 #include "shell/DownloadCommands.h"
 #include "shell/FailureClassifier.h"
 #include "shell/MediaCheck.h"
-#include "shell/RemovedSegments.h"
-#include "shell/SponsorBlockArguments.h"
 #include "shell/OutputNaming.h"
 #include "shell/ProcessRunner.h"
+#include "shell/RemovedSegments.h"
+#include "shell/SponsorBlockArguments.h"
 #include "shell/SubtitleArguments.h"
 #include "shell/SubtitleFiles.h"
 #include "shell/ToolPin.h"
 #include "shell/WorkFolder.h"
 #include "shell/YtDlpOutput.h"
-#include "util/Detached.h"
 #include "util/CookieText.h"
+#include "util/Detached.h"
 #include "util/ErrorLog.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QDir>
@@ -148,19 +149,16 @@ void ShellRunner::prepare()
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         throw PreparationError(QString(QStringLiteral("Not an http or https link: ") + m_job.url).toStdString());
     requireTool(QStringLiteral("yt-dlp"), m_job.tools.ytDlp);
-    qDebug().noquote() << QStringLiteral("xin quyền chạy ydl");
     requireTool(QStringLiteral("ffmpeg"), m_job.tools.ffmpeg);
-    qDebug().noquote() << QStringLiteral("xin quyền chạy ffmpeg");
     const bool existed = QFileInfo(m_job.workFolder).isDir();
     WorkFolder::create(m_job.workFolder);
-    qDebug().noquote() << QStringLiteral("xin quyền đọc ghi thu mục đang download");
     if (!existed)
-        qDebug().noquote() << QStringLiteral("Thư mục tạm id %1 đã được tạo: %2").arg(m_job.id).arg(m_job.workFolder);
+        qCDebug(lcEngine).noquote() << QStringLiteral("Work folder of download %1 made: %2").arg(m_job.id).arg(m_job.workFolder);
 }
 
 void ShellRunner::handleLine(const QString &line)
 {
-    qDebug().noquote() << QStringLiteral("Download event: ") + line;
+    qCDebug(lcEngine).noquote() << QStringLiteral("Download event: ") + line;
     if (m_stop != Stop::none)
         return;
     if (const std::optional<double> percent = YtDlpOutput::progressPercent(line)) {
@@ -188,7 +186,7 @@ void ShellRunner::onErrorLine(const QString &line)
         return;
     }
     // yt-dlp has given up: its message is what the user sees, and the tool is stopped.
-    qDebug().noquote() << QStringLiteral("Error: ") + line;
+    qCDebug(lcEngine).noquote() << QStringLiteral("Error: ") + line;
     runDetached(logError(QStringLiteral("Error executing download command:: ") + line), QStringLiteral("Error log"));
     m_toolError = YtDlpOutput::errorMessage(line);
     // "Requested format is not available" after a failed challenge means an out-of-date yt-dlp.
@@ -203,7 +201,7 @@ void ShellRunner::onErrorLine(const QString &line)
 QCoro::Task<ShellRunner::StepOutcome> ShellRunner::runTool(QString program, QString arguments, QString label)
 {
     const QString commandLine = CommandLine::quote(program) + arguments;
-    qDebug().noquote() << QStringLiteral("Executing %1 command: ").arg(label) + commandLine;
+    qCDebug(lcEngine).noquote() << QStringLiteral("Executing %1 command: ").arg(label) + commandLine;
     StepOutcome outcome;
     try {
         const auto shell = m_shell;
@@ -220,7 +218,7 @@ QCoro::Task<ShellRunner::StepOutcome> ShellRunner::runTool(QString program, QStr
 
 QCoro::Task<void> ShellRunner::endFailed(QString logLine, QString recordError)
 {
-    qDebug().noquote() << logLine;
+    qCDebug(lcEngine).noquote() << logLine;
     // A pause is no failure: the record stays paused, ready to resume.
     if (m_stop != Stop::paused) {
         auto logged = logError(logLine);
@@ -243,7 +241,7 @@ QCoro::Task<std::optional<double>> ShellRunner::probeDuration(QString ffprobe, Q
         auto running = probe.run(CommandLine::quote(ffprobe) + MediaCheck::durationArguments(file));
         co_await running;
     } catch (const std::exception &error) {
-        qDebug() << "ffprobe cannot read" << file << error.what();
+        qCDebug(lcEngine) << "ffprobe cannot read" << file << error.what();
         co_return std::nullopt;
     }
     co_return MediaCheck::readDuration(printed);
@@ -315,7 +313,7 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
             co_await failed;
             co_return;
         }
-        qDebug().noquote() << logLine;
+        qCDebug(lcEngine).noquote() << logLine;
         const bool stopped = m_stop != Stop::none;
         if (!stopped) {
             auto logged = logError(logLine);
@@ -336,7 +334,7 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     }
     if (m_job.skipPresent && m_kind == Kind::newDownload) {
         if (const auto copy = LibraryCopies::ofMedia(m_store, record->summary(), m_job.id)) {
-            qDebug() << "Already in the library as record" << copy->id;
+            qCDebug(lcEngine) << "Already in the library as record" << copy->id;
             m_store.deleteFile(m_job.id);
             endRun(false);
             Q_EMIT alreadyInLibrary(copy->id);
@@ -383,7 +381,7 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
         const RemovedSegments removed = RemovedSegments::fromReport(
             report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString(),
             m_job.options.sponsorBlockChoice.categories, m_mediaLength);
-        qDebug() << "SponsorBlock removed" << removed.within(0, double(m_mediaLength)) << "s";
+        qCDebug(lcEngine) << "SponsorBlock removed" << removed.within(0, double(m_mediaLength)) << "s";
         m_window = removed.map(m_window);
         m_mediaLength = removed.shortened(m_mediaLength);
         if (!m_window.isValid()) {
@@ -469,7 +467,7 @@ QCoro::Task<bool> ShellRunner::moveResult()
         if (QFile::rename(output, target)) {
             SubtitleFiles::moveBeside(m_job.workFolder, target);
             write({.path = target, .title = QFileInfo(name).completeBaseName()});
-            qDebug().noquote() << QStringLiteral("Đã đổi tên tệp thành: ") + target;
+            qCDebug(lcEngine).noquote() << QStringLiteral("File renamed to: ") + target;
             co_return true;
         }
         if (!QFileInfo::exists(target))

@@ -14,9 +14,8 @@
 #include "services/RateLimitRetry.h"
 #include "services/SponsorBlockSettings.h"
 #include "startup/AppPaths.h"
-#include "state/DownloadProvider.h"
-#include "update/ToolLocator.h"
 #include "update/OutOfDateCheck.h"
+#include "update/ToolLocator.h"
 #include "update/ToolSettings.h"
 #include "update/ToolUpdateFlow.h"
 #include "util/Detached.h"
@@ -93,11 +92,17 @@ void CoreStartup::start(ServiceRegistry &registry, Options options)
 
         auto files = registry.registerService(std::make_shared<FileService>(
             storage->pathDonwload(), AppPaths::documentsDirectory(), resources, createFileRevealer()));
+        // The download folder follows its setting, whoever changes it (the settings page, another
+        // process).
+        QObject::connect(storage.get(), &StorageService::valueChanged, files.get(),
+                         [files = files.get(), storage = storage.get()](const QString &key) {
+                             if (key == QLatin1String(SettingsKey::pathDonwload))
+                                 files->init(storage->pathDonwload());
+                         });
         auto http = registry.registerService(std::make_shared<HttpClient>());
         auto locator = registry.registerService(
             std::make_shared<ToolLocator>(*storage, resources + QLatin1Char('/') + FileService::toolFolderName()));
         auto flow = registry.registerService(std::make_shared<ToolUpdateFlow>(*http, *storage, *locator, resources));
-        registry.registerService(std::make_shared<DownloadProvider>(*storage));
 
         // Locks of running downloads and the imported cookies live beside the library, which
         // every process shares.

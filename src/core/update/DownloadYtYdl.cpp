@@ -4,6 +4,7 @@
 #include "net/HttpClient.h"
 #include "update/ArchiveVerifier.h"
 #include "update/ZipExtractor.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QDir>
@@ -49,7 +50,7 @@ QCoro::Task<void> DownloadYtYdl::download(OnProgress onProgress, QString name, Q
         auto transfer = m_http.stream(link, onStart, onChunk);
         status = co_await transfer;
     } catch (const HttpError &error) {
-        qDebug() << "Dowload executable Error:" << error.what();
+        qCDebug(lcUpdate) << "Fetching the tool failed:" << error.what();
         throw;
     }
     if (status != 200 || failedStatus != 0)
@@ -62,8 +63,8 @@ QCoro::Task<void> DownloadYtYdl::download(OnProgress onProgress, QString name, Q
     if (!QDir().mkpath(folder))
         throw HttpError(QString(QStringLiteral("Cannot create ") + folder).toStdString());
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".zip");
-    qDebug().noquote() << QStringLiteral("dir: ") + folder;
-    qDebug().noquote() << QStringLiteral("file: ") + path;
+    qCDebug(lcUpdate).noquote() << QStringLiteral("Tool folder: ") + folder;
+    qCDebug(lcUpdate).noquote() << QStringLiteral("Tool file: ") + path;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
         throw HttpError(QString(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString())

@@ -4,6 +4,7 @@
 #include "net/HttpClient.h"
 #include "update/ChecksumList.h"
 #include "update/SignatureVerifier.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 
@@ -125,7 +126,7 @@ QCoro::Task<ReleaseAsset> ReleaseSource::latestYtDlp(QString assetName)
     asset.sha256 = ChecksumList::sha256Of(list.body, assetName);
     if (asset.sha256.isEmpty())
         fail(QStringLiteral("yt-dlp's signed SHA2-256SUMS has no line for %1").arg(assetName));
-    qDebug().noquote() << QStringLiteral("newest %1: %2 %3").arg(tool, asset.version, asset.url.toString());
+    qCDebug(lcUpdate).noquote() << QStringLiteral("newest %1: %2 %3").arg(tool, asset.version, asset.url.toString());
     co_return asset;
 }
 

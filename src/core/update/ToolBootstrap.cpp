@@ -4,6 +4,7 @@
 #include "data/StorageService.h"
 #include "update/DownloadYtYdl.h"
 #include "update/UpdateService.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QDir>
@@ -48,7 +49,7 @@ QList<QPair<QString, QString>> ToolBootstrap::downloads() const
 
 void ToolBootstrap::listServiceDownloads()
 {
-    qDebug().noquote() << m_updateInfo->toString();
+    qCDebug(lcUpdate).noquote() << m_updateInfo->toString();
     m_steps.clear();
     const QString publicKey =
         m_storage->text(UpdateSettingsKey::signingPublicKey, QStringLiteral(LUMORA_TOOL_SIGNING_PUBLIC_KEY));
@@ -62,14 +63,14 @@ void ToolBootstrap::listServiceDownloads()
                         }});
     };
     if (m_updateInfo->ytdlp && m_updateInfo->ytdlp->needUpdate) {
-        qDebug() << "check co update ydl";
+        qCDebug(lcUpdate) << "yt-dlp update due";
         add(QStringLiteral("yt-dlp"), *m_updateInfo->ytdlp);
     }
     if (m_updateInfo->ffmpeg && m_updateInfo->ffmpeg->needUpdate) {
-        qDebug() << "check co update ffmpge";
+        qCDebug(lcUpdate) << "ffmpeg update due";
         add(QStringLiteral("ffmpeg"), *m_updateInfo->ffmpeg);
     }
-    qDebug() << "total:" << m_steps.size();
+    qCDebug(lcUpdate) << "Tool fetch steps:" << m_steps.size();
 }
 
 QCoro::Task<void> ToolBootstrap::start()
@@ -104,7 +105,7 @@ QCoro::Task<void> ToolBootstrap::handleDownload()
             m_progress = 0;
             ToolFetchStep::OnProgress onProgress = [self](qint64 received, qint64 total) {
                 if (self)
-                    self->startDownloadSimulation(received, total);
+                    self->showFetchProgress(received, total);
             };
             co_await step.run(onProgress);
             if (!self)
@@ -132,7 +133,7 @@ QCoro::Task<void> ToolBootstrap::handleDownload()
             co_return;
     }
     if (failure) {
-        qDebug().noquote() << QStringLiteral("download error: ") + *failure;
+        qCDebug(lcUpdate).noquote() << QStringLiteral("download error: ") + *failure;
         m_error = *failure;
         if (m_updateInfo) {
             // Archives of this run that were not unpacked would be unpacked by a later, unrelated run.
@@ -146,7 +147,7 @@ QCoro::Task<void> ToolBootstrap::handleDownload()
         m_onDone(false);
 }
 
-void ToolBootstrap::startDownloadSimulation(qint64 received, qint64 total)
+void ToolBootstrap::showFetchProgress(qint64 received, qint64 total)
 {
     const double x = total > 0 ? double(received) / double(total) : 0;
     m_progress = x >= 0.99 ? 1.0 : x;

@@ -64,7 +64,7 @@ Q_SIGNALS:
 
 private:
     void listServiceDownloads();
-    void startDownloadSimulation(qint64 received, qint64 total);
+    void showFetchProgress(qint64 received, qint64 total);
     QCoro::Task<void> handleDownload();
     QCoro::Task<void> unpackServiceArchives();
 

@@ -9,6 +9,7 @@
 #include "update/SignatureVerifier.h"
 #include "update/ToolVersion.h"
 #include "update/ZipExtractor.h"
+#include "util/LogCategories.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -184,7 +185,7 @@ QCoro::Task<QString> ToolInstaller::fetchVerified(ReleaseAsset asset, OnProgress
         if (onProgress)
             onProgress(received, std::max(total, received));
     };
-    qDebug().noquote() << QStringLiteral("fetching ") + asset.url.toString();
+    qCDebug(lcUpdate).noquote() << QStringLiteral("fetching ") + asset.url.toString();
     auto transfer = m_http.stream(asset.url, onStart, onChunk);
     const int status = co_await transfer;
     if (status != 200 || refusedStatus != 0)

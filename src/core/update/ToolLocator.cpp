@@ -8,6 +8,7 @@
 #include "shell/YtDlpOutput.h"
 #include "update/ToolSettings.h"
 #include "update/ToolVersion.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -298,7 +299,7 @@ QCoro::Task<void> ToolLocator::refresh()
     }
     m_runtime = runtime;
     m_refreshed = true;
-    qDebug().noquote() << QStringLiteral("yt-dlp in use: %1 %2; JavaScript runtime: %3")
+    qCDebug(lcUpdate).noquote() << QStringLiteral("yt-dlp in use: %1 %2; JavaScript runtime: %3")
                               .arg(m_ytDlp.path, m_ytDlp.version, m_runtime ? m_runtime->argument() : QStringLiteral("none"));
     Q_EMIT changed();
 }

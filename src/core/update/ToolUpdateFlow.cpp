@@ -13,6 +13,7 @@
 #include "update/ToolSettings.h"
 #include "update/ToolVersion.h"
 #include "update/UpdateService.h"
+#include "util/LogCategories.h"
 #include "util/WorkerTask.h"
 
 #include <QCoro/QCoroSignal>
@@ -331,7 +332,7 @@ QCoro::Task<ToolCheck> ToolUpdateFlow::checkReleases()
     result.tools = {yt, deno, ffmpeg};
     result.error = errors.join(QStringLiteral("; "));
     for (const ToolStatus &status : std::as_const(result.tools))
-        qDebug().noquote() << QStringLiteral("%1: %2 %3 (%4), newest %5%6")
+        qCDebug(lcUpdate).noquote() << QStringLiteral("%1: %2 %3 (%4), newest %5%6")
                                   .arg(status.name, status.version, status.path, describeInUse(status), status.newest,
                                        status.updateDue ? QStringLiteral(", due") : QString());
     co_return result;

@@ -4,6 +4,7 @@
 #include "data/StorageService.h"
 #include "net/HttpClient.h"
 #include "platform/PlatformInfo.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QUrlQuery>
@@ -38,13 +39,13 @@ QUrl UpdateService::requestUrl() const
 QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkVersion()
 {
     if (!isConfigured()) {
-        qDebug() << "No update service configured";
+        qCDebug(lcUpdate) << "No update service configured";
         co_return std::nullopt;
     }
     const QUrl url = requestUrl();
     auto request = m_http.get(url);
     const HttpResponse response = co_await request;
-    qDebug() << "update check status" << response.status;
+    qCDebug(lcUpdate) << "update check status" << response.status;
     if (response.status != 200)
         co_return std::nullopt;
     const nlohmann::json object =
@@ -53,11 +54,11 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkVersion()
     try {
         info = UpdateInfo::fromJson(object);
     } catch (const UpdateAnswerError &error) {
-        qDebug() << "Unusable update answer:" << error.what();
+        qCDebug(lcUpdate) << "Unusable update answer:" << error.what();
         co_return std::nullopt;
     }
     if (!info->ytdlp || !info->ffmpeg) {
-        qDebug() << "Update answer without the tools";
+        qCDebug(lcUpdate) << "Update answer without the tools";
         co_return std::nullopt;
     }
     co_return info;

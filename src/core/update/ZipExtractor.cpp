@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "update/ZipExtractor.h"
 
+#include "util/LogCategories.h"
 #include "util/WorkerTask.h"
 
 #include <QDebug>
@@ -37,7 +38,6 @@ struct ZipFileCloser
 
 QStringList unzipFileNow(const QString &archivePath, const QString &targetFolder, UnsafeEntries unsafeEntries)
 {
-    qDebug() << "Unzip file";
     QFile source(archivePath);
     if (!source.open(QIODevice::ReadOnly))
         throw ZipError(QString(QStringLiteral("Cannot read ") + archivePath + QStringLiteral(": ") + source.errorString())
@@ -95,8 +95,8 @@ QStringList unzipFileNow(const QString &archivePath, const QString &targetFolder
         if (read < 0 || zip_uint64_t(read) != stat.size || zip_fread(entry.get(), &end, 1) != 0)
             throw ZipError(std::string("Damaged archive entry ") + stat.name + ": " + zip_file_strerror(entry.get()));
         QDir().mkpath(QFileInfo(target).absolutePath());
-        qDebug().noquote() << (QFileInfo::exists(target) ? QStringLiteral("Ghi đè nếu tệp đã tồn tại")
-                                                         : QStringLiteral("Ghi đè nếu tệp chưa tồn tại"));
+        qCDebug(lcUpdate).noquote() << (QFileInfo::exists(target) ? QStringLiteral("Replacing ") : QStringLiteral("Writing ")) +
+                                  target;
         // Written aside and renamed: a crash leaves the old program or the new one.
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())

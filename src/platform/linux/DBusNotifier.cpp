@@ -46,7 +46,7 @@ void DBusNotifier::show(const QString &id, const QString &title, const QString &
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *finished) {
         const QDBusPendingReply<uint> reply = *finished;
         if (reply.isError())
-            qDebug() << "Notification failed:" << reply.error().message();
+            qInfo() << "Notification failed:" << reply.error().message();
         else
             m_serverIds.insert(id, reply.value());
         finished->deleteLater();

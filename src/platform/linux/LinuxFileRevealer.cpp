@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LinuxFileRevealer.h"
 
+#include "util/LogCategories.h"
+
 #include <QCoro/QCoroDBus>
 #include <QCoro/QCoroProcess>
 #include <QDBusConnection>
@@ -31,7 +33,7 @@ QCoro::Task<void> LinuxFileRevealer::reveal(const QString &path)
         const QDBusMessage reply = co_await bus.asyncCall(call, 5000);
         if (reply.type() == QDBusMessage::ReplyMessage)
             co_return;
-        qDebug().noquote() << QStringLiteral("No file manager answered on D-Bus (%1); opening the folder")
+        qCDebug(lcLibrary).noquote() << QStringLiteral("No file manager answered on D-Bus (%1); opening the folder")
                                   .arg(reply.errorMessage());
     }
     if (m_opener.isEmpty())

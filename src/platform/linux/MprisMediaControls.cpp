@@ -3,6 +3,7 @@
 
 #include "MprisPlayerAdaptor.h"
 #include "MprisRootAdaptor.h"
+#include "util/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -39,7 +40,7 @@ bool MprisMediaControls::publish()
     if (!m_bus.isConnected())
         return false;
     if (!m_bus.registerObject(objectPath(), this, QDBusConnection::ExportAdaptors)) {
-        qDebug() << "Media controls: the object path is taken on the session bus";
+        qCDebug(lcPlayer) << "Media controls: the object path is taken on the session bus";
         return false;
     }
     // A second program holding the name keeps it; this one takes a name of its own.
@@ -51,7 +52,7 @@ bool MprisMediaControls::publish()
         }
     }
     m_bus.unregisterObject(objectPath());
-    qDebug() << "Media controls: no name could be taken on the session bus";
+    qCDebug(lcPlayer) << "Media controls: no name could be taken on the session bus";
     return false;
 }
 
@@ -158,5 +159,5 @@ void MprisMediaControls::announceChanges(const QString &interface, const QVarian
                                                      QStringLiteral("PropertiesChanged"));
     signal << interface << changed << QStringList();
     if (!m_bus.send(signal))
-        qDebug() << "PropertiesChanged not sent:" << m_bus.lastError().message();
+        qCDebug(lcPlayer) << "PropertiesChanged not sent:" << m_bus.lastError().message();
 }

@@ -2,21 +2,21 @@
 #include "DownloadStates.h"
 #include "FakeTools.h"
 #include "WidgetTestMain.h"
+#include "base/AppLocalizations.h"
+#include "base/Localization.h"
 #include "data/LibraryStore.h"
 #include "explorer/ButtonConvertVideo.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/LinkInputField.h"
 #include "explorer/PasteButton.h"
-#include "frame/AppLocalizations.h"
-#include "frame/Localization.h"
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
 #include "widgets/AlreadyInLibraryDialog.h"
 #include "widgets/BatchDownloadDialog.h"
 #include "widgets/CustomTextButton.h"
+#include "window/AppServices.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
+        AppServices::start(*m_registry);
         m_tools = std::make_unique<FakeTools>(AppPaths::resourceDirectory() + QStringLiteral("/executable"));
         m_tools->useMeta("{\"title\": \"Clip\", \"duration\": 10}");
         QGuiApplication::clipboard()->clear();

@@ -3,6 +3,9 @@
 #include "FakeTools.h"
 #include "StoreFaults.h"
 #include "WidgetTestMain.h"
+#include "base/AppLocalizations.h"
+#include "base/DownloadProvider.h"
+#include "base/Localization.h"
 #include "data/LibraryStore.h"
 #include "explorer/ButtonConvertVideo.h"
 #include "explorer/ButtonFormatDownload.h"
@@ -13,20 +16,17 @@
 #include "explorer/MoreSettingFlyout.h"
 #include "explorer/PasteButton.h"
 #include "explorer/TimeInputField.h"
-#include "frame/AppLocalizations.h"
-#include "frame/Localization.h"
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
 #include "services/LastUsedOptions.h"
 #include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
-#include "state/DownloadProvider.h"
 #include "widgets/ContentDialogErrorPath.h"
 #include "widgets/CustomTextButton.h"
 #include "widgets/Flyout.h"
 #include "widgets/InfoBar.h"
+#include "window/AppServices.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
+        AppServices::start(*m_registry);
         m_tools = std::make_unique<FakeTools>(AppPaths::resourceDirectory() + QStringLiteral("/executable"));
         m_tools->useMeta("{\"title\": \"Clip\", \"duration\": 10}");
         QGuiApplication::clipboard()->clear();

@@ -2,6 +2,10 @@
 #include "FakeTools.h"
 #include "StoreFaults.h"
 #include "WidgetTestMain.h"
+#include "base/HomeProvider.h"
+#include "base/Localization.h"
+#include "base/Router.h"
+#include "base/TrayManagerService.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
 #include "data/sqlite/SqliteConnection.h"
@@ -10,17 +14,13 @@
 #include "explorer/CreateFolderFlyout.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/ExplorerPage.h"
-#include "explorer/ListTabBar.h"
 #include "explorer/LinkInputField.h"
+#include "explorer/ListTabBar.h"
 #include "explorer/LoadingOverlay.h"
 #include "explorer/MoreSettingButton.h"
 #include "explorer/PasteButton.h"
 #include "explorer/SearchBar.h"
-#include "frame/AppServices.h"
-#include "frame/HomeProvider.h"
-#include "frame/Localization.h"
-#include "frame/Router.h"
-#include "frame/TrayManagerService.h"
+#include "player/FileRowActions.h"
 #include "player/MusicPlayback.h"
 #include "player/VideoPlayback.h"
 #include "registry/ServiceRegistry.h"
@@ -32,12 +32,12 @@
 #include "widgets/CustomTextButton.h"
 #include "widgets/DeleteDialog.h"
 #include "widgets/FileMenuActions.h"
-#include "widgets/FileRowActions.h"
-#include "widgets/FolderListRoles.h"
 #include "widgets/FolderListModel.h"
+#include "widgets/FolderListRoles.h"
 #include "widgets/FolderMenuDialog.h"
 #include "widgets/InfoBar.h"
 #include "widgets/MenuDialog.h"
+#include "window/AppServices.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(page.createFolderButton()->isVisible(), createButton);
         QCOMPARE(page.listHeader()->pathText(), path);
         QCOMPARE(page.listHeader()->backButton()->isVisible(), !path.isEmpty());
-        QCOMPARE(page.buidTitleName().isEmpty(), folder == QLatin1String("missing"));
+        QCOMPARE(page.folderPathTitle().isEmpty(), folder == QLatin1String("missing"));
         QVERIFY(!page.createFolderButton()->accessibleName().isEmpty());
         QVERIFY(!page.searchBar()->field()->accessibleName().isEmpty());
     }
@@ -739,7 +739,7 @@ private Q_SLOTS:
         QList<bool> blocked;
         connect(page.downloadBar(), &DownloadBar::loadingChanged, this,
                 [&page, &blocked] { blocked.append(page.isLoading() && page.loadingOverlay()->isVisible()); });
-        page.downloadBar()->onDowload(QStringLiteral("http://127.0.0.1:9/playlist?list=PL1"));
+        page.downloadBar()->onDownload(QStringLiteral("http://127.0.0.1:9/playlist?list=PL1"));
         QTRY_COMPARE_WITH_TIMEOUT(blocked, (QList<bool>{true, false}), 30000);
         QVERIFY(!page.isLoading());
         QTRY_VERIFY(page.downloadBar()->errorDialog());
@@ -1042,22 +1042,6 @@ private Q_SLOTS:
         click(id, FolderListRowPart::failureAction);
         QTRY_VERIFY(page.downloadBar()->formatFlyout() && page.downloadBar()->formatFlyout()->isVisible());
         QCOMPARE(page.downloadBar()->linkInputField()->text(), failed->url);
-    }
-
-    void moveDownloadPaneOnlyLeavesOtherFolders()
-    {
-        auto home = m_registry->get<HomeProvider>();
-        ExplorerPage &page = open(RootFolderId::download);
-        page.moveDownloadPane();
-        QCOMPARE(m_router->location(), Router::sidebar(RootFolderId::download));
-        home->onTopIndexChanged(2);
-        page.setFolderId(RootFolderId::all);
-        m_router->replace(Router::sidebar(RootFolderId::all));
-        m_router->push(QStringLiteral("/ydl/list/9"));
-        page.moveDownloadPane();
-        QCOMPARE(m_router->location(), Router::sidebar(RootFolderId::download));
-        QCOMPARE(m_router->depth(), 1);
-        QCOMPARE(home->topIndex(), std::nullopt);
     }
 };
 

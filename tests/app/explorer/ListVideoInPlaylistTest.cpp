@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetTestMain.h"
+#include "base/AppLocalizations.h"
+#include "base/Localization.h"
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/PlaylistEntryModel.h"
-#include "frame/AppLocalizations.h"
-#include "frame/Localization.h"
 #include "widgets/CustomTextButton.h"
 
 #include <QAbstractItemModelTester>

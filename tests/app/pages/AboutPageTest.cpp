@@ -1,24 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "UpdateServiceFixture.h"
 #include "RecordingLinkOpener.h"
+#include "UpdateServiceFixture.h"
 #include "WidgetTestMain.h"
 
 #include "LocalMediaServer.h"
+#include "base/DownloadProvider.h"
+#include "base/HomeProvider.h"
+#include "base/HostServices.h"
+#include "base/Router.h"
+#include "base/TrayManagerService.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
-#include "frame/HostServices.h"
-#include "frame/LumoraApp.h"
-#include "frame/MyHomePage.h"
-#include "frame/Router.h"
-#include "frame/TrayManagerService.h"
 #include "pages/AboutPage.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
-#include "frame/HomeProvider.h"
 #include "update/ToolSettings.h"
 #include "update/ToolUpdateFlow.h"
 #include "update/UpdateService.h"
 #include "widgets/InfoBar.h"
+#include "window/LumoraApp.h"
+#include "window/MyHomePage.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -81,9 +82,9 @@ class AboutPageTest : public QObject
     {
         auto files = registry().get<FileService>();
         if (ytDlp)
-            QVERIFY(writeFile(files->ytDlpMacos(), "#!/bin/sh\n"));
+            QVERIFY(writeFile(files->ownYtDlpPath(), "#!/bin/sh\n"));
         if (ffmpeg)
-            QVERIFY(writeFile(files->ffmpegPathMacos(), "#!/bin/sh\n"));
+            QVERIFY(writeFile(files->ownFfmpegPath(), "#!/bin/sh\n"));
     }
 
 private Q_SLOTS:
@@ -101,6 +102,7 @@ private Q_SLOTS:
         home->init();
         registry().registerService(home);
         registry().registerService(std::make_shared<TrayManagerService>());
+        registry().registerService(std::make_shared<DownloadProvider>());
         m_fixture.storage().write(UpdateSettingsKey::serviceUrl,
                                   m_fixture.server().url(QStringLiteral("/api/")).toString().toStdString());
         m_window = std::make_unique<QMainWindow>();

@@ -4,17 +4,17 @@
 #include "CookieFixtures.h"
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
+#include "base/Localization.h"
+#include "base/Router.h"
 #include "cookies/CookieSettings.h"
 #include "cookies/CookieSignIn.h"
 #include "data/StorageService.h"
-#include "frame/AppServices.h"
-#include "frame/Localization.h"
-#include "frame/LumoraApp.h"
-#include "frame/MyHomePage.h"
-#include "frame/Router.h"
 #include "pages/SettingsPage.h"
 #include "pages/SettingsView.h"
 #include "registry/ServiceRegistry.h"
+#include "window/AppServices.h"
+#include "window/LumoraApp.h"
+#include "window/MyHomePage.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetTestMain.h"
 
+#include "base/AppTheme.h"
+#include "base/Localization.h"
 #include "data/StorageService.h"
-#include "frame/AppTheme.h"
-#include "frame/Localization.h"
 #include "pages/SponsorBlockCard.h"
 #include "services/SponsorBlockSettings.h"
 

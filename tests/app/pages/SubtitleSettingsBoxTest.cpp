@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Setting page's subtitle card: what is chosen there is what the next download gets.
 #include "WidgetTestMain.h"
+#include "base/AppTheme.h"
+#include "base/Localization.h"
 #include "data/StorageService.h"
 #include "data/SubtitleSettings.h"
-#include "frame/AppTheme.h"
-#include "frame/Localization.h"
 #include "pages/SubtitleSettingsBox.h"
 
 #include <QCheckBox>

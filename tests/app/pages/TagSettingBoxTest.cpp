@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetTestMain.h"
 
+#include "base/Localization.h"
 #include "data/StorageService.h"
 #include "data/TagSettings.h"
-#include "frame/Localization.h"
 #include "pages/TagSettingBox.h"
 
 #include <memory>

@@ -3,12 +3,9 @@
 #include "QuietMediaControls.h"
 #include "SilentPlayback.h"
 #include "WidgetTestMain.h"
+#include "base/Router.h"
 #include "data/LibraryStore.h"
 #include "explorer/ExplorerPage.h"
-#include "frame/AppServices.h"
-#include "frame/LumoraApp.h"
-#include "frame/MyHomePage.h"
-#include "frame/Router.h"
 #include "player/MediaControlsBridge.h"
 #include "player/MusicPlayerProvider.h"
 #include "player/PlaybackStartup.h"
@@ -19,6 +16,9 @@
 #include "registry/ServiceRegistry.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/FolderListView.h"
+#include "window/AppServices.h"
+#include "window/LumoraApp.h"
+#include "window/MyHomePage.h"
 
 #include <QFile>
 #include <QMainWindow>

@@ -3,8 +3,9 @@
 #include "MediaFixtures.h"
 #include "PictureChecks.h"
 #include "WidgetTestMain.h"
+#include "base/AppTheme.h"
 #include "data/LibraryStore.h"
-#include "frame/AppTheme.h"
+#include "net/HttpClient.h"
 #include "player/CurrentTrack.h"
 #include "player/ListTrack.h"
 #include "player/MusicPlayerProvider.h"
@@ -13,7 +14,6 @@
 #include "player/SeekBar.h"
 #include "player/TrackThumbnail.h"
 #include "player/mpv/MpvAudioPlayer.h"
-#include "net/HttpClient.h"
 #include "widgets/ThumbnailCache.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetTestMain.h"
+#include "base/AppTheme.h"
+#include "base/Localization.h"
 #include "data/LibraryStore.h"
-#include "frame/AppTheme.h"
-#include "frame/Localization.h"
 #include "model/DownloadStatus.h"
 #include "services/FolderEntries.h"
 #include "widgets/DownloadStatusButton.h"

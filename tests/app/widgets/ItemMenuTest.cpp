@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeTools.h"
 #include "WidgetTestMain.h"
+#include "base/AppLocalizations.h"
+#include "base/Localization.h"
 #include "data/LibraryStore.h"
-#include "frame/AppLocalizations.h"
-#include "frame/Localization.h"
 #include "platform/LinkSharer.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
@@ -12,7 +12,6 @@
 #include "services/FolderRemoval.h"
 #include "shell/WorkFolder.h"
 #include "startup/AppPaths.h"
-#include "startup/CoreStartup.h"
 #include "widgets/ContentDialog.h"
 #include "widgets/CustomTextButton.h"
 #include "widgets/DeleteDialog.h"
@@ -21,6 +20,7 @@
 #include "widgets/FolderTreeMenu.h"
 #include "widgets/InfoBar.h"
 #include "widgets/MenuDialog.h"
+#include "window/AppServices.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -125,7 +125,7 @@ private Q_SLOTS:
         m_tools = std::make_unique<FakeTools>(AppPaths::resourceDirectory() + QStringLiteral("/executable"));
         m_tools->useMeta("{\"title\": \"Clip\", \"duration\": 10}");
         m_registry = std::make_unique<ServiceRegistry>();
-        CoreStartup::start(*m_registry);
+        AppServices::start(*m_registry);
         QDir().mkpath(m_registry->get<FileService>()->baseDir());
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 600);
@@ -361,7 +361,7 @@ private Q_SLOTS:
         // A download of the folder, running.
         m_tools->useGate();
         DownloadFlow flow(*m_registry);
-        YdlFile running = flow.intialVideoDetail(QStringLiteral("https://media.example/watch?v=running"));
+        YdlFile running = flow.newRecordFor(QStringLiteral("https://media.example/watch?v=running"));
         flow.onAddListDownloadItem(running, trips.id);
         auto downloads = m_registry->get<DownloadManager>();
         downloads->start(running, flow.config());

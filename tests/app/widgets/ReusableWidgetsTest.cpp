@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetTestMain.h"
-#include "frame/AppLocalizations.h"
-#include "frame/Localization.h"
+#include "base/AppLocalizations.h"
+#include "base/Localization.h"
 #include "widgets/ContentDialogErrorPath.h"
 #include "widgets/CustomDropDownButton.h"
 #include "widgets/CustomTextButton.h"

@@ -224,11 +224,10 @@ private Q_SLOTS:
             YdlFile file = newFile(QStringLiteral("x"), status, format);
             store->addFile(file, {1});
         }
-        QCOMPARE(idsOf(store->filesWithStatus(3)), (QList<qint64>{1, 3, 4}));
-        QCOMPARE(idsOf(store->filesWithStatus(3, SortOrder::descending)), (QList<qint64>{4, 3, 1}));
+        QCOMPARE(idsOf(store->filesWithStatusIn({3})), (QList<qint64>{1, 3, 4}));
+        QCOMPARE(idsOf(store->filesWithStatusIn({3, 1}, SortOrder::descending)), (QList<qint64>{5, 4, 3, 1}));
+        QVERIFY(store->filesWithStatusIn({}).isEmpty());
         const QStringList audio{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav")};
-        QCOMPARE(idsOf(store->filesWithFormatIn(audio)), (QList<qint64>{1, 4, 5}));
-        QVERIFY(store->filesWithFormatIn({}).isEmpty());
         QCOMPARE(idsOf(store->getAllFiles(SortOrder::descending)), (QList<qint64>{5, 4, 3, 2, 1}));
         QCOMPARE(store->foldersWithParent(0).size(), 6);
         QVERIFY(store->foldersWithParent(5).isEmpty());
@@ -261,39 +260,6 @@ private Q_SLOTS:
         QCOMPARE(some.at(0).format, QStringLiteral("m4a"));
         QCOMPARE(some.at(2).status, 4);
         QVERIFY(store->getFiles({}).isEmpty());
-    }
-
-    void interruptedDownloadsBecomePaused_data()
-    {
-        QTest::addColumn<qint64>("status");
-        QTest::addColumn<qint64>("expected");
-        QTest::newRow("fetching") << qint64(0) << qint64(2);
-        QTest::newRow("downloading") << qint64(1) << qint64(2);
-        QTest::newRow("paused") << qint64(2) << qint64(2);
-        QTest::newRow("successful") << qint64(3) << qint64(3);
-        QTest::newRow("failed") << qint64(4) << qint64(4);
-        QTest::newRow("processing") << qint64(5) << qint64(2);
-    }
-    void interruptedDownloadsBecomePaused()
-    {
-        QFETCH(qint64, status);
-        QFETCH(qint64, expected);
-        const QString directory = makeTestFolder(QStringLiteral("store"));
-        qint64 id = 0;
-        {
-            auto store = openWithRoots(directory);
-            YdlFile file = newFile(QStringLiteral("x"), status);
-            store->addFile(file, {1});
-            id = file.id;
-        }
-        auto restarted = LibraryStore::open(directory);
-        QSignalSpy events(restarted.get(), &LibraryStore::filesChanged);
-        restarted->updateAllFileInDatabaseToPaused();
-        QCOMPARE(restarted->getFile(id)->status, expected);
-        const QList<FileChange> changes = fileChangesOf(events);
-        QCOMPARE(changes.size(), status == expected ? 0 : 1);
-        if (!changes.isEmpty())
-            QCOMPARE(changes.first(), (FileChange{id, ChangeKind::changed, FileField::status}));
     }
 
     void copyWithChangesTheSameRecord()

@@ -86,8 +86,8 @@ private Q_SLOTS:
         auto storage = settingsWithPath(QString());
         FileService files(storage->pathDonwload(), AppPaths::documentsDirectory(), AppPaths::resourceDirectory(), nullptr);
         const QString toolFolder = AppPaths::resourceDirectory() + QStringLiteral("/executable");
-        QCOMPARE(files.ytDlpMacos(), toolFolder + QStringLiteral("/yt-dlp_linux"));
-        QCOMPARE(files.ffmpegPathMacos(), toolFolder + QStringLiteral("/ffmpeg"));
+        QCOMPARE(files.ownYtDlpPath(), toolFolder + QStringLiteral("/yt-dlp_linux"));
+        QCOMPARE(files.ownFfmpegPath(), toolFolder + QStringLiteral("/ffmpeg"));
 
         // Without its own copies the engine uses the system's tools found on PATH.
         const QString bin = makeTestFolder(QStringLiteral("bin"));
@@ -101,12 +101,12 @@ private Q_SLOTS:
         QCOMPARE(files.ffmpegPath(), bin + QStringLiteral("/ffmpeg"));
 
         QDir().mkpath(toolFolder);
-        touch(files.ytDlpMacos());
-        QCOMPARE(files.ytDlpPath(), files.ytDlpMacos());
+        touch(files.ownYtDlpPath());
+        QCOMPARE(files.ytDlpPath(), files.ownYtDlpPath());
 
         // Nowhere to be found: the own path, so that an error names where the tool belongs.
         qputenv("PATH", QByteArray("/nonexistent"));
-        QCOMPARE(files.ffmpegPath(), files.ffmpegPathMacos());
+        QCOMPARE(files.ffmpegPath(), files.ownFfmpegPath());
         qputenv("PATH", oldPath);
     }
 
@@ -157,13 +157,13 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(files.baseDir() + QStringLiteral("/5")).isDir());
     }
 
-    void showFinderInDirectoryHandsOverThePath()
+    void revealInFileManagerHandsOverThePath()
     {
         auto storage = settingsWithPath(QString());
         QStringList shown;
         FileService files(storage->pathDonwload(), AppPaths::documentsDirectory(), AppPaths::resourceDirectory(), std::make_unique<RecordingRevealer>(&shown));
         const QString path = files.baseDir() + QStringLiteral("/a \"quoted\" name.mp4");
-        QCoro::waitFor(files.showFinderInDirectory(path));
+        QCoro::waitFor(files.revealInFileManager(path));
         QCOMPARE(shown, QStringList{path});
     }
 };

@@ -122,8 +122,8 @@ private Q_SLOTS:
         m_fixture.storage().write(UpdateSettingsKey::signingPublicKey,
                                   m_key->publicKeyBase64().toStdString());
         m_toolFolder = AppPaths::resourceDirectory() + QStringLiteral("/executable");
-        QCOMPARE(QFileInfo(m_files->ytDlpMacos()).absolutePath(), m_toolFolder);
-        QCOMPARE(QFileInfo(m_files->ffmpegPathMacos()).absolutePath(), m_toolFolder);
+        QCOMPARE(QFileInfo(m_files->ownYtDlpPath()).absolutePath(), m_toolFolder);
+        QCOMPARE(QFileInfo(m_files->ownFfmpegPath()).absolutePath(), m_toolFolder);
     }
 
     void cleanup()
@@ -155,13 +155,13 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.server().requestLog(), (QStringList{QStringLiteral("GET /tools/yt-dlp.zip"),
                                                                QStringLiteral("GET /tools/ffmpeg.zip")}));
 
-        QCOMPARE(readFile(m_files->ytDlpMacos()), ytDlp);
-        QCOMPARE(readFile(m_files->ffmpegPathMacos()), ffmpeg);
+        QCOMPARE(readFile(m_files->ownYtDlpPath()), ytDlp);
+        QCOMPARE(readFile(m_files->ownFfmpegPath()), ffmpeg);
         // The archives are gone once unpacked; nothing else is in the folder.
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
         // The engine now runs these copies.
-        QCOMPARE(m_files->ytDlpPath(), m_files->ytDlpMacos());
-        QCOMPARE(m_files->ffmpegPath(), m_files->ffmpegPathMacos());
+        QCOMPARE(m_files->ytDlpPath(), m_files->ownYtDlpPath());
+        QCOMPARE(m_files->ffmpegPath(), m_files->ownFfmpegPath());
 
         QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("2024.05.27"));
         QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("7.0.1"));
@@ -184,7 +184,7 @@ private Q_SLOTS:
     void onlyTheMissingToolIsFetched()
     {
         const QByteArray installed = QByteArrayLiteral("installed yt-dlp");
-        QVERIFY(writeFile(m_files->ytDlpMacos(), installed));
+        QVERIFY(writeFile(m_files->ownYtDlpPath(), installed));
         const QByteArray ffmpeg = QByteArrayLiteral("new ffmpeg");
         const nlohmann::json yt =
             publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), QByteArrayLiteral("other")}}, "2024.05.27");
@@ -201,8 +201,8 @@ private Q_SLOTS:
         QCOMPARE(run.frames.first().counterText, QStringLiteral("0/1"));
         QCOMPARE(bootstrap->counterText(), QStringLiteral("1/1"));
         QCOMPARE(m_fixture.server().requestLog(), QStringList{QStringLiteral("GET /tools/ffmpeg.zip")});
-        QCOMPARE(readFile(m_files->ytDlpMacos()), installed);
-        QCOMPARE(readFile(m_files->ffmpegPathMacos()), ffmpeg);
+        QCOMPARE(readFile(m_files->ownYtDlpPath()), installed);
+        QCOMPARE(readFile(m_files->ownFfmpegPath()), ffmpeg);
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
         QCOMPARE(run.doneCalls, QList<bool>{false});
     }
@@ -254,7 +254,7 @@ private Q_SLOTS:
 
     void progressCountsAsCompleteFromNinetyNinePercent()
     {
-        QVERIFY(writeFile(m_files->ytDlpMacos(), QByteArrayLiteral("installed yt-dlp")));
+        QVERIFY(writeFile(m_files->ownYtDlpPath(), QByteArrayLiteral("installed yt-dlp")));
         const QByteArray ffmpeg = noiseBytes(100000, 3);
         const nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "x"}}, "1");
         const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), ffmpeg}}, "7.0.1");
@@ -268,7 +268,7 @@ private Q_SLOTS:
         auto bootstrap = makeBootstrap(*decision.info);
         const RunRecord run = runBootstrap(*bootstrap);
         QVERIFY2(run.thrown.isEmpty() && bootstrap->error().isEmpty(), qPrintable(run.thrown + bootstrap->error()));
-        QCOMPARE(readFile(m_files->ffmpegPathMacos()), ffmpeg);
+        QCOMPARE(readFile(m_files->ownFfmpegPath()), ffmpeg);
 
         bool sawBelow = false;
         int completeWhileFetching = 0;
@@ -296,8 +296,8 @@ private Q_SLOTS:
     void installedToolIsReplaced()
     {
         const QByteArray oldFfmpeg = QByteArrayLiteral("old ffmpeg");
-        QVERIFY(writeFile(m_files->ytDlpMacos(), QByteArrayLiteral("old yt-dlp, a longer file than the new one")));
-        QVERIFY(writeFile(m_files->ffmpegPathMacos(), oldFfmpeg));
+        QVERIFY(writeFile(m_files->ownYtDlpPath(), QByteArrayLiteral("old yt-dlp, a longer file than the new one")));
+        QVERIFY(writeFile(m_files->ownFfmpegPath(), oldFfmpeg));
         const QByteArray ytDlp = QByteArrayLiteral("new yt-dlp");
         const nlohmann::json yt =
             publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), ytDlp}}, "2024.05.27", true);
@@ -308,8 +308,8 @@ private Q_SLOTS:
         auto bootstrap = makeBootstrap(*decision.info);
         const RunRecord run = runBootstrap(*bootstrap);
         QVERIFY2(run.thrown.isEmpty() && bootstrap->error().isEmpty(), qPrintable(run.thrown + bootstrap->error()));
-        QCOMPARE(readFile(m_files->ytDlpMacos()), ytDlp);
-        QCOMPARE(readFile(m_files->ffmpegPathMacos()), oldFfmpeg);
+        QCOMPARE(readFile(m_files->ownYtDlpPath()), ytDlp);
+        QCOMPARE(readFile(m_files->ownFfmpegPath()), oldFfmpeg);
         QCOMPARE(m_fixture.server().requestLog(), QStringList{QStringLiteral("GET /tools/yt-dlp.zip")});
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
         QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("2024.05.27"));
@@ -340,8 +340,8 @@ private Q_SLOTS:
         QFETCH(int, requests);
         const QByteArray installedYtDlp = QByteArrayLiteral("installed yt-dlp");
         const QByteArray installedFfmpeg = QByteArrayLiteral("installed ffmpeg");
-        QVERIFY(writeFile(m_files->ytDlpMacos(), installedYtDlp));
-        QVERIFY(writeFile(m_files->ffmpegPathMacos(), installedFfmpeg));
+        QVERIFY(writeFile(m_files->ownYtDlpPath(), installedYtDlp));
+        QVERIFY(writeFile(m_files->ownFfmpegPath(), installedFfmpeg));
         const QString route = QStringLiteral("/tools/yt-dlp.zip");
 
         nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), noiseBytes(200000, 4)}},
@@ -387,8 +387,8 @@ private Q_SLOTS:
 
         QCOMPARE(m_fixture.server().requests().size(), requests);
         QVERIFY(plain.requestLog().isEmpty());
-        QCOMPARE(readFile(m_files->ytDlpMacos()), installedYtDlp);
-        QCOMPARE(readFile(m_files->ffmpegPathMacos()), installedFfmpeg);
+        QCOMPARE(readFile(m_files->ownYtDlpPath()), installedYtDlp);
+        QCOMPARE(readFile(m_files->ownFfmpegPath()), installedFfmpeg);
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
         // Versions are recorded for installed tools only.
         QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("0.0.0"));
@@ -400,7 +400,7 @@ private Q_SLOTS:
         // yt-dlp arrives and passes; ffmpeg is refused. The run failed, so nothing of it may
         // stay: a later run unpacks every archive it finds in the tool folder.
         const QByteArray installedYtDlp = QByteArrayLiteral("installed yt-dlp");
-        QVERIFY(writeFile(m_files->ytDlpMacos(), installedYtDlp));
+        QVERIFY(writeFile(m_files->ownYtDlpPath(), installedYtDlp));
         const nlohmann::json yt =
             publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "new yt-dlp"}}, "2024.05.27", true);
         nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), "new ffmpeg"}}, "7.0.1");
@@ -414,8 +414,8 @@ private Q_SLOTS:
         QVERIFY2(bootstrap->error().contains(QStringLiteral("signature")), qPrintable(bootstrap->error()));
         QCOMPARE(m_fixture.server().requestLog(), (QStringList{QStringLiteral("GET /tools/yt-dlp.zip"),
                                                                QStringLiteral("GET /tools/ffmpeg.zip")}));
-        QVERIFY(!QFileInfo::exists(m_files->ffmpegPathMacos()));
-        QCOMPARE(readFile(m_files->ytDlpMacos()), installedYtDlp);
+        QVERIFY(!QFileInfo::exists(m_files->ownFfmpegPath()));
+        QCOMPARE(readFile(m_files->ownYtDlpPath()), installedYtDlp);
         QVERIFY2(toolFolderEntries() == QStringList{QStringLiteral("yt-dlp_linux")}, qPrintable(describeToolFolder()));
     }
 
@@ -474,8 +474,8 @@ private Q_SLOTS:
     void corruptArchiveLeavesToolUntouchedAndNoArchive()
     {
         const QByteArray installed = QByteArrayLiteral("installed ffmpeg");
-        QVERIFY(writeFile(m_files->ytDlpMacos(), QByteArrayLiteral("installed yt-dlp")));
-        QVERIFY(writeFile(m_files->ffmpegPathMacos(), installed));
+        QVERIFY(writeFile(m_files->ownYtDlpPath(), QByteArrayLiteral("installed yt-dlp")));
+        QVERIFY(writeFile(m_files->ownFfmpegPath(), installed));
         // Correctly digested and signed, but not a zip archive.
         const QByteArray corrupt = noiseBytes(4096, 7);
         const nlohmann::json ff = publishBytes(QStringLiteral("ffmpeg"), corrupt, "7.0.1", true);
@@ -487,7 +487,7 @@ private Q_SLOTS:
         QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
         QVERIFY2(bootstrap->error().contains(QStringLiteral("zip"), Qt::CaseInsensitive), qPrintable(bootstrap->error()));
         QCOMPARE(run.doneCalls, QList<bool>{false});
-        QCOMPARE(readFile(m_files->ffmpegPathMacos()), installed);
+        QCOMPARE(readFile(m_files->ownFfmpegPath()), installed);
         QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("0.0.0"));
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
     }
@@ -495,8 +495,8 @@ private Q_SLOTS:
     void corruptArchiveDoesNotBlockTheNextRun()
     {
         const QByteArray installedFfmpeg = QByteArrayLiteral("installed ffmpeg");
-        QVERIFY(writeFile(m_files->ytDlpMacos(), QByteArrayLiteral("installed yt-dlp")));
-        QVERIFY(writeFile(m_files->ffmpegPathMacos(), installedFfmpeg));
+        QVERIFY(writeFile(m_files->ownYtDlpPath(), QByteArrayLiteral("installed yt-dlp")));
+        QVERIFY(writeFile(m_files->ownFfmpegPath(), installedFfmpeg));
         // An ffmpeg update whose archive is signed but damaged fails...
         nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "x"}}, "1");
         const nlohmann::json ff = publishBytes(QStringLiteral("ffmpeg"), noiseBytes(4096, 8), "7.0.1", true);
@@ -517,14 +517,14 @@ private Q_SLOTS:
         QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
         QCOMPARE(retry->downloads().size(), 1);
         QVERIFY2(retry->error().isEmpty(), qPrintable(retry->error()));
-        QCOMPARE(readFile(m_files->ytDlpMacos()), ytDlp);
-        QCOMPARE(readFile(m_files->ffmpegPathMacos()), installedFfmpeg);
+        QCOMPARE(readFile(m_files->ownYtDlpPath()), ytDlp);
+        QCOMPARE(readFile(m_files->ownFfmpegPath()), installedFfmpeg);
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
     }
 
     void entriesOutsideTheFolderAreSkipped()
     {
-        QVERIFY(writeFile(m_files->ytDlpMacos(), QByteArrayLiteral("installed yt-dlp")));
+        QVERIFY(writeFile(m_files->ownYtDlpPath(), QByteArrayLiteral("installed yt-dlp")));
         const QString outside = makeTestFolder(QStringLiteral("outside"));
         const QString absoluteName = outside + QStringLiteral("/abs-evil");
         QVERIFY(absoluteName.startsWith(QLatin1Char('/')));
@@ -546,7 +546,7 @@ private Q_SLOTS:
         const RunRecord run = runBootstrap(*bootstrap);
         QVERIFY2(run.thrown.isEmpty() && bootstrap->error().isEmpty(), qPrintable(run.thrown + bootstrap->error()));
 
-        QCOMPARE(readFile(m_files->ffmpegPathMacos()), ffmpeg);
+        QCOMPARE(readFile(m_files->ownFfmpegPath()), ffmpeg);
         QCOMPARE(readFile(m_toolFolder + QStringLiteral("/lib/codecs/readme.txt")), QByteArrayLiteral("nested"));
         QVERIFY(QFileInfo(m_toolFolder + QStringLiteral("/docs")).isDir());
         QVERIFY(!QFileInfo::exists(AppPaths::resourceDirectory() + QStringLiteral("/evil")));

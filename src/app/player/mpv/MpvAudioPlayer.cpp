@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/mpv/MpvAudioPlayer.h"
 
+#include "platform/ProcessMemory.h"
 #include "player/mpv/MpvError.h"
 #include "player/mpv/MpvLibrary.h"
-#include "platform/ProcessMemory.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QThreadPool>
@@ -233,7 +234,7 @@ void MpvAudioPlayer::onFileEnded(qint64 entry, int reason, int error)
         return;
     }
     if (reason == MPV_END_FILE_REASON_ERROR) {
-        qDebug().noquote() << "Cannot play" << m_source << "-" << mpv().errorString(error);
+        qCDebug(lcPlayer).noquote() << "Cannot play" << m_source << "-" << mpv().errorString(error);
         m_entry = -1;
         setState(PlayerState::stopped);
         Q_EMIT failed(QString::fromUtf8(mpv().errorString(error)));

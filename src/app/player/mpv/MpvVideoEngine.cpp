@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/mpv/MpvVideoEngine.h"
 
+#include "platform/ProcessMemory.h"
 #include "player/mpv/MpvError.h"
 #include "player/mpv/MpvLibrary.h"
 #include "player/mpv/MpvSoftwareSurface.h"
 #include "player/mpv/MpvVideoSurface.h"
 #include "player/mpv/OpenGlRenderer.h"
-#include "platform/ProcessMemory.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QPalette>
@@ -52,7 +53,7 @@ MpvCore &MpvVideoEngine::startedCore()
         if (known == m_entryIndex.constEnd())
             return; // an entry of a playlist opened before
         const QString location = m_playlist.medias.value(known.value()).location;
-        qDebug().noquote() << "Cannot play" << location << "-" << mpv().errorString(error);
+        qCDebug(lcPlayer).noquote() << "Cannot play" << location << "-" << mpv().errorString(error);
         Q_EMIT failed(location, QString::fromUtf8(mpv().errorString(error)));
     });
     // No audio device for this core: the next cores do not look for one again.
@@ -100,7 +101,7 @@ QWidget *MpvVideoEngine::surface()
                                  << "(LUMORA_VIDEO_RENDERER takes opengl or software): choosing by the display";
         if (!named) {
             renderer = OpenGlRenderer::isSoftware() ? QStringLiteral("software") : QStringLiteral("opengl");
-            qDebug().noquote() << "Video is drawn by the" << renderer << "renderer";
+            qCDebug(lcPlayer).noquote() << "Video is drawn by the" << renderer << "renderer";
         }
         m_renderer = renderer;
         if (renderer == QLatin1String("software")) {
@@ -237,7 +238,7 @@ void MpvVideoEngine::onCommandFinished(quint64 id, int error, const QVariant &re
     case Step::starting:
     case Step::idle:
         if (error < 0)
-            qDebug() << "The playlist could not start:" << mpv().errorString(error);
+            qCDebug(lcPlayer) << "The playlist could not start:" << mpv().errorString(error);
         m_step = Step::idle;
         m_pendingCommand = 0;
         publishIndex(m_reportedIndex);

@@ -1,0 +1,538 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/MyHomePage.h"
+
+#include "base/AppTheme.h"
+#include "base/DownloadProvider.h"
+#include "base/HomeProvider.h"
+#include "base/Localization.h"
+#include "base/TrayManagerService.h"
+#include "data/LibraryStore.h"
+#include "data/StorageService.h"
+#include "explorer/ExplorerPage.h"
+#include "explorer/LinkInputField.h"
+#include "pages/AboutPage.h"
+#include "pages/PlaceholderPage.h"
+#include "pages/SettingsPage.h"
+#include "pages/SettingsView.h"
+#include "pages/YdlSplashScreen.h"
+#include "platform/Notifier.h"
+#include "player/PlayerOverlays.h"
+#include "registry/ServiceRegistry.h"
+#include "services/DownloadManager.h"
+#include "update/ToolBootstrap.h"
+#include "update/ToolCheck.h"
+#include "update/ToolUpdateFlow.h"
+#include "util/Detached.h"
+#include "util/LinkBatch.h"
+#include "util/LinkUtils.h"
+#include "util/LogCategories.h"
+#include "util/TextUtils.h"
+#include "window/AfterFirstFrame.h"
+#include "window/ClipboardLinkWatcher.h"
+#include "window/NavigationPane.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QTimer>
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QSystemTrayIcon>
+#include <QUuid>
+#include <QVBoxLayout>
+
+MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &router, QWidget *window,
+                       std::unique_ptr<Notifier> notifier, QWidget *parent)
+    : QWidget(parent), m_registry(registry), m_theme(theme), m_router(router), m_home(*registry.get<HomeProvider>()),
+      m_window(window), m_notifier(std::move(notifier)), m_tray(registry.get<TrayManagerService>())
+{
+    qCDebug(lcWindow) << "init state home page";
+    setObjectName(QStringLiteral("MyHomePage"));
+    m_exit = [] { QCoreApplication::quit(); };
+
+    auto *rootLayout = new QVBoxLayout(this);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    m_root = new QStackedWidget(this);
+    rootLayout->addWidget(m_root);
+
+    m_shell = new QWidget(m_root);
+    auto *row = new QHBoxLayout(m_shell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_pane = new NavigationPane(m_shell);
+    row->addWidget(m_pane);
+    auto *contentArea = new QWidget(m_shell);
+    contentArea->setObjectName(QStringLiteral("ContentArea"));
+    contentArea->setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(contentArea);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_content = new QStackedWidget(contentArea);
+    column->addWidget(m_content, 1);
+    // The player bar of the music player lives here while a track is current.
+    m_playerBarSlot = new QWidget(contentArea);
+    m_playerBarSlot->setObjectName(QStringLiteral("PlayerBarSlot"));
+    m_playerBarSlot->hide();
+    column->addWidget(m_playerBarSlot);
+    row->addWidget(contentArea, 1);
+    m_root->addWidget(m_shell);
+    // The player bar in its slot; the playing list and the mini player over the pages.
+    m_players = new PlayerOverlays(m_registry, m_router, m_theme, this, m_playerBarSlot);
+
+    connect(m_pane, &NavigationPane::itemPressed, this, &MyHomePage::onItemPressed);
+    connect(m_pane, &NavigationPane::downloadPressed, this, [this] {
+        qCDebug(lcWindow) << "download pane";
+        goToDownloadFolder();
+    });
+    connect(m_pane, &NavigationPane::lightPressed, this, [this] {
+        if (m_theme.isDark())
+            m_theme.setMode(ThemeMode::light);
+        else
+            rebuild(); // keeps the button state as it was
+    });
+    connect(m_pane, &NavigationPane::darkPressed, this, [this] {
+        if (!m_theme.isDark())
+            m_theme.setMode(ThemeMode::dark);
+        else
+            rebuild();
+    });
+    connect(&m_router, &Router::locationChanged, this, &MyHomePage::showPage);
+    connect(&m_home, &HomeProvider::changed, this, &MyHomePage::rebuild);
+    auto downloads = m_registry.get<DownloadManager>();
+    connect(downloads.get(), &DownloadManager::runningCountChanged, this, &MyHomePage::updateSplash);
+
+    // Tray, clipboard and the periodic update check.
+    auto storage = m_registry.get<StorageService>();
+    if (storage->isMinimizeToTray())
+        m_tray->initTray();
+    connect(m_tray.get(), &TrayManagerService::showWindowRequested, this, &MyHomePage::showWindow);
+    connect(m_tray.get(), &TrayManagerService::hideWindowRequested, this, [this] {
+        if (m_window)
+            m_window->hide();
+    });
+    connect(m_tray.get(), &TrayManagerService::exitRequested, this, &MyHomePage::exitApplication);
+
+    m_clipboard = new ClipboardLinkWatcher([this] { return m_window && m_window->isActiveWindow(); },
+                                           [storage] { return storage->isShowPopup(); }, this);
+    connect(m_clipboard, &ClipboardLinkWatcher::offerLinks, this, [this](int count) {
+        m_notificationTitle = l10n().downloadLinks().arg(count);
+        if (m_notifier && m_notifier->isAvailable())
+            m_notifier->show(m_notificationId, m_notificationTitle, l10n().downloadNow());
+        else if (m_tray->trayIcon())
+            m_tray->trayIcon()->showMessage(m_notificationTitle, l10n().downloadNow());
+    });
+    connect(m_clipboard, &ClipboardLinkWatcher::offerLink, this, [this](const QString &link) {
+        m_notificationTitle = link;
+        if (m_notifier && m_notifier->isAvailable())
+            m_notifier->show(m_notificationId, m_notificationTitle, l10n().downloadNow());
+        else if (m_tray->trayIcon())
+            m_tray->trayIcon()->showMessage(m_notificationTitle, l10n().downloadNow());
+    });
+    m_clipboard->start();
+    if (m_notifier)
+        connect(m_notifier.get(), &Notifier::clicked, this, &MyHomePage::onNotificationClicked);
+    if (m_tray->trayIcon())
+        connect(m_tray->trayIcon(), &QSystemTrayIcon::messageClicked, this,
+                [this] { onNotificationClicked(m_notificationId); });
+
+    connect(m_registry.get<ToolUpdateFlow>().get(), &ToolUpdateFlow::checked, this, &MyHomePage::onToolCheck);
+    m_versionTimer.setInterval(versionCheckIntervalMs);
+    connect(&m_versionTimer, &QTimer::timeout, this,
+            [this] { runDetached(runVersionCheck(), QStringLiteral("Version check")); });
+    m_versionTimer.start();
+    m_notificationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_notificationTitle = QStringLiteral("Lumora Youtube Downloader");
+    // One update check once the window is on the screen: it starts the tools' processes.
+    AfterFirstFrame::run(m_window, [home = QPointer<MyHomePage>(this)] {
+        if (home)
+            runDetached(home->runVersionCheck(), QStringLiteral("Version check"));
+    });
+
+    // Ctrl+L reaches the link field from anywhere in the window; links can be dropped anywhere.
+    auto *linkShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(linkShortcut, &QShortcut::activated, this, &MyHomePage::focusLinkField);
+    setAcceptDrops(true);
+
+    rebuild();
+    showPage(m_router.location());
+}
+
+MyHomePage::~MyHomePage()
+{
+    m_clipboard->stop();
+    m_versionTimer.stop();
+    if (m_tray)
+        m_tray->disableTrayIcon();
+}
+
+void MyHomePage::setPageFactory(PageFactory factory)
+{
+    m_pageFactory = std::move(factory);
+    showPage(m_router.location());
+}
+
+QWidget *MyHomePage::currentPage() const
+{
+    return m_content->currentWidget();
+}
+
+bool MyHomePage::isShowingSplash() const
+{
+    return m_splash && m_root->currentWidget() == m_splash;
+}
+
+QWidget *MyHomePage::makePage(const RouteMatch &route)
+{
+    if (m_pageFactory)
+        return m_pageFactory(route);
+    switch (route.page) {
+    case RouteMatch::Page::settings: {
+        auto *settings = new SettingsPage(m_registry, m_theme);
+        connect(settings->view(), &SettingsView::trayWanted, this, [this](bool on) {
+            if (on)
+                m_tray->initTray();
+            else
+                m_tray->disableTrayIcon();
+        });
+        return settings;
+    }
+    case RouteMatch::Page::about:
+        return new AboutPage(m_registry, m_theme);
+    case RouteMatch::Page::video:
+        if (m_players->hasVideoPlayer())
+            return m_players->makeVideoScreen(route);
+        return new PlaceholderPage(l10n().video(), Router::video(route.folderId, route.fileId));
+    case RouteMatch::Page::explorer:
+        break;
+    }
+    auto *explorer = new ExplorerPage(m_registry, m_router, route.folderId);
+    connect(explorer, &ExplorerPage::signInRequested, this, &MyHomePage::showSignIn);
+    connect(explorer, &ExplorerPage::downloadFolderWanted, this, &MyHomePage::goToDownloadFolder);
+    return explorer;
+}
+
+void MyHomePage::showSignIn()
+{
+    m_router.replace(Router::settings());
+    auto *settings = qobject_cast<SettingsPage *>(currentPage());
+    if (!settings)
+        return;
+    // Once the new page is laid out, its Sign-in card can be scrolled to.
+    QTimer::singleShot(0, settings, [settings] { settings->view()->showSignInCard(); });
+}
+
+void MyHomePage::showPage(const QString &location)
+{
+    const auto route = Router::match(location);
+    // The explorer stays on screen and shows the new folder.
+    auto *explorer = qobject_cast<ExplorerPage *>(currentPage());
+    if (explorer && route && route->page == RouteMatch::Page::explorer && !m_pageFactory) {
+        if (explorer->folderId() != route->folderId)
+            explorer->setFolderId(route->folderId);
+        else
+            explorer->retranslate();
+        m_pane->setEntries(generatePaneItem(m_home), m_router.location(), m_theme.current());
+        return;
+    }
+    QWidget *page = route ? makePage(*route) : new PlaceholderPage(l10n().error(), location);
+    while (m_content->count() > 0) {
+        QWidget *old = m_content->widget(0);
+        m_content->removeWidget(old);
+        old->deleteLater();
+    }
+    m_content->addWidget(page);
+    m_content->setCurrentWidget(page);
+    // The new page fades in over 300 ms.
+    auto *effect = new QGraphicsOpacityEffect(page);
+    page->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", page);
+    fade->setDuration(300);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_pane->setEntries(generatePaneItem(m_home), m_router.location(), m_theme.current());
+}
+
+void MyHomePage::rebuild()
+{
+    m_pane->retranslate();
+    m_tray->retranslate();
+    m_pane->setEntries(generatePaneItem(m_home), m_router.location(), m_theme.current());
+    updateSplash();
+}
+
+void MyHomePage::retranslate()
+{
+    rebuild();
+    showPage(m_router.location());
+}
+
+void MyHomePage::onItemPressed(const QString &key)
+{
+    qCDebug(lcWindow).noquote() << key;
+    if (key != m_router.location())
+        m_router.replace(key);
+}
+
+void MyHomePage::goToDownloadFolder()
+{
+    m_home.onTopIndexChanged(std::nullopt);
+    if (!m_home.downloadFolder())
+        return;
+    const QString location = Router::sidebar(m_home.downloadFolder()->id);
+    if (location != m_router.location())
+        m_router.replace(location);
+}
+
+void MyHomePage::showWindow()
+{
+    if (!m_window)
+        return;
+    m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void MyHomePage::exitApplication()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    if (m_window)
+        m_window->hide();
+    runDetached(endApplication(), QStringLiteral("Ending the application"));
+}
+
+QCoro::Task<void> MyHomePage::endApplication()
+{
+    QPointer<MyHomePage> self(this);
+    m_versionTimer.stop();
+    m_clipboard->stop();
+    auto downloads = m_registry.get<DownloadManager>();
+    auto storage = m_registry.get<StorageService>();
+    try {
+        auto stopping = downloads->shutdown();
+        co_await stopping;
+        auto written = storage->finishWrites();
+        co_await written;
+    } catch (const std::exception &error) {
+        // Ending must not hang on a failure: what could be put away is.
+        qWarning() << "While ending:" << error.what();
+    }
+    if (self)
+        m_exit();
+    else
+        QCoreApplication::quit();
+}
+
+void MyHomePage::onCloseRequested()
+{
+    auto storage = m_registry.get<StorageService>();
+    if (storage->isMinimizeToTray()) {
+        m_players->onHideToTray();
+        goToDownloadFolder();
+        if (m_window)
+            m_window->hide();
+        return;
+    }
+    auto *dialog = new QMessageBox(QMessageBox::NoIcon, uppercaseFirst(l10n().confirm()),
+                                   uppercaseFirst(l10n().textConfirmCloseWindow()), QMessageBox::NoButton, m_window);
+    dialog->setObjectName(QStringLiteral("CloseConfirmation"));
+    QPushButton *confirm = dialog->addButton(l10n().confirm(), QMessageBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("AccentButton"));
+    dialog->addButton(l10n().cancel(), QMessageBox::RejectRole);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton *button) {
+        if (button == confirm)
+            exitApplication();
+    });
+    dialog->open();
+}
+
+LinkInputField *MyHomePage::shownLinkField() const
+{
+    QWidget *page = currentPage();
+    return page ? page->findChild<LinkInputField *>() : nullptr;
+}
+
+void MyHomePage::focusLinkField()
+{
+    if (isShowingSplash())
+        return;
+    if (!shownLinkField())
+        goToDownloadFolder();
+    if (LinkInputField *field = shownLinkField())
+        field->focusLink();
+}
+
+QString MyHomePage::severalLinksFromDrop(const QMimeData *data)
+{
+    if (!data)
+        return {};
+    QString text;
+    if (data->hasUrls() && data->urls().size() > 1) {
+        QStringList links;
+        for (const QUrl &url : data->urls())
+            links.append(url.toString());
+        text = links.join(QLatin1Char('\n'));
+    } else if (data->hasText()) {
+        text = data->text();
+    }
+    return LinkBatch::parse(text).hasSeveralLinks() ? text : QString();
+}
+
+QString MyHomePage::linkFromDrop(const QMimeData *data)
+{
+    if (!data)
+        return {};
+    QString text;
+    if (data->hasUrls() && !data->urls().isEmpty())
+        text = data->urls().constFirst().toString();
+    else if (data->hasText())
+        text = data->text();
+    const QString link = LinkInputField::cleanLink(text);
+    return validateUrl(link) ? link : QString();
+}
+
+void MyHomePage::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Only a web link is taken: anything else is refused while it is still being dragged.
+    if (!isShowingSplash() &&
+        (!linkFromDrop(event->mimeData()).isEmpty() || !severalLinksFromDrop(event->mimeData()).isEmpty()))
+        event->acceptProposedAction();
+}
+
+void MyHomePage::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!isShowingSplash() &&
+        (!linkFromDrop(event->mimeData()).isEmpty() || !severalLinksFromDrop(event->mimeData()).isEmpty()))
+        event->acceptProposedAction();
+}
+
+void MyHomePage::dropEvent(QDropEvent *event)
+{
+    if (const QString several = isShowingSplash() ? QString() : severalLinksFromDrop(event->mimeData());
+        !several.isEmpty()) {
+        event->acceptProposedAction();
+        m_registry.get<DownloadProvider>()->offerLinks(several);
+        focusLinkField();
+        return;
+    }
+    const QString link = isShowingSplash() ? QString() : linkFromDrop(event->mimeData());
+    if (link.isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_registry.get<DownloadProvider>()->setLinkText(link);
+    focusLinkField();
+}
+
+void MyHomePage::onNotificationClicked(const QString &id)
+{
+    if (m_notifier)
+        m_notifier->close(id);
+    qCDebug(lcWindow).noquote() << QStringLiteral("onClick ") + id;
+    if (LinkBatch::parse(m_clipboard->lastLink()).hasSeveralLinks())
+        m_registry.get<DownloadProvider>()->offerLinks(m_clipboard->lastLink());
+    else
+        m_registry.get<DownloadProvider>()->setLinkText(m_clipboard->lastLink());
+    m_players->onNotificationClick();
+    goToDownloadFolder();
+    showWindow();
+}
+
+void MyHomePage::takeLink(const QString &link)
+{
+    qInfo().noquote() << QStringLiteral("link from a start of the program: ") + link;
+    m_registry.get<DownloadProvider>()->setLinkText(link);
+    goToDownloadFolder();
+    showWindow();
+}
+
+QCoro::Task<void> MyHomePage::runVersionCheck()
+{
+    // The flow announces what it found; onToolCheck reacts, also to checks asked for elsewhere.
+    // No shared pointer is held across the wait: the flow ends with the registry.
+    ToolUpdateFlow *flow = m_registry.get<ToolUpdateFlow>().get();
+    auto checking = flow->checkIfDue();
+    co_await checking;
+}
+
+void MyHomePage::onToolCheck(const ToolCheck &check)
+{
+    if (check.fromService)
+        m_home.setUpdateInfo(check.answer);
+    if (check.applicationUpdate) {
+        QTimer::singleShot(0, this, [this, info = *check.answer] { offerApplicationUpdate(info); });
+        return;
+    }
+    // A failed check stays silent here (the flow logs it) and is tried again later.
+    if (check.toolsDue())
+        m_home.setNeedUpdate(true);
+}
+
+void MyHomePage::updateSplash()
+{
+    if (!m_home.needUpdate()) {
+        if (m_splash) {
+            m_root->setCurrentWidget(m_shell);
+            m_root->removeWidget(m_splash);
+            m_splash->deleteLater();
+            m_splash = nullptr;
+        }
+        return;
+    }
+    if (m_splash)
+        return;
+    if (m_registry.get<DownloadManager>()->runningCount() >= 1) {
+        qCDebug(lcWindow) << "The tool update waits for the running downloads";
+        return;
+    }
+    m_players->onUpdateScreen();
+    HomeProvider *home = &m_home;
+    const auto onDone = [home](bool value) { home->setNeedUpdate(value); };
+    auto flow = m_registry.get<ToolUpdateFlow>();
+    // The update service's answer (as HomeProvider holds it), else what the release pages offer.
+    ToolCheck check = flow->lastCheck().value_or(ToolCheck{});
+    if (const auto &info = m_home.updateInfo(); info && (info->ytdlp || info->ffmpeg)) {
+        check = ToolCheck{};
+        check.fromService = true;
+        check.answer = info;
+    }
+    auto bootstrap = flow->makeFetch(check, onDone);
+    m_splash = new YdlSplashScreen(std::move(bootstrap), m_root);
+    m_root->addWidget(m_splash);
+    m_root->setCurrentWidget(m_splash);
+}
+
+void MyHomePage::offerApplicationUpdate(const UpdateInfo &info)
+{
+    Q_EMIT applicationUpdateOffered(info);
+    auto *dialog = new QMessageBox(QMessageBox::NoIcon, uppercaseFirst(l10n().update()), info.releaseNotes,
+                                   QMessageBox::NoButton, m_window);
+    dialog->setObjectName(QStringLiteral("ApplicationUpdate"));
+    QPushButton *update = dialog->addButton(l10n().update(), QMessageBox::AcceptRole);
+    update->setObjectName(QStringLiteral("AccentButton"));
+    dialog->addButton(l10n().cancel(), QMessageBox::RejectRole);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QUrl link(info.downloadUrl);
+    connect(dialog, &QMessageBox::buttonClicked, this, [this, update, link](QAbstractButton *button) {
+        if (button == update) {
+            // Only a web link is handed to the browser; otherwise the button does nothing.
+            const QString scheme = link.scheme().toLower();
+            if (!link.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")) ||
+                !QDesktopServices::openUrl(link))
+                return;
+        }
+        exitApplication();
+    });
+    dialog->open();
+}
