@@ -22,7 +22,7 @@ LumoraApp::LumoraApp(ServiceRegistry &registry, QWidget *window, QObject *parent
       m_theme(std::make_unique<AppTheme>(*registry.get<StorageService>()))
 {
     auto home = registry.get<HomeProvider>();
-    const qint64 downloadFolder = home->downloadFolder() ? home->downloadFolder()->id : 6;
+    const qint64 downloadFolder = home->downloadFolder() ? home->downloadFolder()->id : RootFolderId::download;
     m_router = std::make_unique<Router>(Router::sidebar(downloadFolder));
     apply();
     m_home = new MyHomePage(registry, *m_theme, *m_router, window, createPlatformNotifier());

@@ -23,18 +23,16 @@
 #include "update/ToolCheck.h"
 #include "update/ToolUpdateFlow.h"
 #include "util/Detached.h"
-#include "util/LinkBatch.h"
-#include "util/LinkUtils.h"
 #include "util/LogCategories.h"
 #include "util/TextUtils.h"
-#include "window/AfterFirstFrame.h"
-#include "window/ClipboardLinkWatcher.h"
+#include "window/ApplicationExit.h"
+#include "window/DroppedLinks.h"
+#include "window/LinkNotifications.h"
 #include "window/NavigationPane.h"
+#include "window/UpdatePrompt.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QDesktopServices>
-#include <QTimer>
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -44,19 +42,16 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QUrl>
-#include <QSystemTrayIcon>
-#include <QUuid>
+#include <QTimer>
 #include <QVBoxLayout>
 
 MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &router, QWidget *window,
                        std::unique_ptr<Notifier> notifier, QWidget *parent)
     : QWidget(parent), m_registry(registry), m_theme(theme), m_router(router), m_home(*registry.get<HomeProvider>()),
-      m_window(window), m_notifier(std::move(notifier)), m_tray(registry.get<TrayManagerService>())
+      m_window(window), m_tray(registry.get<TrayManagerService>())
 {
     qCDebug(lcWindow) << "init state home page";
     setObjectName(QStringLiteral("MyHomePage"));
-    m_exit = [] { QCoreApplication::quit(); };
 
     auto *rootLayout = new QVBoxLayout(this);
     rootLayout->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +104,7 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
     auto downloads = m_registry.get<DownloadManager>();
     connect(downloads.get(), &DownloadManager::runningCountChanged, this, &MyHomePage::updateSplash);
 
-    // Tray, clipboard and the periodic update check.
+    // Tray, copied links and the tool checks.
     auto storage = m_registry.get<StorageService>();
     if (storage->isMinimizeToTray())
         m_tray->initTray();
@@ -120,40 +115,21 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
     });
     connect(m_tray.get(), &TrayManagerService::exitRequested, this, &MyHomePage::exitApplication);
 
-    m_clipboard = new ClipboardLinkWatcher([this] { return m_window && m_window->isActiveWindow(); },
-                                           [storage] { return storage->isShowPopup(); }, this);
-    connect(m_clipboard, &ClipboardLinkWatcher::offerLinks, this, [this](int count) {
-        m_notificationTitle = l10n().downloadLinks().arg(count);
-        if (m_notifier && m_notifier->isAvailable())
-            m_notifier->show(m_notificationId, m_notificationTitle, l10n().downloadNow());
-        else if (m_tray->trayIcon())
-            m_tray->trayIcon()->showMessage(m_notificationTitle, l10n().downloadNow());
+    m_links = new LinkNotifications(storage, *m_registry.get<DownloadProvider>(), *m_tray, std::move(notifier),
+                                    [this] { return m_window && m_window->isActiveWindow(); }, this);
+    connect(m_links, &LinkNotifications::linksTaken, this, [this] {
+        m_players->onNotificationClick();
+        goToDownloadFolder();
+        showWindow();
     });
-    connect(m_clipboard, &ClipboardLinkWatcher::offerLink, this, [this](const QString &link) {
-        m_notificationTitle = link;
-        if (m_notifier && m_notifier->isAvailable())
-            m_notifier->show(m_notificationId, m_notificationTitle, l10n().downloadNow());
-        else if (m_tray->trayIcon())
-            m_tray->trayIcon()->showMessage(m_notificationTitle, l10n().downloadNow());
-    });
-    m_clipboard->start();
-    if (m_notifier)
-        connect(m_notifier.get(), &Notifier::clicked, this, &MyHomePage::onNotificationClicked);
-    if (m_tray->trayIcon())
-        connect(m_tray->trayIcon(), &QSystemTrayIcon::messageClicked, this,
-                [this] { onNotificationClicked(m_notificationId); });
-
-    connect(m_registry.get<ToolUpdateFlow>().get(), &ToolUpdateFlow::checked, this, &MyHomePage::onToolCheck);
-    m_versionTimer.setInterval(versionCheckIntervalMs);
-    connect(&m_versionTimer, &QTimer::timeout, this,
-            [this] { runDetached(runVersionCheck(), QStringLiteral("Version check")); });
-    m_versionTimer.start();
-    m_notificationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_notificationTitle = QStringLiteral("Lumora Youtube Downloader");
-    // One update check once the window is on the screen: it starts the tools' processes.
-    AfterFirstFrame::run(m_window, [home = QPointer<MyHomePage>(this)] {
-        if (home)
-            runDetached(home->runVersionCheck(), QStringLiteral("Version check"));
+    m_updates = new UpdatePrompt(m_registry, m_home, m_window, this);
+    connect(m_updates, &UpdatePrompt::exitWanted, this, &MyHomePage::exitApplication);
+    m_exit = new ApplicationExit(m_registry, this);
+    connect(m_exit, &ApplicationExit::started, this, [this] {
+        if (m_window)
+            m_window->hide();
+        m_updates->stop();
+        m_links->stop();
     });
 
     // Ctrl+L reaches the link field from anywhere in the window; links can be dropped anywhere.
@@ -167,8 +143,8 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
 
 MyHomePage::~MyHomePage()
 {
-    m_clipboard->stop();
-    m_versionTimer.stop();
+    m_links->stop();
+    m_updates->stop();
     if (m_tray)
         m_tray->disableTrayIcon();
 }
@@ -302,36 +278,19 @@ void MyHomePage::showWindow()
     m_window->activateWindow();
 }
 
-void MyHomePage::exitApplication()
+void MyHomePage::setExitHandler(std::function<void()> exit)
 {
-    if (m_exiting)
-        return;
-    m_exiting = true;
-    if (m_window)
-        m_window->hide();
-    runDetached(endApplication(), QStringLiteral("Ending the application"));
+    m_exit->setExitHandler(std::move(exit));
 }
 
-QCoro::Task<void> MyHomePage::endApplication()
+void MyHomePage::exitApplication()
 {
-    QPointer<MyHomePage> self(this);
-    m_versionTimer.stop();
-    m_clipboard->stop();
-    auto downloads = m_registry.get<DownloadManager>();
-    auto storage = m_registry.get<StorageService>();
-    try {
-        auto stopping = downloads->shutdown();
-        co_await stopping;
-        auto written = storage->finishWrites();
-        co_await written;
-    } catch (const std::exception &error) {
-        // Ending must not hang on a failure: what could be put away is.
-        qWarning() << "While ending:" << error.what();
-    }
-    if (self)
-        m_exit();
-    else
-        QCoreApplication::quit();
+    m_exit->start();
+}
+
+bool MyHomePage::isExiting() const
+{
+    return m_exit->isExiting();
 }
 
 void MyHomePage::onCloseRequested()
@@ -374,60 +333,36 @@ void MyHomePage::focusLinkField()
         field->focusLink();
 }
 
-QString MyHomePage::severalLinksFromDrop(const QMimeData *data)
+bool MyHomePage::droppedLinks(const QMimeData *data) const
 {
-    if (!data)
-        return {};
-    QString text;
-    if (data->hasUrls() && data->urls().size() > 1) {
-        QStringList links;
-        for (const QUrl &url : data->urls())
-            links.append(url.toString());
-        text = links.join(QLatin1Char('\n'));
-    } else if (data->hasText()) {
-        text = data->text();
-    }
-    return LinkBatch::parse(text).hasSeveralLinks() ? text : QString();
-}
-
-QString MyHomePage::linkFromDrop(const QMimeData *data)
-{
-    if (!data)
-        return {};
-    QString text;
-    if (data->hasUrls() && !data->urls().isEmpty())
-        text = data->urls().constFirst().toString();
-    else if (data->hasText())
-        text = data->text();
-    const QString link = LinkInputField::cleanLink(text);
-    return validateUrl(link) ? link : QString();
+    return !isShowingSplash() && (!DroppedLinks::single(data).isEmpty() || !DroppedLinks::several(data).isEmpty());
 }
 
 void MyHomePage::dragEnterEvent(QDragEnterEvent *event)
 {
     // Only a web link is taken: anything else is refused while it is still being dragged.
     if (!isShowingSplash() &&
-        (!linkFromDrop(event->mimeData()).isEmpty() || !severalLinksFromDrop(event->mimeData()).isEmpty()))
+        droppedLinks(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MyHomePage::dragMoveEvent(QDragMoveEvent *event)
 {
     if (!isShowingSplash() &&
-        (!linkFromDrop(event->mimeData()).isEmpty() || !severalLinksFromDrop(event->mimeData()).isEmpty()))
+        droppedLinks(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MyHomePage::dropEvent(QDropEvent *event)
 {
-    if (const QString several = isShowingSplash() ? QString() : severalLinksFromDrop(event->mimeData());
+    if (const QString several = isShowingSplash() ? QString() : DroppedLinks::several(event->mimeData());
         !several.isEmpty()) {
         event->acceptProposedAction();
         m_registry.get<DownloadProvider>()->offerLinks(several);
         focusLinkField();
         return;
     }
-    const QString link = isShowingSplash() ? QString() : linkFromDrop(event->mimeData());
+    const QString link = isShowingSplash() ? QString() : DroppedLinks::single(event->mimeData());
     if (link.isEmpty())
         return;
     event->acceptProposedAction();
@@ -437,16 +372,22 @@ void MyHomePage::dropEvent(QDropEvent *event)
 
 void MyHomePage::onNotificationClicked(const QString &id)
 {
-    if (m_notifier)
-        m_notifier->close(id);
-    qCDebug(lcWindow).noquote() << QStringLiteral("onClick ") + id;
-    if (LinkBatch::parse(m_clipboard->lastLink()).hasSeveralLinks())
-        m_registry.get<DownloadProvider>()->offerLinks(m_clipboard->lastLink());
-    else
-        m_registry.get<DownloadProvider>()->setLinkText(m_clipboard->lastLink());
-    m_players->onNotificationClick();
-    goToDownloadFolder();
-    showWindow();
+    m_links->onClicked(id);
+}
+
+ClipboardLinkWatcher *MyHomePage::clipboardWatcher() const
+{
+    return m_links->watcher();
+}
+
+const QString &MyHomePage::notificationId() const
+{
+    return m_links->notificationId();
+}
+
+const QString &MyHomePage::notificationTitle() const
+{
+    return m_links->notificationTitle();
 }
 
 void MyHomePage::takeLink(const QString &link)
@@ -459,24 +400,7 @@ void MyHomePage::takeLink(const QString &link)
 
 QCoro::Task<void> MyHomePage::runVersionCheck()
 {
-    // The flow announces what it found; onToolCheck reacts, also to checks asked for elsewhere.
-    // No shared pointer is held across the wait: the flow ends with the registry.
-    ToolUpdateFlow *flow = m_registry.get<ToolUpdateFlow>().get();
-    auto checking = flow->checkIfDue();
-    co_await checking;
-}
-
-void MyHomePage::onToolCheck(const ToolCheck &check)
-{
-    if (check.fromService)
-        m_home.setUpdateInfo(check.answer);
-    if (check.applicationUpdate) {
-        QTimer::singleShot(0, this, [this, info = *check.answer] { offerApplicationUpdate(info); });
-        return;
-    }
-    // A failed check stays silent here (the flow logs it) and is tried again later.
-    if (check.toolsDue())
-        m_home.setNeedUpdate(true);
+    return m_updates->runVersionCheck();
 }
 
 void MyHomePage::updateSplash()
@@ -511,28 +435,4 @@ void MyHomePage::updateSplash()
     m_splash = new YdlSplashScreen(std::move(bootstrap), m_root);
     m_root->addWidget(m_splash);
     m_root->setCurrentWidget(m_splash);
-}
-
-void MyHomePage::offerApplicationUpdate(const UpdateInfo &info)
-{
-    Q_EMIT applicationUpdateOffered(info);
-    auto *dialog = new QMessageBox(QMessageBox::NoIcon, uppercaseFirst(l10n().update()), info.releaseNotes,
-                                   QMessageBox::NoButton, m_window);
-    dialog->setObjectName(QStringLiteral("ApplicationUpdate"));
-    QPushButton *update = dialog->addButton(l10n().update(), QMessageBox::AcceptRole);
-    update->setObjectName(QStringLiteral("AccentButton"));
-    dialog->addButton(l10n().cancel(), QMessageBox::RejectRole);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QUrl link(info.downloadUrl);
-    connect(dialog, &QMessageBox::buttonClicked, this, [this, update, link](QAbstractButton *button) {
-        if (button == update) {
-            // Only a web link is handed to the browser; otherwise the button does nothing.
-            const QString scheme = link.scheme().toLower();
-            if (!link.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")) ||
-                !QDesktopServices::openUrl(link))
-                return;
-        }
-        exitApplication();
-    });
-    dialog->open();
 }

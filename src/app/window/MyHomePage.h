@@ -2,19 +2,19 @@
 #pragma once
 
 #include "base/Router.h"
-#include "data/UpdateInfo.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 class AppTheme;
+class ApplicationExit;
 class ClipboardLinkWatcher;
 class HomeProvider;
 class LinkInputField;
+class LinkNotifications;
 class QMimeData;
 class NavigationPane;
 class Notifier;
@@ -22,18 +22,19 @@ class PlayerOverlays;
 class QStackedWidget;
 class ServiceRegistry;
 class TrayManagerService;
+class UpdatePrompt;
 class YdlSplashScreen;
-struct ToolCheck;
 
 // The frame around every page: the navigation pane, the routed page with its fade, the slots
-// for the player bar and the players' overlays, and the shell's answers to the outside world:
-// the close button, the tray, copied links and their notification, and the update check.
+// for the player bar and the players' overlays, the download screen for due tools, and where
+// the outside world reaches the window (the close button, the tray, dropped and copied links).
+// Copied links (LinkNotifications), the tool checks (UpdatePrompt) and the orderly end
+// (ApplicationExit) are its parts.
 class MyHomePage final : public QWidget
 {
     Q_OBJECT
 public:
     using PageFactory = std::function<QWidget *(const RouteMatch &route)>;
-    static constexpr int versionCheckIntervalMs = 300 * 1000;
 
     MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &router, QWidget *window,
                std::unique_ptr<Notifier> notifier, QWidget *parent = nullptr);
@@ -41,12 +42,12 @@ public:
 
     void setPageFactory(PageFactory factory);
     // How the application ends once its work is put away; tests replace it.
-    void setExitHandler(std::function<void()> exit) { m_exit = std::move(exit); }
+    void setExitHandler(std::function<void()> exit);
     // The orderly end (tray Exit, close confirmation, update dialog, a request to end from the
     // system): the window goes, running downloads stop and stay paused, pending settings reach
     // the disk, then the application ends. Further calls while it ends do nothing.
     void exitApplication();
-    bool isExiting() const { return m_exiting; }
+    bool isExiting() const;
 
     // The window's close button.
     void onCloseRequested();
@@ -58,22 +59,16 @@ public:
     QWidget *currentPage() const;
     YdlSplashScreen *splashScreen() const { return m_splash; }
     bool isShowingSplash() const;
-    ClipboardLinkWatcher *clipboardWatcher() const { return m_clipboard; }
+    ClipboardLinkWatcher *clipboardWatcher() const;
     PlayerOverlays *players() const { return m_players; }
-    const QString &notificationId() const { return m_notificationId; }
-    const QString &notificationTitle() const { return m_notificationTitle; }
-    QTimer &versionTimer() { return m_versionTimer; }
+    const QString &notificationId() const;
+    const QString &notificationTitle() const;
     // Rebuilds the pane (folders, theme or language changed).
     void rebuild();
     // The theme or the language changed: the pane and the page show it at once.
     void retranslate();
     // Ctrl+L: the link field of the shown page (of the Download folder when the page has none).
     void focusLinkField();
-    // A web link dragged onto the window goes into the link field, as the paste control puts it.
-    static QString linkFromDrop(const QMimeData *data);
-    // Dropped data holding several http or https links (as links or as text): the text
-    // offered as a batch; empty otherwise.
-    static QString severalLinksFromDrop(const QMimeData *data);
 
 public Q_SLOTS:
     // A link the program was started with: into the link field, on the Download folder's
@@ -82,9 +77,6 @@ public Q_SLOTS:
     // A failed download asked to sign in with a browser: the Setting page, which holds the
     // Sign-in card.
     void showSignIn();
-
-Q_SIGNALS:
-    void applicationUpdateOffered(const UpdateInfo &info);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -96,12 +88,10 @@ private:
     void goToDownloadFolder();
     void onItemPressed(const QString &key);
     void updateSplash();
-    // What follows from a check: the new-version dialog, or the splash screen for due tools.
-    void onToolCheck(const ToolCheck &check);
     void showWindow();
-    void offerApplicationUpdate(const UpdateInfo &info);
-    QCoro::Task<void> endApplication();
     QWidget *makePage(const RouteMatch &route);
+    // A web link, or several, that a drop would bring (none while the splash is shown).
+    bool droppedLinks(const QMimeData *data) const;
     LinkInputField *shownLinkField() const;
 
     ServiceRegistry &m_registry;
@@ -109,11 +99,8 @@ private:
     Router &m_router;
     HomeProvider &m_home;
     QPointer<QWidget> m_window;
-    std::unique_ptr<Notifier> m_notifier;
     std::shared_ptr<TrayManagerService> m_tray;
     PageFactory m_pageFactory;
-    std::function<void()> m_exit;
-    bool m_exiting = false;
 
     QStackedWidget *m_root;
     QWidget *m_shell;
@@ -122,8 +109,7 @@ private:
     QWidget *m_playerBarSlot;
     PlayerOverlays *m_players;
     YdlSplashScreen *m_splash = nullptr;
-    ClipboardLinkWatcher *m_clipboard;
-    QTimer m_versionTimer;
-    QString m_notificationId;
-    QString m_notificationTitle;
+    LinkNotifications *m_links;
+    UpdatePrompt *m_updates;
+    ApplicationExit *m_exit;
 };
