@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/ExplorerPage.h"
 
-#include "base/DownloadProvider.h"
 #include "base/HomeProvider.h"
 #include "base/Localization.h"
 #include "base/Router.h"
@@ -9,6 +8,7 @@
 #include "data/StorageService.h"
 #include "explorer/CreateFolderFlyout.h"
 #include "explorer/DownloadBar.h"
+#include "explorer/ExplorerRowActions.h"
 #include "explorer/ListTabBar.h"
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/LoadingOverlay.h"
@@ -22,29 +22,23 @@
 #include "services/FailureContext.h"
 #include "services/FileService.h"
 #include "services/FolderEntries.h"
-#include "services/FolderRemoval.h"
 #include "services/LibraryFolders.h"
 #include "services/RateLimitRetry.h"
 #include "update/ToolUpdateFlow.h"
-#include "update/ToolUpdateRun.h"
 #include "util/Detached.h"
 #include "util/LogCategories.h"
 #include "util/TextUtils.h"
 #include "widgets/BaseSmartRefresher.h"
-#include "widgets/DeleteDialog.h"
 #include "widgets/FileMenuActions.h"
 #include "widgets/Flyout.h"
 #include "widgets/FolderListDelegate.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/FolderMenuDialog.h"
 #include "widgets/InfoBar.h"
-#include "widgets/MenuDialog.h"
 #include "widgets/SvgIcon.h"
 #include "widgets/ThumbnailCache.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QMessageBox>
 #include <QDebug>
 #include <QDir>
 #include <QKeyEvent>
@@ -147,7 +141,6 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     connect(&m_store, &LibraryStore::settingDownloadChanged, this, [this] {
         refresh();
     });
-    connect(m_list, &FolderListView::actionRequested, this, &ExplorerPage::onRowAction);
     connect(m_list, &FolderListView::rowApproached, m_rowActions, &FileRowActions::onApproach);
     connect(m_bar, &DownloadBar::downloadQueued, this, &ExplorerPage::downloadFolderWanted);
     // Nothing on the screen can be used while a playlist is listed.
@@ -159,6 +152,11 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
         return cache ? cache->thumbnail(url, pixels) : QPixmap();
     });
     m_newEntries = new NewEntriesCheck(m_registry, m_bar->flow(), this);
+    m_actions = new ExplorerRowActions(m_registry, m_router, {*m_model, *m_rowActions, *m_menuActions, *m_newEntries},
+                                       [this] { return m_folderId; }, this);
+    connect(m_list, &FolderListView::actionRequested, m_actions, &ExplorerRowActions::onRowAction);
+    connect(m_actions, &ExplorerRowActions::signInRequested, this, &ExplorerPage::signInRequested);
+    connect(m_actions, &ExplorerRowActions::qualityChoiceWanted, m_bar, &DownloadBar::onShowFormatOptionFlyout);
     connect(m_newEntries, &NewEntriesCheck::loadingChanged, this, &ExplorerPage::setLoading);
     m_newEntries->setThumbnailSource([thumbnails = std::weak_ptr<ThumbnailCache>(m_thumbnails)](
                                          const QString &url, const QSize &pixels) {
@@ -428,213 +426,14 @@ void ExplorerPage::onFoldersChanged()
 
 // ---- rows ----
 
-void ExplorerPage::onRowAction(const QModelIndex &index, FolderListView::Action action,
-                               const QPoint &globalPosition)
-{
-    if (!index.isValid())
-        return;
-    const int row = index.row();
-    if (!m_model->isFileRow(row)) {
-        const auto sub = m_model->folderAt(row);
-        if (!sub)
-            return;
-        if (action == FolderListView::Action::open)
-            m_router.push(Router::list(sub->id));
-        else if (action == FolderListView::Action::more || action == FolderListView::Action::contextMenu)
-            showFolderMenu(row, globalPosition);
-        return;
-    }
-    const std::optional<YdlFile> file = m_model->fileAt(row);
-    if (!file)
-        return;
-    const bool elsewhere = index.data(FolderListRole::runningElsewhere).toBool();
-    switch (action) {
-    case FolderListView::Action::open:
-        m_rowActions->onTap(*file, m_folderId);
-        break;
-    case FolderListView::Action::pause:
-        if (!elsewhere)
-            pause(file->id);
-        break;
-    case FolderListView::Action::resume:
-    case FolderListView::Action::retry:
-        if (!elsewhere)
-            resume(*file);
-        break;
-    case FolderListView::Action::remove:
-        if (!elsewhere)
-            confirmRemove(row);
-        break;
-    case FolderListView::Action::more:
-    case FolderListView::Action::contextMenu:
-        showFileMenu(row, elsewhere, globalPosition);
-        break;
-    case FolderListView::Action::failureAction:
-        if (!elsewhere)
-            runFailureAction(*file, FailureAction(index.data(FolderListRole::failureAction).toInt()));
-        break;
-    case FolderListView::Action::details:
-        showFailureDetails(*file);
-        break;
-    }
-}
-
-void ExplorerPage::showFileMenu(int row, bool runningElsewhere, const QPoint &globalPosition)
-{
-    const std::optional<YdlFile> file = m_model->fileAt(row);
-    if (!file)
-        return;
-    const qint64 id = file->id;
-    QPointer<ExplorerPage> self(this);
-    MenuDialog *menu = m_menuActions->handleShowMore(*file, globalPosition, [self, id] {
-        if (self)
-            self->m_menuActions->removeRecord(id);
-    });
-    // Another window runs it: deleting it here would take its download over.
-    menu->deleteAction()->setEnabled(!runningElsewhere);
-}
-
 FolderMenuDialog *ExplorerPage::showFolderMenu(int index, const QPoint &globalPosition)
 {
-    const std::optional<YdlFolder> sub = m_model->folderAt(index);
-    if (!sub)
-        return nullptr;
-    QPointer<ExplorerPage> self(this);
-    auto *menu = new FolderMenuDialog(
-        *sub,
-        [self](const YdlFolder &folder) {
-            if (self)
-                runDetached(self->removeFolder(folder.id), QStringLiteral("delete folder"));
-        },
-        this);
-    menu->offerNewEntriesCheck([self](const YdlFolder &folder) {
-        if (self)
-            runDetached(self->m_newEntries->run(folder), QStringLiteral("new playlist entries"));
-    });
-    menu->openAt(globalPosition);
-    return menu;
-}
-
-QCoro::Task<void> ExplorerPage::removeFolder(qint64 id)
-{
-    QPointer<ExplorerPage> self(this);
-    // Held here: the deletion may outlive this screen.
-    const std::shared_ptr<LibraryStore> store = m_registry.get<LibraryStore>();
-    const std::shared_ptr<DownloadManager> downloads = m_downloads;
-    const std::shared_ptr<FileService> files = m_registry.get<FileService>();
-    FolderRemoval removal(*store, *downloads, *files);
-    QList<qint64> keptElsewhere;
-    try {
-        auto removing = removal.deleteFolder(id);
-        keptElsewhere = co_await removing;
-    } catch (const std::exception &error) {
-        qWarning() << "Cannot delete folder" << id << ":" << error.what();
-        if (self)
-            InfoBar::display(self, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));
-        co_return;
-    }
-    if (self && !keptElsewhere.isEmpty())
-        InfoBar::display(self, l10n().error(), InfoBar::Severity::error,
-                         l10n().downloadsKeptInAnotherProgram());
-}
-
-void ExplorerPage::pause(qint64 id)
-{
-    InfoBar::runOrShow(this, [&] { m_downloads->pause(id); });
-}
-
-void ExplorerPage::resume(const YdlFile &file)
-{
-    InfoBar::runOrShow(this, [&] { m_downloads->resume(file.id); });
-}
-
-QMessageBox *ExplorerPage::showFailureDetails(const YdlFile &file)
-{
-    QApplication::clipboard()->setText(file.error);
-    auto *box = new QMessageBox(QMessageBox::NoIcon, l10n().details(), file.error, QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("FailureDetails"));
-    box->setInformativeText(l10n().copiedToClipboard());
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->addButton(l10n().ok(), QMessageBox::AcceptRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    return box;
-}
-
-void ExplorerPage::runFailureAction(const YdlFile &file, FailureAction action)
-{
-    switch (action) {
-    case FailureAction::retry:
-        resume(file);
-        break;
-    case FailureAction::retryLater:
-        // Normally scheduled already; after a restart the row schedules it again.
-        if (m_registry.contains<RateLimitRetry>() && !m_registry.get<RateLimitRetry>()->retryAt(file.id))
-            m_registry.get<RateLimitRetry>()->onEnded(file.id);
-        break;
-    case FailureAction::signIn:
-        Q_EMIT signInRequested();
-        break;
-    case FailureAction::chooseQuality:
-        m_registry.get<DownloadProvider>()->setLinkText(file.url);
-        m_bar->onShowFormatOptionFlyout();
-        break;
-    case FailureAction::updateYtDlp:
-    case FailureAction::tryNightly:
-        runDetached(updateThenRetry(file.id, action == FailureAction::tryNightly), QStringLiteral("Update yt-dlp"));
-        break;
-    case FailureAction::none:
-        break;
-    }
-}
-
-QCoro::Task<void> ExplorerPage::updateThenRetry(qint64 id, bool nightly)
-{
-    QPointer<ExplorerPage> self(this);
-    if (nightly)
-        FailureContext::chooseNightly(*m_registry.get<StorageService>());
-    InfoBar::display(this, l10n().updatingYtDlp(), InfoBar::Severity::info);
-    // Held here: the update may outlive this screen.
-    const std::shared_ptr<ToolUpdateFlow> flow = m_registry.get<ToolUpdateFlow>();
-    auto updating = ToolUpdateRun::run(*flow);
-    const QString error = co_await updating;
-    if (!self)
-        co_return;
-    if (!error.isEmpty()) {
-        InfoBar::display(self, l10n().error(), InfoBar::Severity::error, error);
-        co_return;
-    }
-    if (const std::optional<YdlFile> record = m_store.getFile(id))
-        resume(*record);
-}
-
-void ExplorerPage::confirmRemove(int row)
-{
-    const std::optional<YdlFile> file = m_model->fileAt(row);
-    if (!file)
-        return;
-    const qint64 id = file->id;
-    auto *dialog = new DeleteDialog(
-        l10n().deleteThisFile(),
-        [this, id] {
-            // The row may have moved while the dialog was open.
-            const int current = m_model->rowOfFile(id);
-            if (current >= 0)
-                onRemoveFile(current);
-        },
-        this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    return m_actions->showFolderMenu(index, globalPosition);
 }
 
 void ExplorerPage::onRemoveFile(int index)
 {
-    qCDebug(lcWindow).noquote() << QStringLiteral("remove file: ") + QString::number(index);
-    const std::optional<YdlFile> item = m_model->fileAt(index);
-    if (!item)
-        return;
-    // The row goes when the store says the record went.
-    m_menuActions->removeRecord(item->id);
+    m_actions->removeFile(index);
 }
 
 // ---- navigation and folders ----

@@ -5,10 +5,8 @@
 #include "data/FolderChange.h"
 #include "data/YdlFile.h"
 #include "data/YdlFolder.h"
-#include "shell/FailureKind.h"
 #include "widgets/FolderListView.h"
 
-#include <QCoro/QCoroTask>
 #include <QFileSystemWatcher>
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +16,7 @@
 class BaseSmartRefresher;
 class DownloadManager;
 class DownloadBar;
+class ExplorerRowActions;
 class FileMenuActions;
 class FileRowActions;
 class FolderMenuDialog;
@@ -28,7 +27,6 @@ class LibraryStore;
 class ListTabBar;
 class LoadingOverlay;
 class NewEntriesCheck;
-class QMessageBox;
 class QToolButton;
 class QVBoxLayout;
 class Router;
@@ -90,10 +88,6 @@ public:
     // "Check for new entries" of a playlist's folder.
     NewEntriesCheck *newEntriesCheck() const { return m_newEntries; }
 
-    // "Details" of a failed download: its raw message, copied to the clipboard too.
-    QMessageBox *showFailureDetails(const YdlFile &file);
-    // What the row of a failed download offers (FailureAction), done for `file`.
-    void runFailureAction(const YdlFile &file, FailureAction action);
 
 Q_SIGNALS:
     // "Sign in with a browser": the shell shows the Sign-in card of the Setting page.
@@ -110,17 +104,9 @@ private:
     void readFirstRows();
     void readAllRows();
     void readNextRows();
-    void onRowAction(const QModelIndex &index, FolderListView::Action action, const QPoint &globalPosition);
     void onFilesChanged(const QList<FileChange> &changes);
     void onFoldersChanged();
     void onDownloadEnded(qint64 id);
-    QCoro::Task<void> removeFolder(qint64 id);
-    void showFileMenu(int row, bool runningElsewhere, const QPoint &globalPosition);
-    void pause(qint64 id);
-    void resume(const YdlFile &file);
-    // Runs the tool update (on the nightly channel when asked), then the download again.
-    QCoro::Task<void> updateThenRetry(qint64 id, bool nightly);
-    void confirmRemove(int row);
     void placeCreateFolderButton();
     void watchDownloadFolder();
 
@@ -148,6 +134,7 @@ private:
     NewEntriesCheck *m_newEntries;
     FileRowActions *m_rowActions;
     FileMenuActions *m_menuActions;
+    ExplorerRowActions *m_actions;
     QPointer<QWidget> m_createFolderFlyout;
     QFileSystemWatcher m_downloadFolderWatcher;
     std::shared_ptr<ThumbnailCache> m_thumbnails;
