@@ -400,8 +400,9 @@ void LibraryStore::addFileToNewFolder(YdlFile &file, YdlFolder &folder)
         throw;
     }
     folder.filesField().markClean();
+    // One notification of the folder: added, with the record in it.
     Q_EMIT foldersChanged({FolderChange{folder.id, ChangeKind::added}});
-    tellFileAdded(file, false, {folder.id});
+    tellFileAdded(file, false, {});
 }
 
 void LibraryStore::addFiles(QList<YdlFile> &files, const QList<qint64> &folderIds)

@@ -139,6 +139,7 @@ private:
 
     // addFile's writes, inside the caller's transaction; true when the record is new.
     bool writeFileInFolders(YdlFile &file, const QList<qint64> &folderIds);
+    // Tells the record written, and `folderIds` as changed.
     void tellFileAdded(YdlFile &file, bool inserted, const QList<qint64> &folderIds);
     QList<YdlFile> queryFiles(const char *sql, const std::function<void(class SqliteStatement &)> &bind);
     YdlFile readFileRow(const class SqliteStatement &row) const;
