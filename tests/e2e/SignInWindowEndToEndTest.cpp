@@ -15,6 +15,7 @@
 #include "model/DownloadStatus.h"
 #include "pages/SettingsPage.h"
 #include "pages/SettingsView.h"
+#include "pages/SignInCard.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "widgets/FailureTexts.h"
@@ -151,13 +152,13 @@ private Q_SLOTS:
         clickRow(id, FolderListRowPart::failureAction);
         QTRY_VERIFY(settings());
         SettingsView *view = settings();
-        QTRY_COMPARE(m_window->focusWidget(), view->importCookiesButton());
+        QTRY_COMPARE(m_window->focusWidget(), view->signInCard()->importCookiesButton());
 
         // A cookies.txt picked in the card's file dialog.
         const QString exported = writeTestFile(QStringLiteral("exports"), QStringLiteral("cookies.txt"),
                                                CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), kCookieName, kSecret));
-        QTest::mouseClick(view->importCookiesButton(), Qt::LeftButton);
-        QFileDialog *dialog = view->cookiesDialog();
+        QTest::mouseClick(view->signInCard()->importCookiesButton(), Qt::LeftButton);
+        QFileDialog *dialog = view->signInCard()->cookiesDialog();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         // In the folder it was exported to, its name typed and Enter pressed.
@@ -166,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(fileName);
         QTest::keyClicks(fileName, QFileInfo(exported).fileName());
         QTest::keyClick(fileName, Qt::Key_Return);
-        QTRY_COMPARE(view->signInStatusLabel()->text(), l10n().cookiesOfImportedFile());
+        QTRY_COMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().cookiesOfImportedFile());
         QCOMPARE(CookieSettings(*m_registry->get<StorageService>()).file(),
                  m_registry->get<CookieSignIn>()->importedPath());
 

@@ -49,3 +49,10 @@ QLabel *PageLayout::textLine(const QString &text, int pixelSize, QFont::Weight w
     label->setPalette(palette);
     return label;
 }
+
+QLabel *PageLayout::cardCaption(const QString &title, const VisualTheme &theme, QWidget *parent)
+{
+    QLabel *label = textLine(title.toUpper(), 12, QFont::Normal, theme.colors.secondaryTextColor, parent);
+    label->setObjectName(QStringLiteral("CardCaption"));
+    return label;
+}

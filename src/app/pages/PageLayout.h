@@ -19,4 +19,6 @@ QVBoxLayout *scrollingColumn(QWidget *page, const QString &title);
 // A card: corner radius 6, the panel colour in light mode, the pane's background in dark mode.
 QFrame *card(const VisualTheme &theme, QWidget *parent);
 QLabel *textLine(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent);
+// A card's caption: its title in capitals, small and in the secondary text colour.
+QLabel *cardCaption(const QString &title, const VisualTheme &theme, QWidget *parent);
 } // namespace PageLayout

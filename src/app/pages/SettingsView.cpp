@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/SettingsView.h"
 
+#include "base/AppTheme.h"
+#include "base/Localization.h"
+#include "cookies/CookieSignIn.h"
+#include "data/StorageService.h"
+#include "pages/DownloadFolderCard.h"
 #include "pages/PageLayout.h"
+#include "pages/SignInCard.h"
 #include "pages/SponsorBlockCard.h"
 #include "pages/SubtitleSettingsBox.h"
 #include "pages/TagSettingBox.h"
-
-#include "base/AppTheme.h"
-#include "base/Localization.h"
-#include "cookies/CookieCheck.h"
-#include "cookies/CookieSignIn.h"
-#include "data/StorageService.h"
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
-#include "startup/CoreStartup.h"
 #include "update/ToolCheck.h"
 #include "update/ToolLocator.h"
 #include "update/ToolSettings.h"
@@ -21,103 +20,15 @@
 #include "util/Detached.h"
 #include "widgets/CustomDropDownButton.h"
 #include "widgets/InfoBar.h"
-#include "widgets/SvgIcon.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDebug>
-#include <QDir>
-#include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QPushButton>
-#include <QResizeEvent>
 
 namespace {
-QLabel *caption(const QString &text, const VisualTheme &theme, QWidget *parent)
-{
-    QLabel *label = PageLayout::textLine(text.toUpper(), 12, QFont::Normal, theme.colors.secondaryTextColor, parent);
-    label->setObjectName(QStringLiteral("CardCaption"));
-    return label;
-}
-
-// Why downloads cannot go into `folder`, in the language in force; empty when they can.
-QString folderProblemText(const QString &folder)
-{
-    QString systemReason;
-    switch (FileService::folderProblem(folder, &systemReason)) {
-    case FileService::FolderProblem::none:
-        return {};
-    case FileService::FolderProblem::missing:
-        return l10n().folderDoesNotExist();
-    case FileService::FolderProblem::notAFolder:
-        return l10n().notAFolder();
-    case FileService::FolderProblem::notWritable:
-        return l10n().folderNotWritable().arg(systemReason);
-    }
-    return {};
-}
-
-QPushButton *signInButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(text);
-    return button;
-}
-
-// Why a sign-in was refused, in the language in force.
-QString refusalText(const SignInError &error)
-{
-    switch (error.kind()) {
-    case SignInError::Kind::unknownBrowser:
-    case SignInError::Kind::profileNotFound:
-        return l10n().profileNotThere();
-    case SignInError::Kind::fileUnreadable:
-        return l10n().fileCannotBeRead();
-    case SignInError::Kind::fileMalformed:
-        if (error.problem() && error.problem()->kind == CookieFile::Problem::Kind::badLine)
-            return l10n().badCookieLine().arg(error.problem()->line);
-        if (error.problem() && error.problem()->kind == CookieFile::Problem::Kind::noCookies)
-            return l10n().noCookiesInFile();
-        return l10n().notACookiesFile();
-    case SignInError::Kind::cannotStore:
-        return l10n().cookiesCannotBeKept().arg(QString::fromUtf8(error.what()));
-    }
-    return {};
-}
-
-QString checkText(const CookieCheck::Result &result)
-{
-    using Outcome = CookieCheck::Outcome;
-    switch (result.outcome) {
-    case Outcome::works:
-        return l10n().cookiesWork();
-    case Outcome::signedOut:
-        return l10n().cookiesSignedOut();
-    case Outcome::notFound:
-        return l10n().cookiesNotFound();
-    case Outcome::browserLocked:
-        return l10n().browserKeepsCookiesLocked().arg(result.browser);
-    case Outcome::keyringLocked:
-        return l10n().keyringLocked().arg(result.browser);
-    case Outcome::unreadableFile:
-        return l10n().cookiesFileUnreadable();
-    case Outcome::failed:
-        return l10n().cookieCheckFailed().arg(result.detail);
-    case Outcome::notSet:
-        return l10n().chooseCookiesFirst();
-    case Outcome::linkNeeded:
-        return l10n().giveLinkToCheck().arg(result.detail);
-    case Outcome::otherSite:
-        return l10n().linkNotForCookies().arg(result.detail);
-    }
-    return {};
-}
-
 QCheckBox *settingBox(const QString &text, bool checked, QWidget *parent)
 {
     auto *box = new QCheckBox(text, parent);
@@ -128,62 +39,38 @@ QCheckBox *settingBox(const QString &text, bool checked, QWidget *parent)
 } // namespace
 
 SettingsView::SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *parent)
-    : QWidget(parent), m_registry(registry), m_theme(theme), m_storage(registry.get<StorageService>()),
-      m_files(registry.get<FileService>()),
-      m_language(AppLocale::resolve(theme.locale())), m_signIn(registry.get<CookieSignIn>())
+    : QWidget(parent), m_theme(theme), m_storage(registry.get<StorageService>()),
+      m_toolUpdates(*registry.get<ToolUpdateFlow>()), m_language(AppLocale::resolve(theme.locale()))
 {
     setObjectName(QStringLiteral("SettingsView"));
+    const VisualTheme colors = m_theme.current();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(0);
-    column->addWidget(makePathCard());
+    m_folderCard = new DownloadFolderCard(*m_storage, *registry.get<FileService>(), colors, this);
+    column->addWidget(m_folderCard);
     column->addSpacing(20);
     m_settingsCard = makeSettingsCard();
     column->addWidget(m_settingsCard);
     column->addSpacing(20);
-    column->addWidget(new SubtitleSettingsBox(*m_storage, m_theme.current(), this));
+    column->addWidget(new SubtitleSettingsBox(*m_storage, colors, this));
     column->addSpacing(20);
-    m_signInCard = makeSignInCard();
+    m_signInCard = new SignInCard(registry.get<CookieSignIn>(), *registry.get<ToolLocator>(), colors, this);
     column->addWidget(m_signInCard);
     column->addSpacing(20);
-    column->addWidget(new SponsorBlockCard(*m_storage, m_theme.current(), this));
+    column->addWidget(new SponsorBlockCard(*m_storage, colors, this));
     column->addStretch();
-    // The folder in force may have gone since it was chosen (removed, unplugged, read-only).
-    const QString problem = folderProblemText(m_files->baseDir());
-    showFolder(problem.isEmpty() ? QString() : l10n().downloadsCannotGoHere().arg(problem));
 }
 
-QWidget *SettingsView::makePathCard()
+void SettingsView::showSignInCard()
 {
-    const VisualTheme theme = m_theme.current();
-    QFrame *frame = PageLayout::card(theme, this);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
-    column->addWidget(caption(l10n().downloadPath(), theme, frame));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    m_browse = new QPushButton(SvgIcon::icon(QStringLiteral("assets/svg/ic_folder.svg"), Qt::white, 18),
-                               l10n().browse(), frame);
-    m_browse->setObjectName(QStringLiteral("AccentButton"));
-    m_browse->setAccessibleName(l10n().browse());
-    m_browse->setAccessibleDescription(l10n().downloadPath());
-    connect(m_browse, &QPushButton::clicked, this, &SettingsView::openFolderPicker);
-    row->addWidget(m_browse);
-    m_path = new QLabel(frame);
-    m_path->setObjectName(QStringLiteral("DownloadPath"));
-    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_path, 1);
-    m_path->installEventFilter(this);
-    column->addLayout(row);
-    m_folderProblem = new QLabel(frame);
-    m_folderProblem->setObjectName(QStringLiteral("FolderProblem"));
-    m_folderProblem->setWordWrap(true);
-    m_folderProblem->setStyleSheet(QStringLiteral("color: #D13438;"));
-    m_folderProblem->hide();
-    column->addWidget(m_folderProblem);
-    return frame;
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(ancestor)) {
+            scroll->ensureWidgetVisible(m_signInCard, 0, 0);
+            break;
+        }
+    }
+    m_signInCard->focusFirstControl();
 }
 
 QWidget *SettingsView::makeSettingsCard()
@@ -193,7 +80,7 @@ QWidget *SettingsView::makeSettingsCard()
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(12);
-    column->addWidget(caption(l10n().setting(), theme, frame));
+    column->addWidget(PageLayout::cardCaption(l10n().setting(), theme, frame));
 
     auto *groupOne = new QVBoxLayout;
     groupOne->setSpacing(20);
@@ -266,187 +153,6 @@ QWidget *SettingsView::makeSettingsCard()
     return frame;
 }
 
-QWidget *SettingsView::makeSignInCard()
-{
-    const VisualTheme theme = m_theme.current();
-    QFrame *frame = PageLayout::card(theme, this);
-    frame->setAccessibleName(l10n().signIn());
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 14, 16, 16);
-    column->setSpacing(10);
-    column->addWidget(caption(l10n().signIn(), theme, frame));
-    auto *hint = new QLabel(l10n().signInHint().arg(m_signIn->choice().sites.join(QStringLiteral(", "))), frame);
-    hint->setObjectName(QStringLiteral("SignInHint"));
-    hint->setWordWrap(true);
-    column->addWidget(hint);
-
-    auto *profileRow = new QHBoxLayout;
-    profileRow->setSpacing(12);
-    auto *profileLabel = new QLabel(l10n().browserProfile() + QStringLiteral(" :"), frame);
-    profileRow->addWidget(profileLabel);
-    m_profileBox = new QComboBox(frame);
-    m_profileBox->setObjectName(QStringLiteral("BrowserProfileBox"));
-    m_profileBox->setAccessibleName(l10n().browserProfile());
-    m_profileBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_profileBox->setMinimumContentsLength(24);
-    profileLabel->setBuddy(m_profileBox);
-    profileRow->addWidget(m_profileBox, 1);
-    m_useProfile = signInButton(l10n().useThisProfile(), QStringLiteral("UseProfileButton"), frame);
-    profileRow->addWidget(m_useProfile);
-    column->addLayout(profileRow);
-
-    auto *fileRow = new QHBoxLayout;
-    fileRow->setSpacing(12);
-    m_importCookies = signInButton(l10n().importCookiesFile(), QStringLiteral("ImportCookiesButton"), frame);
-    m_forgetCookies = signInButton(l10n().forgetCookies(), QStringLiteral("ForgetCookiesButton"), frame);
-    fileRow->addWidget(m_importCookies);
-    fileRow->addWidget(m_forgetCookies);
-    fileRow->addStretch();
-    column->addLayout(fileRow);
-
-    auto *checkRow = new QHBoxLayout;
-    checkRow->setSpacing(12);
-    m_checkLink = new QLineEdit(frame);
-    m_checkLink->setObjectName(QStringLiteral("CookieCheckLink"));
-    m_checkLink->setPlaceholderText(l10n().linkToCheck());
-    m_checkLink->setAccessibleName(l10n().linkToCheck());
-    m_checkLink->setClearButtonEnabled(true);
-    checkRow->addWidget(m_checkLink, 1);
-    m_checkCookies = signInButton(l10n().checkCookies(), QStringLiteral("CheckCookiesButton"), frame);
-    checkRow->addWidget(m_checkCookies);
-    column->addLayout(checkRow);
-
-    m_signInStatus = new QLabel(frame);
-    m_signInStatus->setObjectName(QStringLiteral("SignInStatus"));
-    m_signInStatus->setWordWrap(true);
-    m_signInStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(m_signInStatus);
-
-    connect(m_useProfile, &QPushButton::clicked, this, &SettingsView::useChosenProfile);
-    connect(m_importCookies, &QPushButton::clicked, this, [this] {
-        if (m_cookiesDialog) {
-            m_cookiesDialog->raise();
-            return;
-        }
-        m_cookiesDialog = new QFileDialog(this, l10n().importCookiesFile(), QDir::homePath(),
-                                          QStringLiteral("cookies.txt (*.txt);;* (*)"));
-        m_cookiesDialog->setFileMode(QFileDialog::ExistingFile);
-        m_cookiesDialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_cookiesDialog, &QFileDialog::fileSelected, this, &SettingsView::importCookiesFile);
-        m_cookiesDialog->open();
-    });
-    connect(m_forgetCookies, &QPushButton::clicked, this, &SettingsView::forgetCookies);
-    connect(m_checkCookies, &QPushButton::clicked, this, &SettingsView::checkCookies);
-    connect(m_checkLink, &QLineEdit::returnPressed, this, &SettingsView::checkCookies);
-    fillProfiles();
-    showSignIn();
-    return frame;
-}
-
-void SettingsView::fillProfiles()
-{
-    m_profileBox->clear();
-    const QList<BrowserProfile> profiles = CookieSignIn::profiles();
-    const QString inUse = m_signIn->choice().fromBrowser;
-    for (const BrowserProfile &profile : profiles) {
-        m_profileBox->addItem(profile.label(), profile.specification());
-        m_profileBox->setItemData(m_profileBox->count() - 1, profile.path, Qt::ToolTipRole);
-        if (profile.specification() == inUse)
-            m_profileBox->setCurrentIndex(m_profileBox->count() - 1);
-    }
-    if (profiles.isEmpty())
-        m_profileBox->addItem(l10n().noBrowserProfileFound());
-    m_profileBox->setEnabled(!profiles.isEmpty());
-    m_useProfile->setEnabled(!profiles.isEmpty());
-}
-
-void SettingsView::showSignIn(const QString &message)
-{
-    QString text = message;
-    if (text.isEmpty()) {
-        const CookieChoice choice = m_signIn->choice();
-        if (!choice.file.isEmpty()) {
-            text = l10n().cookiesOfImportedFile();
-        } else if (!choice.fromBrowser.isEmpty()) {
-            const int row = m_profileBox->findData(choice.fromBrowser);
-            text = l10n().cookiesOfProfile().arg(row >= 0 ? m_profileBox->itemText(row) : choice.fromBrowser);
-        } else {
-            text = l10n().cookiesNotUsed();
-        }
-    }
-    m_signInStatus->setText(text);
-    m_signInStatus->setAccessibleName(text);
-    const bool set = m_signIn->choice().isSet();
-    m_forgetCookies->setEnabled(set);
-    m_checkCookies->setEnabled(set && !m_checkingCookies);
-}
-
-void SettingsView::showSignInCard()
-{
-    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        if (auto *scroll = qobject_cast<QScrollArea *>(ancestor)) {
-            scroll->ensureWidgetVisible(m_signInCard, 0, 0);
-            break;
-        }
-    }
-    QWidget *first = m_profileBox->isEnabled() ? static_cast<QWidget *>(m_profileBox) : m_importCookies;
-    first->setFocus(Qt::OtherFocusReason);
-}
-
-void SettingsView::useChosenProfile()
-{
-    const QString specification = m_profileBox->currentData().toString();
-    if (specification.isEmpty())
-        return;
-    try {
-        m_signIn->useBrowser(specification);
-        showSignIn();
-    } catch (const SignInError &error) {
-        qWarning().noquote() << QStringLiteral("Sign-in: ") + QString::fromUtf8(error.what());
-        fillProfiles();
-        showSignIn(refusalText(error));
-    }
-}
-
-void SettingsView::importCookiesFile(const QString &path)
-{
-    try {
-        m_signIn->importFile(path);
-        showSignIn();
-    } catch (const SignInError &error) {
-        qWarning().noquote() << QStringLiteral("Sign-in: ") + QString::fromUtf8(error.what());
-        showSignIn(refusalText(error));
-    }
-}
-
-void SettingsView::forgetCookies()
-{
-    m_signIn->forget();
-    showSignIn();
-}
-
-void SettingsView::checkCookies()
-{
-    if (m_checkingCookies || !m_signIn->choice().isSet())
-        return;
-    runDetached(runCookieCheck(), QStringLiteral("Check the cookies"));
-}
-
-QCoro::Task<void> SettingsView::runCookieCheck()
-{
-    QPointer<SettingsView> self(this);
-    m_checkingCookies = true;
-    showSignIn(l10n().checkingCookies());
-    const ToolPaths tools = CoreStartup::currentToolPaths(*m_registry.get<ToolLocator>());
-    auto checking = CookieCheck::run(tools, m_checkLink->text());
-    const CookieCheck::Result result = co_await checking;
-    if (!self)
-        co_return;
-    m_checkingCookies = false;
-    showSignIn(checkText(result));
-    Q_EMIT cookiesChecked(result.outcome == CookieCheck::Outcome::works);
-}
-
 bool SettingsView::groupsSideBySide() const
 {
     return m_groups->direction() == QBoxLayout::LeftToRight;
@@ -465,13 +171,6 @@ void SettingsView::updateGroupDirection()
     m_settingsCard->updateGeometry();
 }
 
-bool SettingsView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_path && event->type() == QEvent::Resize)
-        elidePath();
-    return QWidget::eventFilter(watched, event);
-}
-
 void SettingsView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -482,57 +181,6 @@ void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     updateGroupDirection();
-}
-
-void SettingsView::openFolderPicker()
-{
-    if (m_folderDialog) {
-        m_folderDialog->raise();
-        return;
-    }
-    // The system's picker, without blocking the window.
-    m_folderDialog = new QFileDialog(this, l10n().downloadPath(), m_files->baseDir());
-    m_folderDialog->setFileMode(QFileDialog::Directory);
-    m_folderDialog->setOption(QFileDialog::ShowDirsOnly);
-    m_folderDialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_folderDialog, &QFileDialog::fileSelected, this, &SettingsView::applyFolder);
-    m_folderDialog->open();
-}
-
-void SettingsView::applyFolder(const QString &path)
-{
-    const QString folder = QDir::cleanPath(QDir(path).absolutePath());
-    QString problem;
-    try {
-        m_files->createDirectory(folder);
-        problem = folderProblemText(folder);
-    } catch (const std::exception &error) {
-        qWarning().noquote() << QString::fromUtf8(error.what());
-        problem = l10n().folderCannotBeCreated();
-    }
-    if (!problem.isEmpty()) {
-        showFolder(l10n().cannotUseFolder().arg(folder, problem));
-        return;
-    }
-    m_storage->setPathDonwload(folder);
-    showFolder();
-}
-
-void SettingsView::showFolder(const QString &message)
-{
-    m_folder = m_files->baseDir();
-    m_path->setToolTip(m_folder);
-    m_path->setAccessibleName(m_folder);
-    elidePath();
-    m_folderProblem->setText(message);
-    m_folderProblem->setAccessibleName(message);
-    m_folderProblem->setVisible(!message.isEmpty());
-}
-
-void SettingsView::elidePath()
-{
-    // One line, cut with an ellipsis; the whole path is in the tooltip.
-    m_path->setText(m_path->fontMetrics().elidedText(m_folder, Qt::ElideRight, qMax(m_path->width(), 80)));
 }
 
 void SettingsView::chooseLanguage(const AppLocale &row)
@@ -551,7 +199,7 @@ QCoro::Task<void> SettingsView::switchYtdlpChannel(bool nightly)
     QPointer<SettingsView> self(this);
     // The window shows its download screen for what the check finds due, as for every check.
     // No shared pointer is held across the wait: the flow ends with the registry.
-    ToolUpdateFlow *flow = m_registry.get<ToolUpdateFlow>().get();
+    ToolUpdateFlow *flow = &m_toolUpdates;
     auto checking = flow->check();
     ToolCheck check = co_await checking;
     if (!self)

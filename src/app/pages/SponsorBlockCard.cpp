@@ -49,10 +49,7 @@ SponsorBlockCard::SponsorBlockCard(StorageService &storage, const VisualTheme &t
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
-    QLabel *caption = PageLayout::textLine(l10n().sponsorBlock().toUpper(), 12, QFont::Normal,
-                                           theme.colors.secondaryTextColor, frame);
-    caption->setObjectName(QStringLiteral("CardCaption"));
-    column->addWidget(caption);
+    column->addWidget(PageLayout::cardCaption(l10n().sponsorBlock(), theme, frame));
     auto *hint = new QLabel(l10n().sponsorBlockHint(), frame);
     hint->setWordWrap(true);
     column->addWidget(hint);

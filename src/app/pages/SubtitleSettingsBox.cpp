@@ -26,10 +26,7 @@ SubtitleSettingsBox::SubtitleSettingsBox(StorageService &storage, const VisualTh
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(12);
-    QLabel *caption = PageLayout::textLine(l10n().subtitles().toUpper(), 12, QFont::Normal,
-                                           theme.colors.secondaryTextColor, frame);
-    caption->setObjectName(QStringLiteral("CardCaption"));
-    column->addWidget(caption);
+    column->addWidget(PageLayout::cardCaption(l10n().subtitles(), theme, frame));
 
     auto *row = new QHBoxLayout;
     row->setSpacing(12);

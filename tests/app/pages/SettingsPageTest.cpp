@@ -11,6 +11,7 @@
 #include "base/TrayManagerService.h"
 #include "data/StorageService.h"
 #include "net/HttpClient.h"
+#include "pages/DownloadFolderCard.h"
 #include "pages/SettingsPage.h"
 #include "pages/SettingsView.h"
 #include "registry/ServiceRegistry.h"
@@ -152,8 +153,8 @@ private Q_SLOTS:
         QVERIFY(view->minimizeToTrayBox()->isChecked());
         QVERIFY(!view->autoUpdateToolsBox()->isChecked());
         QCOMPARE(view->languageButton()->title(), QStringLiteral("English"));
-        QCOMPARE(view->shownFolder(), files().baseDir());
-        QVERIFY(view->folderProblemLabel()->isHidden());
+        QCOMPARE(view->folderCard()->shownFolder(), files().baseDir());
+        QVERIFY(view->folderCard()->folderProblemLabel()->isHidden());
         QCOMPARE(view->showPopupBox()->text(), QStringLiteral("Show popup"));
         QCOMPARE(view->useExternalPlayerBox()->text(), QStringLiteral("Use External Player"));
         QCOMPARE(view->minimizeToTrayBox()->text(), QStringLiteral("Minimize To Tray On Close"));
@@ -166,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(captions.at(2)->text(), QStringLiteral("SUBTITLES"));
         QCOMPARE(captions.at(3)->text(), QStringLiteral("SIGN-IN"));
         QCOMPARE(captions.at(4)->text(), QStringLiteral("SPONSORED SEGMENTS (SPONSORBLOCK)"));
-        QCOMPARE(view->browseButton()->text(), QStringLiteral("Browse"));
+        QCOMPARE(view->folderCard()->browseButton()->text(), QStringLiteral("Browse"));
         QVERIFY(!view->languageButton()->accessibleName().isEmpty());
     }
 
@@ -388,8 +389,8 @@ private Q_SLOTS:
         SettingsView *view = openSettings();
         const QString before = files().baseDir();
         // Browse opens the system's picker without blocking the window.
-        view->browseButton()->click();
-        QFileDialog *dialog = view->folderDialog();
+        view->folderCard()->browseButton()->click();
+        QFileDialog *dialog = view->folderCard()->folderDialog();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
@@ -400,23 +401,23 @@ private Q_SLOTS:
 
         // A folder picked in the dialog takes effect at once.
         const QString picked = makeTestFolder(QStringLiteral("picked"));
-        view->browseButton()->click();
-        QTRY_VERIFY(view->folderDialog());
-        view->folderDialog()->setDirectory(picked);
-        view->folderDialog()->selectFile(picked);
-        QMetaObject::invokeMethod(view->folderDialog(), "accept");
+        view->folderCard()->browseButton()->click();
+        QTRY_VERIFY(view->folderCard()->folderDialog());
+        view->folderCard()->folderDialog()->setDirectory(picked);
+        view->folderCard()->folderDialog()->selectFile(picked);
+        QMetaObject::invokeMethod(view->folderCard()->folderDialog(), "accept");
         QCOMPARE(storage().pathDonwload(), picked);
         QCOMPARE(files().baseDir(), picked);
 
         // A folder that does not exist yet is created.
         const QString chosen = makeTestFolder(QStringLiteral("chosen")) + QStringLiteral("/new/Lumora");
-        view->applyFolder(chosen);
+        view->folderCard()->applyFolder(chosen);
         QCOMPARE(storage().pathDonwload(), chosen);
         QCOMPARE(files().baseDir(), chosen);
         QVERIFY(QFileInfo(chosen).isDir());
-        QCOMPARE(view->shownFolder(), chosen);
-        QCOMPARE(view->pathLabel()->toolTip(), chosen);
-        QVERIFY(view->folderProblemLabel()->isHidden());
+        QCOMPARE(view->folderCard()->shownFolder(), chosen);
+        QCOMPARE(view->folderCard()->pathLabel()->toolTip(), chosen);
+        QVERIFY(view->folderCard()->folderProblemLabel()->isHidden());
     }
 
     void unusableFolderKeepsTheOneInForce_data()
@@ -442,12 +443,12 @@ private Q_SLOTS:
         } else {
             bad = QStringLiteral("/proc/lumora-downloads");
         }
-        view->applyFolder(bad);
+        view->folderCard()->applyFolder(bad);
         QCOMPARE(files().baseDir(), before);
         QCOMPARE(storage().pathDonwload(), QString());
-        QCOMPARE(view->shownFolder(), before);
-        QVERIFY(view->folderProblemLabel()->isVisible());
-        QVERIFY2(view->folderProblemLabel()->text().contains(bad), qPrintable(view->folderProblemLabel()->text()));
+        QCOMPARE(view->folderCard()->shownFolder(), before);
+        QVERIFY(view->folderCard()->folderProblemLabel()->isVisible());
+        QVERIFY2(view->folderCard()->folderProblemLabel()->text().contains(bad), qPrintable(view->folderCard()->folderProblemLabel()->text()));
         QVERIFY(!QFileInfo::exists(bad));
     }
 
@@ -463,21 +464,21 @@ private Q_SLOTS:
         storage().write(SettingsKey::locale, locale.toStdString());
         const QString chosen = makeTestFolder(QStringLiteral("removed")) + QStringLiteral("/Lumora");
         startApp();
-        openSettings()->applyFolder(chosen);
+        openSettings()->folderCard()->applyFolder(chosen);
         QCOMPARE(files().baseDir(), chosen);
         QVERIFY(QDir(chosen).removeRecursively());
         // Opening the page again says that downloads cannot go there; the folder stays in force.
         m_app->router().replace(Router::sidebar(6));
         SettingsView *view = openSettings();
-        QCOMPARE(view->shownFolder(), chosen);
-        QVERIFY(view->folderProblemLabel()->isVisible());
+        QCOMPARE(view->folderCard()->shownFolder(), chosen);
+        QVERIFY(view->folderCard()->folderProblemLabel()->isVisible());
         QCOMPARE(FileService::folderProblem(chosen), FileService::FolderProblem::missing);
         // Said in the page's language, the reason too.
         const auto table = AppLocalizations::lookup(LocaleCode::fromString(locale));
-        QCOMPARE(view->folderProblemLabel()->text(), table->downloadsCannotGoHere().arg(table->folderDoesNotExist()));
+        QCOMPARE(view->folderCard()->folderProblemLabel()->text(), table->downloadsCannotGoHere().arg(table->folderDoesNotExist()));
         const auto english = AppLocalizations::lookup({QStringLiteral("en"), {}});
         const QString inEnglish = english->downloadsCannotGoHere().arg(english->folderDoesNotExist());
-        QCOMPARE(view->folderProblemLabel()->text() == inEnglish, locale == QLatin1String("en"));
+        QCOMPARE(view->folderCard()->folderProblemLabel()->text() == inEnglish, locale == QLatin1String("en"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "data/StorageService.h"
 #include "pages/SettingsPage.h"
 #include "pages/SettingsView.h"
+#include "pages/SignInCard.h"
 #include "registry/ServiceRegistry.h"
 #include "window/AppServices.h"
 #include "window/LumoraApp.h"
@@ -83,13 +84,13 @@ private Q_SLOTS:
     {
         SettingsView *view = openSettings();
         QVERIFY(view);
-        QCOMPARE(view->profileBox()->count(), 1);
-        QCOMPARE(view->profileBox()->currentText(), l10n().noBrowserProfileFound());
-        QVERIFY(!view->profileBox()->isEnabled());
-        QVERIFY(!view->useProfileButton()->isEnabled());
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesNotUsed());
-        QVERIFY(!view->forgetCookiesButton()->isEnabled());
-        QVERIFY(!view->checkCookiesButton()->isEnabled());
+        QCOMPARE(view->signInCard()->profileBox()->count(), 1);
+        QCOMPARE(view->signInCard()->profileBox()->currentText(), l10n().noBrowserProfileFound());
+        QVERIFY(!view->signInCard()->profileBox()->isEnabled());
+        QVERIFY(!view->signInCard()->useProfileButton()->isEnabled());
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().cookiesNotUsed());
+        QVERIFY(!view->signInCard()->forgetCookiesButton()->isEnabled());
+        QVERIFY(!view->signInCard()->checkCookiesButton()->isEnabled());
     }
 
     void aProfileFoundIsChosen()
@@ -103,22 +104,22 @@ private Q_SLOTS:
         database.close();
         QVERIFY(CookieFixtures::makeFirefoxProfile(newer, QStringLiteral("127.0.0.1"), "a", "b"));
         SettingsView *view = openSettings();
-        QCOMPARE(view->profileBox()->count(), 2);
-        QCOMPARE(view->profileBox()->itemText(0), QStringLiteral("Firefox: newer.default (Flatpak)"));
-        QCOMPARE(view->profileBox()->accessibleName(), l10n().browserProfile());
+        QCOMPARE(view->signInCard()->profileBox()->count(), 2);
+        QCOMPARE(view->signInCard()->profileBox()->itemText(0), QStringLiteral("Firefox: newer.default (Flatpak)"));
+        QCOMPARE(view->signInCard()->profileBox()->accessibleName(), l10n().browserProfile());
 
-        view->profileBox()->setCurrentIndex(1);
-        QTest::mouseClick(view->useProfileButton(), Qt::LeftButton);
+        view->signInCard()->profileBox()->setCurrentIndex(1);
+        QTest::mouseClick(view->signInCard()->useProfileButton(), Qt::LeftButton);
 
         QCOMPARE(CookieSettings(storage()).fromBrowser(), QStringLiteral("firefox:") + older);
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesOfProfile().arg(QStringLiteral("Firefox: older.default")));
-        QCOMPARE(view->signInStatusLabel()->accessibleName(), view->signInStatusLabel()->text());
-        QVERIFY(view->forgetCookiesButton()->isEnabled());
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().cookiesOfProfile().arg(QStringLiteral("Firefox: older.default")));
+        QCOMPARE(view->signInCard()->signInStatusLabel()->accessibleName(), view->signInCard()->signInStatusLabel()->text());
+        QVERIFY(view->signInCard()->forgetCookiesButton()->isEnabled());
 
         // The page opened again shows the profile in use.
         m_app->router().replace(QStringLiteral("/ydl/download"));
         view = openSettings();
-        QCOMPARE(view->profileBox()->currentIndex(), 1);
+        QCOMPARE(view->signInCard()->profileBox()->currentIndex(), 1);
     }
 
     void aProfileGoneMeanwhileChangesNothing()
@@ -127,40 +128,40 @@ private Q_SLOTS:
         QVERIFY(CookieFixtures::makeFirefoxProfile(profile, QStringLiteral("127.0.0.1"), "a", "b"));
         SettingsView *view = openSettings();
         QVERIFY(QDir(profile).removeRecursively());
-        QTest::mouseClick(view->useProfileButton(), Qt::LeftButton);
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().profileNotThere());
+        QTest::mouseClick(view->signInCard()->useProfileButton(), Qt::LeftButton);
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().profileNotThere());
         QVERIFY(CookieSettings(storage()).fromBrowser().isEmpty());
-        QVERIFY(!view->profileBox()->isEnabled());
+        QVERIFY(!view->signInCard()->profileBox()->isEnabled());
     }
 
     void importAndForget()
     {
         SettingsView *view = openSettings();
-        QTest::mouseClick(view->importCookiesButton(), Qt::LeftButton);
-        QFileDialog *dialog = view->cookiesDialog();
+        QTest::mouseClick(view->signInCard()->importCookiesButton(), Qt::LeftButton);
+        QFileDialog *dialog = view->signInCard()->cookiesDialog();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         // A malformed file: the card says which line, nothing changes.
         Q_EMIT dialog->fileSelected(writeFile(QStringLiteral("bad.txt"), "# Netscape HTTP Cookie File\nexample.org\tFALSE\t/\n"));
         dialog->close();
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().badCookieLine().arg(2));
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().badCookieLine().arg(2));
         QVERIFY(!signIn().choice().isSet());
         QVERIFY(!QFile::exists(signIn().importedPath()));
 
-        view->importCookiesFile(writeFile(QStringLiteral("json.txt"), "[{\"name\": \"SID\"}]"));
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().notACookiesFile());
-        view->importCookiesFile(makeTestFolder(QStringLiteral("none")) + QStringLiteral("/missing.txt"));
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().fileCannotBeRead());
+        view->signInCard()->importCookiesFile(writeFile(QStringLiteral("json.txt"), "[{\"name\": \"SID\"}]"));
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().notACookiesFile());
+        view->signInCard()->importCookiesFile(makeTestFolder(QStringLiteral("none")) + QStringLiteral("/missing.txt"));
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().fileCannotBeRead());
 
-        view->importCookiesFile(writeFile(QStringLiteral("good.txt"), CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "s", kSecret)));
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesOfImportedFile());
+        view->signInCard()->importCookiesFile(writeFile(QStringLiteral("good.txt"), CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "s", kSecret)));
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().cookiesOfImportedFile());
         QCOMPARE(CookieSettings(storage()).file(), signIn().importedPath());
-        QVERIFY(view->checkCookiesButton()->isEnabled());
+        QVERIFY(view->signInCard()->checkCookiesButton()->isEnabled());
 
-        QTest::mouseClick(view->forgetCookiesButton(), Qt::LeftButton);
+        QTest::mouseClick(view->signInCard()->forgetCookiesButton(), Qt::LeftButton);
         QVERIFY(!QFile::exists(signIn().importedPath()));
         QVERIFY(!signIn().choice().isSet());
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesNotUsed());
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().cookiesNotUsed());
     }
 
     void checkAgainstALocalSite()
@@ -177,25 +178,25 @@ private Q_SLOTS:
         const QString link = server.url(QStringLiteral("/watch/members")).toString();
 
         SettingsView *view = openSettings();
-        QSignalSpy checked(view, &SettingsView::cookiesChecked);
+        QSignalSpy checked(view->signInCard(), &SignInCard::cookiesChecked);
         // Without a link and no known one for the site: the card asks for one.
-        view->importCookiesFile(writeFile(QStringLiteral("good.txt"), CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "session", kSecret)));
-        QTest::mouseClick(view->checkCookiesButton(), Qt::LeftButton);
+        view->signInCard()->importCookiesFile(writeFile(QStringLiteral("good.txt"), CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "session", kSecret)));
+        QTest::mouseClick(view->signInCard()->checkCookiesButton(), Qt::LeftButton);
         QTRY_COMPARE(checked.count(), 1);
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().giveLinkToCheck().arg(QStringLiteral("127.0.0.1")));
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().giveLinkToCheck().arg(QStringLiteral("127.0.0.1")));
 
-        view->checkLinkField()->setText(link);
-        QTest::keyClick(view->checkLinkField(), Qt::Key_Return);
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().checkingCookies());
-        QVERIFY(!view->checkCookiesButton()->isEnabled());
+        view->signInCard()->checkLinkField()->setText(link);
+        QTest::keyClick(view->signInCard()->checkLinkField(), Qt::Key_Return);
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().checkingCookies());
+        QVERIFY(!view->signInCard()->checkCookiesButton()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 2, 60000);
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesWork());
-        QVERIFY(view->checkCookiesButton()->isEnabled());
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().cookiesWork());
+        QVERIFY(view->signInCard()->checkCookiesButton()->isEnabled());
 
-        view->importCookiesFile(writeFile(QStringLiteral("stale.txt"), CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "session", "stale")));
-        QTest::mouseClick(view->checkCookiesButton(), Qt::LeftButton);
+        view->signInCard()->importCookiesFile(writeFile(QStringLiteral("stale.txt"), CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "session", "stale")));
+        QTest::mouseClick(view->signInCard()->checkCookiesButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 3, 60000);
-        QCOMPARE(view->signInStatusLabel()->text(), l10n().cookiesSignedOut());
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().cookiesSignedOut());
     }
 
     void showSignInCardBringsItIntoViewWithTheFocus()
@@ -206,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         view->showSignInCard();
         // No profile is found here: the focus goes to the import button.
-        QTRY_COMPARE(m_window->focusWidget(), view->importCookiesButton());
+        QTRY_COMPARE(m_window->focusWidget(), view->signInCard()->importCookiesButton());
         QScrollArea *scroll = nullptr;
         for (QWidget *ancestor = view->parentWidget(); ancestor && !scroll; ancestor = ancestor->parentWidget())
             scroll = qobject_cast<QScrollArea *>(ancestor);
@@ -214,8 +215,8 @@ private Q_SLOTS:
         const QRect card(view->signInCard()->mapTo(scroll->viewport(), QPoint(0, 0)), view->signInCard()->size());
         QVERIFY(scroll->viewport()->rect().intersects(card));
         // Every control of the card is reached with the keyboard and has a name.
-        for (QWidget *control : std::initializer_list<QWidget *>{view->profileBox(), view->useProfileButton(), view->importCookiesButton(),
-                                                                 view->forgetCookiesButton(), view->checkLinkField(), view->checkCookiesButton()}) {
+        for (QWidget *control : std::initializer_list<QWidget *>{view->signInCard()->profileBox(), view->signInCard()->useProfileButton(), view->signInCard()->importCookiesButton(),
+                                                                 view->signInCard()->forgetCookiesButton(), view->signInCard()->checkLinkField(), view->signInCard()->checkCookiesButton()}) {
             QVERIFY(!control->accessibleName().isEmpty());
             QVERIFY(control->focusPolicy() & Qt::TabFocus);
         }

@@ -14,6 +14,7 @@
 #include "explorer/ExplorerPage.h"
 #include "explorer/LinkInputField.h"
 #include "explorer/MoreSettingButton.h"
+#include "pages/DownloadFolderCard.h"
 #include "pages/SettingsPage.h"
 #include "pages/SettingsView.h"
 #include "pages/YdlSplashScreen.h"
@@ -312,7 +313,7 @@ class LocalizedScreensTest : public QObject
         auto *settings = qobject_cast<SettingsPage *>(m_app->home().currentPage());
         QVERIFY(settings);
         // A folder that cannot be made: the page says why.
-        settings->view()->applyFolder(QStringLiteral("/proc/lumora-downloads"));
+        settings->view()->folderCard()->applyFolder(QStringLiteral("/proc/lumora-downloads"));
         step(QStringLiteral("settings"), m_window.get());
         router.replace(QStringLiteral("/ydl/about"));
         step(QStringLiteral("about"), m_window.get());
