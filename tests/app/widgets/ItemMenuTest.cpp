@@ -6,11 +6,8 @@
 #include "data/LibraryStore.h"
 #include "platform/LinkSharer.h"
 #include "registry/ServiceRegistry.h"
-#include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
-#include "services/FolderRemoval.h"
-#include "shell/WorkFolder.h"
 #include "startup/AppPaths.h"
 #include "widgets/ContentDialog.h"
 #include "widgets/CustomTextButton.h"
@@ -63,14 +60,6 @@ QAction *actionLabelled(const QMenu *menu, const QString &label)
         if (action->text() == label)
             return action;
     return nullptr;
-}
-
-bool hasWorkFolder(const QString &downloadDir, qint64 id)
-{
-    const QStringList names = QDir(downloadDir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
-        return WorkFolder::isWorkFolderOf(downloadDir + QLatin1Char('/') + name, id);
-    });
 }
 
 void writeFile(const QString &path, const QByteArray &content = "media")
@@ -321,9 +310,8 @@ private Q_SLOTS:
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
     }
 
-    // The question before a folder goes, answered each way: only "Yes" deletes, and then the
-    // folder's records go from the whole library, a running one stopped first, and on disk
-    // only what belongs to them alone.
+    // The question before a folder goes, answered each way: only "Yes" hands the folder to the
+    // deletion (what the deletion does is FolderRemovalTest's).
     void deletingAFolder_data()
     {
         QTest::addColumn<QString>("answer");
@@ -338,47 +326,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
         QFETCH(bool, deletes);
-        const YdlFile first = addFinished(QStringLiteral("One"), QStringLiteral("One.mp4"));
-        const YdlFile second = addFinished(QStringLiteral("Two"), QStringLiteral("Two.mp3"));
-        // Outside the folder: a record with a file named like the first one's id, and one that
-        // shares the second one's file.
-        const YdlFile other = addFinished(QStringLiteral("Other"), QStringLiteral("Other_%1.mp4").arg(first.id));
-        YdlFile twin(QStringLiteral("mp3"), second.path, 100, valueOf(DownloadStatus::successful),
-                     QStringLiteral("Twin"), QStringLiteral("1-1-2024"), QStringLiteral("https://media.example/twin"),
-                     QStringLiteral("128"));
-        store().addFile(twin, {RootFolderId::all, RootFolderId::audio});
         const YdlFolder trips = addFolder(QStringLiteral("Trips"), RootFolderId::collections);
-        const YdlFolder inner = addFolder(QStringLiteral("Inner"), trips.id);
-        for (YdlFile listed : {first, second})
-            store().addFile(listed, {trips.id});
-        // A file of the user's named like the first one's id, and a media file left behind
-        // under the first one's id that no record points to.
-        const QString baseDir = m_registry->get<FileService>()->baseDir();
-        const QString usersFile = baseDir + QStringLiteral("/notes_%1.txt").arg(first.id);
-        writeFile(usersFile);
-        const QString leftover = baseDir + QStringLiteral("/One_%1.mp4").arg(first.id);
-        writeFile(leftover);
-        // A download of the folder, running.
-        m_tools->useGate();
-        DownloadFlow flow(*m_registry);
-        YdlFile running = flow.newRecordFor(QStringLiteral("https://media.example/watch?v=running"));
-        flow.onAddListDownloadItem(running, trips.id);
-        auto downloads = m_registry->get<DownloadManager>();
-        downloads->start(running, flow.config());
-        QTRY_VERIFY(m_tools->isWaiting(running.id));
-
-        QSignalSpy filesChanged(&store(), &LibraryStore::filesChanged);
-        QSignalSpy foldersChanged(&store(), &LibraryStore::foldersChanged);
-        int asked = 0;
+        QList<qint64> handedOver;
         QPointer<FolderMenuDialog> menu = new FolderMenuDialog(
-            trips,
-            [this, &asked](const YdlFolder &folder) {
-                ++asked;
-                FolderRemoval removal(store(), *m_registry->get<DownloadManager>(), *m_registry->get<FileService>());
-                auto removing = removal.deleteFolder(folder.id);
-                QCoro::waitFor(removing);
-            },
-            m_window.get());
+            trips, [&handedOver](const YdlFolder &folder) { handedOver.append(folder.id); }, m_window.get());
         QSignalSpy answered(menu.data(), &FolderMenuDialog::answered);
         QCOMPARE(labelsOf(menu), QStringList{QStringLiteral("Delete")});
         menu->openAt(QPoint(200, 200));
@@ -400,48 +351,7 @@ private Q_SLOTS:
         QTRY_COMPARE(answered.size(), 1);
         QCOMPARE(answered.first().first().toString(), deletes ? QStringLiteral("Yes") : QStringLiteral("No"));
         QTRY_VERIFY(!menu);
-        QCOMPARE(asked, deletes ? 1 : 0);
-
-        QCOMPARE(bool(store().getFolderById(trips.id)), !deletes);
-        QVERIFY(store().getFolderById(inner.id));
-        for (qint64 id : {first.id, second.id, running.id})
-            QCOMPARE(bool(store().getFile(id)), !deletes);
-        QCOMPARE(downloads->isRunning(running.id), !deletes);
-        QCOMPARE(hasWorkFolder(baseDir, running.id), !deletes);
-        QCOMPARE(QFile::exists(first.path), !deletes);
-        QCOMPARE(QFile::exists(leftover), !deletes);
-        for (const QString &kept : {second.path, other.path, usersFile})
-            QVERIFY2(QFile::exists(kept), qPrintable(kept));
-        QVERIFY(store().getFile(other.id));
-        QVERIFY(store().getFile(twin.id));
-        if (!deletes)
-            return;
-        // One write to the library, told once: every record and the folder together.
-        QList<QSet<qint64>> removals;
-        for (const QList<QVariant> &emitted : std::as_const(filesChanged)) {
-            QSet<qint64> removed;
-            for (const FileChange &change : emitted.first().value<QList<FileChange>>())
-                if (change.kind == ChangeKind::removed)
-                    removed.insert(change.id);
-            if (!removed.isEmpty())
-                removals.append(removed);
-        }
-        QCOMPARE(removals, (QList<QSet<qint64>>{{first.id, second.id, running.id}}));
-        QCOMPARE(foldersChanged.size(), 1);
-        const QList<FolderChange> folderChanges = foldersChanged.first().first().value<QList<FolderChange>>();
-        QVERIFY(std::any_of(folderChanges.cbegin(), folderChanges.cend(), [&trips](const FolderChange &change) {
-            return change.id == trips.id && change.kind == ChangeKind::removed;
-        }));
-        // Gone from every folder that listed them.
-        for (qint64 folder : {RootFolderId::all, RootFolderId::download, RootFolderId::video, RootFolderId::audio})
-            for (const YdlFile &left : store().getAllFileInParentFolder(folder))
-                QVERIFY(left.id == other.id || left.id == twin.id);
-        // The stopped download never writes its record back, nor leaves a work folder.
-        m_tools->openAllGates();
-        QTRY_COMPARE(downloads->runningCount(), 0);
-        QCoreApplication::processEvents();
-        QVERIFY(!store().getFile(running.id));
-        QVERIFY(!hasWorkFolder(baseDir, running.id));
+        QCOMPARE(handedOver, deletes ? QList<qint64>{trips.id} : QList<qint64>{});
     }
 };
 
