@@ -14,13 +14,10 @@
 #include "explorer/MoreSettingFlyout.h"
 #include "explorer/PasteButton.h"
 #include "player/FileRowActions.h"
-#include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "services/PlaylistFlow.h"
-#include "startup/CoreStartup.h"
-#include "update/ToolLocator.h"
 #include "util/Detached.h"
 #include "util/LinkBatch.h"
 #include "util/LinkUtils.h"
@@ -68,10 +65,11 @@ QPixmap coverBanner(const QSize &size, qreal devicePixelRatio)
 }
 } // namespace
 
-DownloadBar::DownloadBar(ServiceRegistry &registry, QWidget *parent)
-    : QWidget(parent), m_registry(registry), m_provider(*registry.get<DownloadProvider>()),
-      m_flow(new DownloadFlow(registry, this))
+DownloadBar::DownloadBar(DownloadBarParts parts, QWidget *parent)
+    : QWidget(parent), m_provider(parts.provider), m_store(parts.store), m_storage(parts.storage),
+      m_flow(parts.flow), m_newPlaylistFlow(std::move(parts.newPlaylistFlow))
 {
+    m_flow->setParent(this);
     setObjectName(QStringLiteral("DownloadBar"));
     setMinimumHeight(bannerHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -118,7 +116,7 @@ DownloadBar::DownloadBar(ServiceRegistry &registry, QWidget *parent)
     connect(m_flow, &DownloadFlow::downloadQueued, this, &DownloadBar::downloadQueued);
     // Any new link of this window that cannot be resolved, also one started from a page that
     // has gone since (starting a download moves to the Download folder).
-    connect(registry.get<DownloadManager>().get(), &DownloadManager::linkUnresolved, this,
+    connect(&parts.downloads, &DownloadManager::linkUnresolved, this,
             [this] { showDialogErrorPath(); });
     connect(m_link, &LinkInputField::severalLinksPasted, this, &DownloadBar::offerLinks);
     connect(&m_provider, &DownloadProvider::linksOffered, this, &DownloadBar::takeOfferedLinks);
@@ -129,7 +127,7 @@ DownloadBar::DownloadBar(ServiceRegistry &registry, QWidget *parent)
             return;
         }
         try {
-            if (const std::optional<YdlFile> present = m_registry.get<LibraryStore>()->getFile(presentId))
+            if (const std::optional<YdlFile> present = m_store.getFile(presentId))
                 askAlreadyInLibrary(*present, link);
         } catch (const std::exception &error) {
             qWarning() << "Cannot read the record found in the library:" << error.what();
@@ -259,8 +257,7 @@ QCoro::Task<void> DownloadBar::onDownloadList(QString link)
     QPointer<DownloadBar> self(this);
     // A flow per playlist, on the tools in force now; it keeps the playlist's title for the
     // folder its entries go to.
-    auto *playlist = new PlaylistFlow(*m_registry.get<LibraryStore>(), *m_flow,
-                                      CoreStartup::currentToolPaths(*m_registry.get<ToolLocator>()), this);
+    PlaylistFlow *playlist = m_newPlaylistFlow(*m_flow, this);
     m_playlist = playlist;
     Q_EMIT loadingChanged(true);
     std::optional<PlaylistPage> page;
@@ -304,7 +301,7 @@ void DownloadBar::onSelectedPlaylist(const QList<VideoInfo> &selection)
     if (!m_playlist)
         return;
     try {
-        m_playlist->onSelectedPlaylist(selection, m_registry.get<StorageService>()->isCreateSubFolder());
+        m_playlist->onSelectedPlaylist(selection, m_storage.isCreateSubFolder());
     } catch (const std::exception &error) {
         qWarning() << "Cannot store the playlist's downloads:" << error.what();
         InfoBar::display(this, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));

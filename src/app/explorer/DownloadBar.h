@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/YdlFile.h"
+#include "explorer/DownloadBarParts.h"
 #include "explorer/ListVideoInPlaylist.h"
 #include "model/VideoInfo.h"
 #include "player/FileRowActions.h"
@@ -19,11 +20,11 @@
 class ButtonConvertVideo;
 class DownloadFlow;
 class DownloadProvider;
+class LibraryStore;
 class LinkInputField;
-
 class MoreSettingButton;
 class QLabel;
-class ServiceRegistry;
+class StorageService;
 
 // The top of the explorer: the folder's name on our banner, and below it the link field with
 // its paste and format controls, the more-settings button and the download button. It keeps
@@ -34,7 +35,7 @@ class DownloadBar final : public QWidget
 public:
     static constexpr int bannerHeight = 168;
 
-    explicit DownloadBar(ServiceRegistry &registry, QWidget *parent = nullptr);
+    explicit DownloadBar(DownloadBarParts parts, QWidget *parent = nullptr);
     // Takes the texts of the language now chosen (the page stays on screen when it changes).
     void retranslate();
     ~DownloadBar() override;
@@ -110,9 +111,11 @@ private:
 
     void updateTitle();
 
-    ServiceRegistry &m_registry;
     DownloadProvider &m_provider;
+    LibraryStore &m_store;
+    StorageService &m_storage;
     DownloadFlow *m_flow;
+    DownloadBarParts::PlaylistFlowMaker m_newPlaylistFlow;
     QString m_folderName;
     QLabel *m_title;
     LinkInputField *m_link;

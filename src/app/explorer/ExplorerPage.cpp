@@ -68,7 +68,7 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
 
-    m_bar = new DownloadBar(registry, this);
+    m_bar = new DownloadBar(DownloadBarParts::fromServices(registry), this);
     m_column->addWidget(m_bar);
 
     m_search = new SearchBar(this);

@@ -68,7 +68,7 @@ class DownloadBarTest : public QObject
         m_page->resize(1000, 600);
         auto *column = new QVBoxLayout(m_page.get());
         column->setContentsMargins(0, 0, 0, 0);
-        m_bar = new DownloadBar(*m_registry, m_page.get());
+        m_bar = new DownloadBar(DownloadBarParts::fromServices(*m_registry), m_page.get());
         m_bar->setFolderName(QStringLiteral("Download"));
         column->addWidget(m_bar);
         column->addStretch(1);

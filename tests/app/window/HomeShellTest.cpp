@@ -445,7 +445,7 @@ private Q_SLOTS:
                 return new PlaceholderPage(QStringLiteral("other"), QString());
             auto *page = new QWidget;
             auto *column = new QVBoxLayout(page);
-            column->addWidget(new DownloadBar(*registry, page));
+            column->addWidget(new DownloadBar(DownloadBarParts::fromServices(*registry), page));
             column->addStretch(1);
             return page;
         });
