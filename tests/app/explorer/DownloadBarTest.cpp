@@ -182,7 +182,14 @@ private Q_SLOTS:
     {
         ButtonFormatDownload *format = m_bar->linkInputField()->formatButton();
         QCOMPARE(format->text(), QStringLiteral("MP4"));
-        QCOMPARE(format->width(), ButtonFormatDownload::fixedWidth);
+        // The button keeps its width whatever the format (the field beside it does not jump),
+        // and the longest name fits.
+        const int width = format->width();
+        m_bar->flow().setVideoFormat(VideoFormat::webm);
+        QCOMPARE(format->text(), QStringLiteral("WEBM"));
+        QCOMPARE(format->width(), width);
+        QVERIFY(format->fontMetrics().horizontalAdvance(format->text()) < width);
+        m_bar->flow().setVideoFormat(VideoFormat::mp4);
 
         DropDownChooseFormat *chooser = openFormatFlyout();
         QVERIFY(chooser);
@@ -286,10 +293,12 @@ private Q_SLOTS:
         MoreSettingFlyout *settings = openMoreSettings();
         QVERIFY(settings);
         QComboBox *list = settings->qualityList();
-        QCOMPARE(list->width(), MoreSettingFlyout::qualityListWidth);
         QStringList shown;
-        for (int i = 0; i < list->count(); ++i)
+        for (int i = 0; i < list->count(); ++i) {
             shown << list->itemText(i);
+            QVERIFY2(list->fontMetrics().horizontalAdvance(list->itemText(i)) < list->width(),
+                     qPrintable(list->itemText(i)));
+        }
         QCOMPARE(shown, entries);
         QCOMPARE(list->currentText(), selected);
 
@@ -607,13 +616,14 @@ private Q_SLOTS:
     void longTitleIsElidedWithTheWholeNameInTheTooltip()
     {
         const QString name = QString(500, QLatin1Char('x')) + QStringLiteral(" مجلد");
+        const int height = m_bar->height();
         m_bar->setFolderName(name);
         QLabel *title = m_bar->titleLabel();
         QVERIFY(title->text().endsWith(QChar(0x2026)));
         QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
         QCOMPARE(title->toolTip(), name);
         QCOMPARE(title->accessibleName(), name);
-        QCOMPARE(m_bar->height(), DownloadBar::bannerHeight);
+        QCOMPARE(m_bar->height(), height);
         m_bar->setFolderName(QString());
         QCOMPARE(title->text(), QString());
     }

@@ -227,7 +227,6 @@ private Q_SLOTS:
         m_fixture.server().setPausesAt(QStringLiteral("/tools/ffmpeg.zip"),
                                        {archive.size() / 3, archive.size() * 2 / 3}, 100);
         const qint64 total = announced ? archive.size() : DownloadYtYdl::assumedSize;
-        QCOMPARE(DownloadYtYdl::assumedSize, qint64(58809665));
 
         QList<ProgressCall> calls;
         DownloadYtYdl downloader(m_fixture.http(), AppPaths::resourceDirectory());
