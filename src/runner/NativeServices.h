@@ -4,8 +4,9 @@
 class PlatformServiceRegistry;
 class QWidget;
 
-// Registers the runner's native services in their fixed order: each one real where this
-// system has the facility, absent (and logged) where it has none.
+// Registers the runner's native services the application library uses, in a fixed order: the
+// link opener, the screen keeper (absent, and logged, where the desktop has no screen saver
+// service) and the window manager. The launch service is the window's own (MainWindow).
 namespace NativeServices {
 void registerAll(PlatformServiceRegistry &registry, QWidget *window);
 }

@@ -28,12 +28,6 @@ void PlatformServiceRegistry::markAbsent(const QString &name, const QString &rea
     qInfo().noquote() << QStringLiteral("native service %1: absent (%2)").arg(name, reason);
 }
 
-void PlatformServiceRegistry::markLibraryOnly(const QString &name, const QString &state)
-{
-    m_order.append(name);
-    qInfo().noquote() << QStringLiteral("native service %1: %2").arg(name, state);
-}
-
 QObject *PlatformServiceRegistry::service(const QString &name) const
 {
     return findChild<QObject *>(name, Qt::FindDirectChildrenOnly);

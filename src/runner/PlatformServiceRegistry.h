@@ -21,8 +21,6 @@ public:
     QObject *add(const QString &name, QObject *service);
     // Logs that the name is not served here, and why.
     void markAbsent(const QString &name, const QString &reason);
-    // A name for which only the library is looked for: logged, nothing registered.
-    void markLibraryOnly(const QString &name, const QString &state);
 
     Q_INVOKABLE QObject *service(const QString &name) const;
     // Names in the order they were registered or found absent.

@@ -28,6 +28,16 @@ bool HostServices::openLink(const QUrl &url) const
     return QDesktopServices::openUrl(url);
 }
 
+bool HostServices::keepScreenAwake(bool on) const
+{
+    QObject *keeper = find(QStringLiteral("keep_awake"));
+    if (!keeper)
+        return false;
+    if (on)
+        return QMetaObject::invokeMethod(keeper, "keepAwake", Q_ARG(QString, QStringLiteral("Playing a video")));
+    return QMetaObject::invokeMethod(keeper, "release");
+}
+
 void HostServices::destroyWindow(QWidget *window) const
 {
     if (QObject *windowManager = find(QStringLiteral("window_manager"));

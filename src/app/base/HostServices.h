@@ -22,6 +22,9 @@ public:
 
     // Opens a web link in the default browser; false when the link cannot be opened.
     bool openLink(const QUrl &url) const;
+    // While `on`, the desktop's screen saver does not blank the screen (a video plays); false
+    // when the runner has no screen keeper here.
+    bool keepScreenAwake(bool on) const;
     // Destroys the window, which ends the application.
     void destroyWindow(QWidget *window) const;
     // Calls receiver's slot `takeLink(QString)` with every link a start of the program brings.

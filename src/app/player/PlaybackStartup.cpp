@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/PlaybackStartup.h"
 
+#include "base/HostServices.h"
 #include "data/LibraryStore.h"
 #include "platform/MediaControls.h"
 #include "player/MediaControlsBridge.h"
@@ -25,6 +26,12 @@ void PlaybackStartup::start(ServiceRegistry &registry, Options options)
         store, *music, [videoOptions = options.video] { return std::make_unique<MpvVideoEngine>(videoOptions); });
     registry.registerService(video);
     registry.registerService(std::static_pointer_cast<VideoPlayback>(video));
+    if (registry.contains<HostServices>()) {
+        // The screen stays on while a video plays, as in any desktop player; paused or
+        // stopped, the screen saver has its way again.
+        QObject::connect(video.get(), &VideoPlayerProvider::isPlayingChanged, video.get(),
+                         [host = registry.get<HostServices>()](bool playing) { host->keepScreenAwake(playing); });
+    }
 }
 
 void PlaybackStartup::startMediaControls(ServiceRegistry &registry, QWidget *window, std::unique_ptr<MediaControls> controls)

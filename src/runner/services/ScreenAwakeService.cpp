@@ -21,21 +21,29 @@ bool ScreenAwakeService::isAvailable()
 
 void ScreenAwakeService::keepAwake(const QString &reason)
 {
-    if (m_cookie != 0)
+    m_wanted = true;
+    if (m_cookie != 0 || m_asking)
         return;
+    m_asking = true;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Inhibit"));
     call << QStringLiteral("Lumora Youtube Downloader") << reason;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
         const QDBusPendingReply<uint> reply = *finished;
-        if (!reply.isError())
-            m_cookie = reply.value();
         finished->deleteLater();
+        m_asking = false;
+        if (reply.isError())
+            return;
+        m_cookie = reply.value();
+        // Let go while the answer was on its way: the screen saver gets its way back now.
+        if (!m_wanted)
+            release();
     });
 }
 
 void ScreenAwakeService::release()
 {
+    m_wanted = false;
     if (m_cookie == 0)
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("UnInhibit"));

@@ -5,7 +5,8 @@
 #include <QString>
 
 // Keeps the display awake through the desktop's screen saver service
-// (org.freedesktop.ScreenSaver on the session bus).
+// (org.freedesktop.ScreenSaver on the session bus). Calls may come faster than the service
+// answers (play, pause, play): the last one wins.
 class ScreenAwakeService final : public QObject
 {
     Q_OBJECT
@@ -19,4 +20,6 @@ public:
 
 private:
     uint m_cookie = 0;
+    bool m_asking = false; // Inhibit sent, its answer not yet here
+    bool m_wanted = false; // the last call was keepAwake
 };

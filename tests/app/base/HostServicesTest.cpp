@@ -32,41 +32,21 @@ private Q_SLOTS:
         QMainWindow window;
         PlatformServiceRegistry registry;
         NativeServices::registerAll(registry, &window);
-        const QStringList expected{
-            QStringLiteral("audio_player"),       QStringLiteral("clipboard"),
-            QStringLiteral("device_info"),        QStringLiteral("locale"),
-            QStringLiteral("notifications"),      QStringLiteral("window_appearance"),
-            QStringLiteral("video_engine_libraries"), QStringLiteral("video_output"),
-            QStringLiteral("object_store_library"), QStringLiteral("package_info"),
-            QStringLiteral("standard_folders"),   QStringLiteral("screen_brightness"),
-            QStringLiteral("display_info"),       QStringLiteral("share"),
-            QStringLiteral("preferences"),        QStringLiteral("system_theme"),
-            QStringLiteral("tray"),               QStringLiteral("link_opener"),
-            QStringLiteral("system_video_player"), QStringLiteral("keep_awake"),
-            QStringLiteral("window_manager")};
+        const QStringList expected{QStringLiteral("link_opener"), QStringLiteral("keep_awake"),
+                                   QStringLiteral("window_manager")};
         QCOMPARE(registry.names(), expected);
         // A name is either served by an object or recorded as absent, never both.
         const HostServices host(&registry);
-        for (const QString &name : expected) {
-            const bool absent = registry.absentNames().contains(name);
-            const bool libraryOnly =
-                name == QLatin1String("video_engine_libraries") || name == QLatin1String("object_store_library");
-            QVERIFY2((host.find(name) != nullptr) == (!absent && !libraryOnly), qPrintable(name));
-        }
-        // What this system has no facility for is absent, not pretended.
-        for (const char *name : {"audio_player", "video_output", "screen_brightness", "share"})
-            QVERIFY(registry.absentNames().contains(QString::fromLatin1(name)));
+        for (const QString &name : expected)
+            QVERIFY2((host.find(name) != nullptr) != registry.absentNames().contains(name), qPrintable(name));
+        QVERIFY(host.find(QStringLiteral("link_opener")));
         QVERIFY(host.find(QStringLiteral("window_manager")));
-
-        // The services answer through their names and invokable methods.
-        QVariantMap folders;
-        QVERIFY(QMetaObject::invokeMethod(host.find(QStringLiteral("standard_folders")), "read",
-                                          Q_RETURN_ARG(QVariantMap, folders)));
-        QVERIFY(folders.value(QStringLiteral("applicationSupport")).toString().endsWith(QLatin1String("/Lumora")));
-        QVariantMap package;
-        QVERIFY(QMetaObject::invokeMethod(host.find(QStringLiteral("package_info")), "read",
-                                          Q_RETURN_ARG(QVariantMap, package)));
-        QCOMPARE(package.value(QStringLiteral("version")).toString(), QStringLiteral("1.2.0"));
+        // The screen keeper answers where the desktop has a screen saver service; asked to
+        // keep the screen on and let it go, it tells whether it could.
+        const bool keeper = host.find(QStringLiteral("keep_awake")) != nullptr;
+        QCOMPARE(host.keepScreenAwake(true), keeper);
+        QCOMPARE(host.keepScreenAwake(false), keeper);
+        QVERIFY(!HostServices().keepScreenAwake(true));
     }
 
     void linksOnlyToTheBrowser_data()

@@ -3,6 +3,7 @@
 #include "QuietMediaControls.h"
 #include "SilentPlayback.h"
 #include "WidgetTestMain.h"
+#include "base/HostServices.h"
 #include "base/Router.h"
 #include "data/LibraryStore.h"
 #include "explorer/ExplorerPage.h"
@@ -24,14 +25,29 @@
 #include <QMainWindow>
 #include <QPointer>
 
+namespace {
+// The runner's screen keeper as the application finds it: by name, through its methods.
+class RecordingScreenKeeper final : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void keepAwake(const QString &reason) { calls.append(QStringLiteral("keepAwake: ") + reason); }
+    Q_INVOKABLE void release() { calls.append(QStringLiteral("release")); }
+    QStringList calls;
+};
+} // namespace
+
 // The players as the window starts them: libmpv is neither loaded nor running until a play
-// comes near (then it is loaded in the background) or the first play, a closed player gives its mpv core back and plays again, and mpv's own scripts stay
-// off. Offscreen, without sound; the functions run in order on one window.
+// comes near (then it is loaded in the background) or the first play, a closed player gives its mpv core back and plays again, mpv's own scripts stay
+// off, and a playing video keeps the screen on through the runner's screen keeper. Offscreen, without sound; the functions run in order on one window.
 class PlaybackStartupTest : public QObject
 {
     Q_OBJECT
     QString m_media;
     std::unique_ptr<ServiceRegistry> m_registry;
+    QObject m_nativeServices;
+    QPointer<RecordingScreenKeeper> m_screenKeeper;
     std::unique_ptr<QMainWindow> m_window;
     std::unique_ptr<LumoraApp> m_app;
     qint64 m_folder = 0;
@@ -69,6 +85,9 @@ private Q_SLOTS:
         useFreshAppPaths();
         m_registry = std::make_unique<ServiceRegistry>();
         AppServices::start(*m_registry);
+        m_screenKeeper = new RecordingScreenKeeper(&m_nativeServices);
+        m_screenKeeper->setObjectName(QStringLiteral("keep_awake"));
+        m_registry->registerService(std::make_shared<HostServices>(&m_nativeServices));
         PlaybackStartup::start(*m_registry, silentPlaybackOptions(false));
         YdlFolder folder(QStringLiteral("assets/svg/ic_folder.svg"), QStringLiteral("Trip"), qint64(YdlFolderType::defaultFolder));
         folder.parentFolderId = RootFolderId::collections;
@@ -209,14 +228,18 @@ private Q_SLOTS:
         if (!audio().core())
             music().play(m_song, m_folder);
         QPointer<MpvCore> musicCore = audio().core();
+        m_screenKeeper->calls.clear();
         video().playingVideo(m_clip, m_folder);
         QVERIFY(engine().core());
         QTRY_VERIFY_WITH_TIMEOUT(engine().position().value_or(0) > 300, 10000);
         QVERIFY(musicCore.isNull());
         QVERIFY(!audio().core());
+        // The playing video keeps the screen on (libmpv leaves that to us); stopped, it lets go.
+        QCOMPARE(m_screenKeeper->calls, QStringList{QStringLiteral("keepAwake: Playing a video")});
 
         QPointer<MpvCore> first = engine().core();
         video().stopPlayingVideo();
+        QCOMPARE(m_screenKeeper->calls.last(), QStringLiteral("release"));
         QVERIFY(first.isNull());
         QVERIFY(!engine().core());
         QVERIFY(!engine().isPlaying());
