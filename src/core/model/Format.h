@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/StreamDetails.h"
+
 #include <QString>
-#include <QtGlobal>
 #include <nlohmann/json.hpp>
 #include <optional>
 
-// One entry of yt-dlp's "formats" list.
-struct Format
+// One entry of yt-dlp's "formats" list: a rendition, with its id and its description.
+struct Format : StreamDetails
 {
-    std::optional<QString> url;
-    std::optional<QString> ext;
-    std::optional<qint64> width;
-    std::optional<qint64> height;
-    std::optional<QString> protocol;
-    std::optional<QString> resolution;
-    std::optional<QString> dynamicRange;
-    std::optional<double> aspectRatio;
     std::optional<QString> formatId;
     std::optional<QString> format;
 

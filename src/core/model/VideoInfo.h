@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Format.h"
+#include "model/StreamDetails.h"
 #include "model/Thumbnail.h"
 
 #include <QList>
@@ -12,7 +13,7 @@
 
 // The typed view of the JSON object yt-dlp writes for one media item: the info file of a
 // download or one entry of a playlist. Made afresh from the JSON text whenever it is needed.
-struct VideoInfo
+struct VideoInfo : StreamDetails
 {
     std::optional<QString> id;
     std::optional<QString> title;
@@ -42,15 +43,8 @@ struct VideoInfo
     std::optional<QString> uploadDate;
     std::optional<QString> artist;
     std::optional<QString> creator;
+    // The rendition chosen: its id here, its details in StreamDetails.
     std::optional<QString> formatId;
-    std::optional<QString> url;
-    std::optional<QString> ext;
-    std::optional<qint64> width;
-    std::optional<qint64> height;
-    std::optional<QString> protocol;
-    std::optional<QString> resolution;
-    std::optional<QString> dynamicRange;
-    std::optional<double> aspectRatio;
     std::optional<QString> thumbnail;
     std::optional<QString> filename;
     // The extractor that knows an entry of a playlist listed without resolving it (yt-dlp's
@@ -70,7 +64,7 @@ struct VideoInfo
     // needs from any info file yt-dlp writes (it writes "timestamp" as a fraction for some
     // sites, which the strict conversion refuses). Text that is not a JSON object gives none.
     static VideoInfo essentialsFromJsonText(const QString &text);
-    // Every key, in declaration order, with null for an empty field.
+    // Every key, in one fixed order, with null for an empty field.
     nlohmann::ordered_json toJson() const;
 
     bool operator==(const VideoInfo &other) const = default;
