@@ -49,13 +49,10 @@ QList<Chapter> ChapterCut::fromInfoJson(const QString &json)
 
 QList<Chapter> ChapterCut::keptPart(const QList<Chapter> &chapters, const TimeWindow &window)
 {
-    const double from = double(window.start);
     QList<Chapter> kept;
     for (const Chapter &chapter : chapters) {
-        const double start = std::max(chapter.start, from);
-        const double end = window.end ? std::min(chapter.end, double(*window.end)) : chapter.end;
-        if (end > start)
-            kept.append({start - from, end - from, chapter.title});
+        if (const std::optional<TimeWindow::Span> span = window.keptSpan(chapter.start, chapter.end))
+            kept.append({span->from, span->to, chapter.title});
     }
     return kept;
 }

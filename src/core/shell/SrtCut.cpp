@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/SrtCut.h"
 
+#include "shell/TimeWindow.h"
+
 #include <QRegularExpression>
 #include <QStringList>
-#include <limits>
+#include <cmath>
 
 namespace {
 const QRegularExpression &timeLine()
@@ -32,8 +34,7 @@ QString timeText(qint64 ms)
 
 QString SrtCut::cut(const QString &srt, qint64 startSeconds, std::optional<qint64> endSeconds)
 {
-    const qint64 from = startSeconds * 1000;
-    const qint64 to = endSeconds ? *endSeconds * 1000 : std::numeric_limits<qint64>::max();
+    const TimeWindow window{startSeconds, endSeconds};
     QString text = srt;
     text.remove(QChar(0xfeff)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     static const QRegularExpression blankLines(QStringLiteral("\n[ \t]*\n"));
@@ -48,14 +49,13 @@ QString SrtCut::cut(const QString &srt, qint64 startSeconds, std::optional<qint6
         if (lines.size() < 2)
             continue;
         const QRegularExpressionMatch times = timeLine().match(lines.takeFirst());
-        qint64 begin = milliseconds(times, 1);
-        qint64 end = milliseconds(times, 5);
-        if (end <= from || begin >= to)
+        const std::optional<TimeWindow::Span> kept =
+            window.keptSpan(milliseconds(times, 1) / 1000.0, milliseconds(times, 5) / 1000.0);
+        if (!kept)
             continue;
-        begin = qMax(begin, from);
-        end = qMin(end, to);
-        result += QString::number(++number) + QLatin1Char('\n') + timeText(begin - from) + QStringLiteral(" --> ") +
-                  timeText(end - from) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+        result += QString::number(++number) + QLatin1Char('\n') + timeText(std::llround(kept->from * 1000)) +
+                  QStringLiteral(" --> ") + timeText(std::llround(kept->to * 1000)) + QLatin1Char('\n') +
+                  lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
     }
     return result;
 }

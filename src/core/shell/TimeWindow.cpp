@@ -3,6 +3,8 @@
 
 #include "util/TimeUtils.h"
 
+#include <algorithm>
+
 TimeWindow TimeWindow::of(const SettingDownloadMapper &options, qint64 mediaLength)
 {
     TimeWindow window;
@@ -20,4 +22,14 @@ std::optional<qint64> TimeWindow::length() const
     if (!end)
         return std::nullopt;
     return *end - start;
+}
+
+std::optional<TimeWindow::Span> TimeWindow::keptSpan(double from, double to) const
+{
+    const double windowStart = double(start);
+    const double keptFrom = std::max(from, windowStart);
+    const double keptTo = end ? std::min(to, double(*end)) : to;
+    if (keptTo <= keptFrom)
+        return std::nullopt;
+    return Span{keptFrom - windowStart, keptTo - windowStart};
 }

@@ -25,5 +25,14 @@ struct TimeWindow
     // Whether ffmpeg must be told where to stop: an end before the end of the media.
     bool cutsEnd(qint64 mediaLength) const { return end && (mediaLength <= 0 || *end < mediaLength); }
 
+    // A span of the media, from `from` to `to` seconds, as it lies in the kept part: clipped to
+    // the window and moved to start with it; none when nothing of it is kept.
+    struct Span
+    {
+        double from = 0;
+        double to = 0;
+    };
+    std::optional<Span> keptSpan(double from, double to) const;
+
     bool operator==(const TimeWindow &) const = default;
 };
