@@ -26,6 +26,7 @@
 #include "data/LibraryStore.h"
 #include "data/sqlite/SqliteConnection.h"
 #include "explorer/ExplorerPage.h"
+#include "explorer/FolderRowReader.h"
 #include "net/HttpClient.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
@@ -221,7 +222,7 @@ int runFor(int count, const QString &base)
     QElapsedTimer wholeRead;
     wholeRead.start();
     const double wholeReadCpu = threadCpuMs();
-    page->getData();
+    page->rowReader()->readAll();
     const double wholeReadMs = msSince(wholeRead);
     const double wholeReadCpuMs = threadCpuMs() - wholeReadCpu;
     settle();

@@ -9,6 +9,7 @@
 #include "explorer/CreateFolderFlyout.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/ExplorerRowActions.h"
+#include "explorer/FolderRowReader.h"
 #include "explorer/ListTabBar.h"
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/LoadingOverlay.h"
@@ -53,9 +54,6 @@
 
 namespace {
 constexpr int kRefreshWaitMs = 1000;
-// Rows read for the first frame: more than a screen holds.
-constexpr int kFirstRows = 2 * FolderListModel::pageSize;
-constexpr int kAllRowsLatestMs = 200;
 } // namespace
 
 ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 folderId, QWidget *parent)
@@ -86,6 +84,10 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     m_list->setModel(m_model);
     m_refresher = new BaseSmartRefresher(m_list, this);
     m_column->addWidget(m_refresher, 1);
+    m_rows = new FolderRowReader(
+        m_store, *m_model, m_list->viewport(), [this] { return m_folderId; }, [this] { return m_search->text(); },
+        this);
+    connect(m_rows, &FolderRowReader::rowsRead, this, &ExplorerPage::refresh);
 
     m_createFolder = new QToolButton(this);
     m_createFolder->setObjectName(QStringLiteral("CreateFolderButton"));
@@ -103,17 +105,13 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     m_rowActions = new FileRowActions(registry, &router, this, this);
     m_menuActions = new FileMenuActions(registry, this, this);
 
-    connect(m_search, &SearchBar::textChanged, this, [this] {
-        getData();
-        refresh();
-    });
+    connect(m_search, &SearchBar::textChanged, m_rows, &FolderRowReader::readAll);
     connect(&m_store, &LibraryStore::filesChanged, this, &ExplorerPage::onFilesChanged);
     connect(&m_store, &LibraryStore::foldersChanged, this, &ExplorerPage::onFoldersChanged);
     connect(&m_store, &LibraryStore::changedElsewhere, this, [this] {
         // Another program wrote to the library: everything shown may have changed.
-        getData();
+        m_rows->readAll();
         m_model->refreshAll();
-        refresh();
     });
     // Live percentages between the stored steps; a download that ends here may be a success.
     connect(m_downloads.get(), &DownloadManager::progress, m_model, &FolderListModel::setProgress);
@@ -185,81 +183,7 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     refresh();
     // The first screen of rows is read for the first frame and the whole list right after it,
     // so the window opens as fast with a hundred thousand records as with none.
-    QTimer::singleShot(0, this, [this] {
-        readFirstRows();
-    });
-}
-
-void ExplorerPage::readFirstRows()
-{
-    if (m_allRowsRead)
-        return;
-    if (!isVisible()) {
-        getData();
-        refresh();
-        return;
-    }
-    try {
-        const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text(), kFirstRows);
-        m_model->setEntries(entries.fileIds, entries.folders);
-        // A search or a short list was read whole.
-        m_allRowsRead = !m_search->text().isEmpty() || entries.fileIds.size() < kFirstRows;
-    } catch (const std::exception &error) {
-        qWarning() << "Cannot read the folder's first rows:" << error.what();
-    }
-    refresh();
-    if (m_allRowsRead)
-        return;
-    // The rest once the rows are painted, or soon in any case (a list too small to paint).
-    m_list->viewport()->installEventFilter(this);
-    QTimer::singleShot(kAllRowsLatestMs, this, &ExplorerPage::readAllRows);
-}
-
-void ExplorerPage::readAllRows()
-{
-    m_list->viewport()->removeEventFilter(this);
-    if (m_allRowsRead || m_readingNextRows)
-        return;
-    if (m_model->fileCount() == 0) {
-        getData();
-        refresh();
-        return;
-    }
-    m_readingNextRows = true;
-    readNextRows();
-}
-
-void ExplorerPage::readNextRows()
-{
-    // A read of the whole list (another folder, a change of what it lists) ends the pages.
-    if (m_allRowsRead) {
-        m_readingNextRows = false;
-        return;
-    }
-    QList<qint64> ids;
-    try {
-        ids = FolderEntries::readFilesAfter(m_store, m_folderId, m_model->fileIds().constLast(), rowsPerStep);
-    } catch (const std::exception &error) {
-        // The rows stay as they are until the next change of the library reads them.
-        qWarning() << "Cannot read the folder's next rows:" << error.what();
-        m_readingNextRows = false;
-        return;
-    }
-    // Appended below the rows read so far: the view keeps its scroll position and selection.
-    m_model->appendFiles(ids);
-    if (ids.size() < rowsPerStep) {
-        m_allRowsRead = true;
-        m_readingNextRows = false;
-    } else {
-        QTimer::singleShot(0, this, &ExplorerPage::readNextRows);
-    }
-}
-
-bool ExplorerPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_list->viewport() && event->type() == QEvent::Paint && !m_allRowsRead)
-        QTimer::singleShot(0, this, &ExplorerPage::readAllRows);
-    return QWidget::eventFilter(watched, event);
+    QTimer::singleShot(0, this, [this] { m_rows->readInSteps(isVisible()); });
 }
 
 ExplorerPage::~ExplorerPage()
@@ -332,22 +256,8 @@ void ExplorerPage::setFolderId(qint64 folderId)
         m_createFolderFlyout->close();
     m_folderId = folderId;
     m_search->clearQuietly();
-    getData();
-    refresh();
+    m_rows->readAll();
     m_list->scrollToTop();
-}
-
-void ExplorerPage::getData()
-{
-    try {
-        const FolderEntries entries = FolderEntries::read(m_store, m_folderId, m_search->text());
-        m_model->setEntries(entries.fileIds, entries.folders);
-        m_allRowsRead = true;
-    } catch (const std::exception &error) {
-        // Read on a change of the library, which nobody here asked for: the rows stay as
-        // they are until the next change reads them.
-        qWarning() << "Cannot read the folder's rows:" << error.what();
-    }
 }
 
 void ExplorerPage::refresh()
@@ -405,7 +315,7 @@ void ExplorerPage::onFilesChanged(const QList<FileChange> &changes)
                (searching && (change.fields & (FileField::title | FileField::metaData)));
     });
     if (membership)
-        getData();
+        m_rows->readAll();
     for (const FileChange &change : changes)
         if (change.kind == ChangeKind::changed)
             m_model->refreshFile(change.id);
@@ -420,8 +330,7 @@ void ExplorerPage::onDownloadEnded(qint64 id)
 
 void ExplorerPage::onFoldersChanged()
 {
-    getData();
-    refresh();
+    m_rows->readAll();
 }
 
 // ---- rows ----

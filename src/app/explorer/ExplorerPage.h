@@ -22,6 +22,7 @@ class FileRowActions;
 class FolderMenuDialog;
 class FolderListDelegate;
 class FolderListModel;
+class FolderRowReader;
 class HomeProvider;
 class LibraryStore;
 class ListTabBar;
@@ -45,10 +46,6 @@ public:
     ExplorerPage(ServiceRegistry &registry, Router &router, qint64 folderId, QWidget *parent = nullptr);
     ~ExplorerPage() override;
 
-    // After the first screen of rows, the rest of the list is read this many at a time, one
-    // read per turn of the event loop, so that no step grows with the library.
-    static constexpr int rowsPerStep = 4096;
-
     qint64 folderId() const { return m_folderId; }
     // The router shows another folder on this same screen.
     void setFolderId(qint64 folderId);
@@ -56,8 +53,6 @@ public:
     std::optional<YdlFolder> folder() const;
     bool isDownloadFolder() const;
     bool needShowCreateFolder() const;
-    // Reads the folder's records and sub-folders again, filtered by the search text.
-    void getData();
     // Brings the screen's parts in line with the folder (bars, header, buttons).
     void refresh();
     // Deletes the record of row `index`: stops its download, removes what Lumora made for it
@@ -73,6 +68,7 @@ public:
     void retranslate();
 
     FolderListModel *model() const { return m_model; }
+    FolderRowReader *rowReader() const { return m_rows; }
     FolderListView *listView() const { return m_list; }
     SearchBar *searchBar() const { return m_search; }
     ListTabBar *listHeader() const { return m_header; }
@@ -98,12 +94,8 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void readFirstRows();
-    void readAllRows();
-    void readNextRows();
     void onFilesChanged(const QList<FileChange> &changes);
     void onFoldersChanged();
     void onDownloadEnded(qint64 id);
@@ -118,14 +110,13 @@ private:
     qint64 m_folderId;
     QString m_folderNameText;
     bool m_isLoading = false;
-    bool m_allRowsRead = false;
-    bool m_readingNextRows = false;
 
     QVBoxLayout *m_column;
     DownloadBar *m_bar;
     SearchBar *m_search;
     ListTabBar *m_header;
     FolderListModel *m_model;
+    FolderRowReader *m_rows;
     FolderListView *m_list;
     FolderListDelegate *m_delegate;
     BaseSmartRefresher *m_refresher;

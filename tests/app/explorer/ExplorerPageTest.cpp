@@ -14,6 +14,7 @@
 #include "explorer/CreateFolderFlyout.h"
 #include "explorer/DownloadBar.h"
 #include "explorer/ExplorerPage.h"
+#include "explorer/FolderRowReader.h"
 #include "explorer/LinkInputField.h"
 #include "explorer/ListTabBar.h"
 #include "explorer/LoadingOverlay.h"
@@ -425,7 +426,7 @@ private Q_SLOTS:
     // loop: no step reads the whole list, and the row chosen meanwhile stays chosen.
     void aLongListArrivesInPagesAfterTheFirstScreen()
     {
-        const int count = 3 * ExplorerPage::rowsPerStep;
+        const int count = 3 * FolderRowReader::rowsPerStep;
         addRaw(count);
         m_router = std::make_unique<Router>(Router::sidebar(RootFolderId::download));
         m_page = std::make_unique<ExplorerPage>(*m_registry, *m_router, RootFolderId::download);
@@ -445,7 +446,7 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < inserted.size(); ++i) {
             const int first = inserted.at(i).at(1).toInt();
             const int last = inserted.at(i).at(2).toInt();
-            QVERIFY(last - first < ExplorerPage::rowsPerStep);
+            QVERIFY(last - first < FolderRowReader::rowsPerStep);
             if (i > 0)
                 QCOMPARE(first, inserted.at(i - 1).at(2).toInt() + 1);
         }
