@@ -2,6 +2,7 @@
 #include "NativeServices.h"
 
 #include "DBusNotifier.h"
+#include "LumoraVersion.h"
 #include "PlatformServiceRegistry.h"
 #include "services/ClipboardService.h"
 #include "services/InfoService.h"
