@@ -46,14 +46,6 @@ lumora_man_page(lumora "download video and audio into the Lumora media library" 
 lumora_man_page(Lumora_Youtube_Downloader "download video and audio from web links into a media library")
 add_custom_target(lumora_package_files ALL DEPENDS ${changelog_gz} ${man_pages})
 
-install(FILES ${debian_dir}/copyright ${changelog_gz} DESTINATION ${doc_dir})
-install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-set(completions_dir ${CMAKE_SOURCE_DIR}/resources/completions)
-install(FILES ${completions_dir}/lumora.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-  RENAME lumora)
-install(FILES ${completions_dir}/_lumora DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-install(FILES ${completions_dir}/lumora.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
-
 # The Debian package. Shared libraries give their packages through dpkg-shlibdeps; what runs or
 # is loaded at run time is named here: Qt's platform, SVG and TLS plugins, ffmpeg and ffprobe,
 # gpgv for yt-dlp's signatures (the release key is built in as a keyring).

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installing Lumora as a desktop application: the programs, libApp, the desktop entry, the
-# icon in the freedesktop sizes and the AppStream metainfo (the Debian package around them:
-# DebianPackage.cmake).
+# Lumora as a desktop application: the icon in the freedesktop sizes, made from the logo, beside
+# the desktop entry and the AppStream metainfo of resources/desktop (installed by Install.cmake;
+# the Debian package around them: DebianPackage.cmake).
 set(LUMORA_APP_ID app.lumora.Lumora)
 set(LUMORA_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 set(desktop_dir ${CMAKE_SOURCE_DIR}/resources/desktop)
@@ -20,14 +20,3 @@ add_custom_command(OUTPUT ${icon_files}
   DEPENDS lumora_icons ${logo_svg}
   COMMENT "Application icons from the logo")
 add_custom_target(lumora_icon_files ALL DEPENDS ${icon_files})
-
-install(TARGETS lumora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS App LIBRARY DESTINATION ${LUMORA_INSTALL_LIBDIR} NAMELINK_SKIP)
-install(FILES ${desktop_dir}/${LUMORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${desktop_dir}/${LUMORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${logo_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
-  RENAME ${LUMORA_APP_ID}.svg)
-foreach(size IN LISTS LUMORA_ICON_SIZES)
-  install(FILES ${icon_dir}/${size}x${size}.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${LUMORA_APP_ID}.png)
-endforeach()

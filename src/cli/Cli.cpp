@@ -5,6 +5,7 @@
 #include "DownloadCommand.h"
 #include "FoldersCommand.h"
 #include "ListCommand.h"
+#include "LumoraVersion.h"
 #include "PlaylistCommand.h"
 #include "RemoveCommand.h"
 #include "ResumeCommand.h"

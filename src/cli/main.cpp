@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Cli.h"
 
+#include "LumoraVersion.h"
 #include "platform/TerminationSignals.h"
 #include "shell/ProcessRunner.h"
 #include "util/Detached.h"

@@ -3,6 +3,7 @@
 // window and loads the application library into it; a later start hands its links to the
 // running instance, which shows its window, and ends.
 #include "AppDelegate.h"
+#include "LumoraVersion.h"
 #include "services/LaunchService.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "LumoraVersion.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QUrl>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/AppEntry.h"
 
+#include "LumoraVersion.h"
 #include "base/HostServices.h"
 #include "platform/TerminationSignals.h"
 #include "player/PlaybackStartup.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "update/UpdateService.h"
 
+#include "LumoraVersion.h"
 #include "data/StorageService.h"
 #include "net/HttpClient.h"
 #include "platform/PlatformInfo.h"
