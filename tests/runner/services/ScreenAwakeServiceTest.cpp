@@ -81,33 +81,28 @@ private Q_SLOTS:
         QTRY_VERIFY(m_saver.held.isEmpty());
     }
 
-    void releasedBeforeTheAnswerLeavesNothingHeld()
+    // Calls that come before the service answered: the last one wins.
+    void callsBeforeTheAnswer_data()
     {
-        m_saver.slow = true;
-        ScreenAwakeService keeper;
-        keeper.keepAwake(QStringLiteral("Playing a video"));
-        QTRY_COMPARE(m_saver.waiting.size(), 1);
-        // Paused before the service answered; a second play meanwhile asks nothing more.
-        keeper.release();
-        keeper.keepAwake(QStringLiteral("Playing a video"));
-        keeper.release();
-        QVERIFY(m_serviceConnection.send(m_saver.waiting.takeFirst()));
-        QTRY_VERIFY(m_saver.held.isEmpty());
-        QCOMPARE(m_saver.inhibitCalls, 1);
-        QVERIFY(!keeper.isKeepingAwake());
+        QTest::addColumn<bool>("playedAgain");
+        QTest::newRow("paused: nothing stays held") << false;
+        QTest::newRow("paused and played again: held once") << true;
     }
 
-    void playedAgainBeforeTheAnswerKeepsItsHold()
+    void callsBeforeTheAnswer()
     {
+        QFETCH(bool, playedAgain);
         m_saver.slow = true;
         ScreenAwakeService keeper;
         keeper.keepAwake(QStringLiteral("Playing a video"));
         QTRY_COMPARE(m_saver.waiting.size(), 1);
         keeper.release();
-        keeper.keepAwake(QStringLiteral("Playing a video"));
+        if (playedAgain)
+            keeper.keepAwake(QStringLiteral("Playing a video"));
         QVERIFY(m_serviceConnection.send(m_saver.waiting.takeFirst()));
-        QTRY_VERIFY(keeper.isKeepingAwake());
-        QCOMPARE(m_saver.held.size(), 1);
+        QTRY_COMPARE(keeper.isKeepingAwake(), playedAgain);
+        QTRY_COMPARE(m_saver.held.size(), playedAgain ? 1 : 0);
+        QCOMPARE(m_saver.inhibitCalls, 1);
         keeper.release();
         QTRY_VERIFY(m_saver.held.isEmpty());
     }
