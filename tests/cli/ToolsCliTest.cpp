@@ -440,14 +440,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("signed with another key") << QStringLiteral("signature") << QStringLiteral("signature");
-        QTest::newRow("digest of other bytes") << QStringLiteral("digest") << QStringLiteral("SHA-256");
+        QTest::addColumn<bool>("fetched");
+        // A bad signature is seen in the announcement, before the archive is asked for.
+        QTest::newRow("signed with another key") << QStringLiteral("signature") << QStringLiteral("signature") << false;
+        QTest::newRow("digest of other bytes") << QStringLiteral("digest") << QStringLiteral("SHA-256") << true;
     }
 
     void refusedArchiveFailsAndInstallsNothing()
     {
         QFETCH(QString, fault);
         QFETCH(QString, mentions);
+        QFETCH(bool, fetched);
         if (fault == QLatin1String("signature")) {
             const SigningKey other;
             publishWrappers(other);
@@ -457,7 +460,7 @@ private Q_SLOTS:
         const LumoraOutcome outcome = runUpdate();
         QVERIFY2(outcome.failed(), qPrintable(outcome.describe()));
         QVERIFY2(QString::fromUtf8(outcome.err).contains(mentions), qPrintable(outcome.describe()));
-        QVERIFY2(m_service->requestLog().contains(QStringLiteral("GET /tools/yt-dlp.zip")),
+        QVERIFY2(m_service->requestLog().contains(QStringLiteral("GET /tools/yt-dlp.zip")) == fetched,
                  qPrintable(m_service->requestLog().join(QLatin1Char('\n'))));
         QVERIFY(!QFileInfo::exists(toolFolder() + QStringLiteral("/yt-dlp_linux")));
         QVERIFY(!QFileInfo::exists(toolFolder() + QStringLiteral("/ffmpeg")));

@@ -62,7 +62,10 @@ void YdlSplashScreen::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    m_bootstrap->start(); // ends by itself; the screen owns the state it reports to
+    // From the event loop: a fetch that fails at once must not hand back to the shell while the
+    // shell is still showing this screen.
+    QMetaObject::invokeMethod(
+        this, [this] { m_bootstrap->start(); }, Qt::QueuedConnection); // ends by itself; the screen owns its state
 }
 
 void YdlSplashScreen::refresh()

@@ -102,7 +102,7 @@ void CoreStartup::start(ServiceRegistry &registry, Options options)
         auto http = registry.registerService(std::make_shared<HttpClient>());
         auto locator = registry.registerService(
             std::make_shared<ToolLocator>(*storage, resources + QLatin1Char('/') + FileService::toolFolderName()));
-        auto flow = registry.registerService(std::make_shared<ToolUpdateFlow>(*http, *storage, *locator, resources));
+        auto flow = registry.registerService(std::make_shared<ToolUpdateFlow>(*http, *storage, *locator));
 
         // Locks of running downloads and the imported cookies live beside the library, which
         // every process shares.

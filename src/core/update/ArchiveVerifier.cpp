@@ -1,38 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "update/ArchiveVerifier.h"
 
-#include <QCryptographicHash>
+#include "update/SignatureVerifier.h"
+
+#include <QByteArray>
 #include <sodium.h>
 
 namespace {
 [[noreturn]] void refuse(const QString &name, const QString &why)
 {
-    throw ArchiveVerificationError(
+    throw ToolVerificationError(
         QString(QStringLiteral("The %1 archive was refused: ") + why + QStringLiteral("; the installed tool is kept"))
             .arg(name)
             .toStdString());
 }
 } // namespace
 
-QString ArchiveVerifier::sha256Hex(const QByteArray &data)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
-}
-
-void ArchiveVerifier::verify(const QString &name, const QByteArray &archive, const QString &sha256Hex_,
-                             const QString &signatureBase64, const QString &publicKeyBase64)
+void ArchiveVerifier::checkAnnouncement(const QString &name, const QString &sha256Hex, const QString &signatureBase64,
+                                        const QString &publicKeyBase64)
 {
     if (sodium_init() < 0)
         refuse(name, QStringLiteral("the signature library cannot start"));
     const QByteArray publicKey = QByteArray::fromBase64(publicKeyBase64.trimmed().toLatin1());
     if (publicKey.size() != crypto_sign_PUBLICKEYBYTES)
         refuse(name, QStringLiteral("no valid signing key is configured (setting toolSigningPublicKey)"));
-    const QByteArray expected = QByteArray::fromHex(sha256Hex_.trimmed().toLatin1());
-    if (expected.size() != crypto_hash_sha256_BYTES)
+    const QByteArray digest = QByteArray::fromHex(sha256Hex.trimmed().toLatin1());
+    if (digest.size() != crypto_hash_sha256_BYTES)
         refuse(name, QStringLiteral("the update service gave no SHA-256 digest"));
-    const QByteArray digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256);
-    if (digest != expected)
-        refuse(name, QStringLiteral("its SHA-256 digest does not match"));
     const QByteArray signature = QByteArray::fromBase64(signatureBase64.trimmed().toLatin1());
     if (signature.size() != crypto_sign_BYTES ||
         crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),

@@ -1,37 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "update/ToolBootstrap.h"
 
-#include "data/StorageService.h"
-#include "update/DownloadYtYdl.h"
-#include "update/UpdateService.h"
 #include "util/LogCategories.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <cmath>
-
-#ifndef LUMORA_TOOL_SIGNING_PUBLIC_KEY
-#define LUMORA_TOOL_SIGNING_PUBLIC_KEY ""
-#endif
-
-namespace {
-// Parameters by value: the coroutine may outlive whoever started it.
-QCoro::Task<void> fetchServiceArchive(HttpClient *http, QString resourceDir, QString name, QString url,
-                                      ArchiveCheck check, ToolFetchStep::OnProgress onProgress)
-{
-    DownloadYtYdl downloader(*http, resourceDir);
-    co_await downloader.download(onProgress, name, url, check);
-}
-} // namespace
-
-ToolBootstrap::ToolBootstrap(HttpClient &http, StorageService &storage, QString resourceDir, UpdateInfo updateInfo,
-                             std::function<void(bool)> onDone, QObject *parent)
-    : QObject(parent), m_http(&http), m_storage(&storage), m_resourceDir(std::move(resourceDir)),
-      m_updateInfo(std::move(updateInfo)), m_onDone(std::move(onDone))
-{
-}
+#include <optional>
 
 ToolBootstrap::ToolBootstrap(QList<ToolFetchStep> steps, std::function<QCoro::Task<void>()> finish,
                              std::function<void(bool)> onDone, QObject *parent)
@@ -47,53 +22,10 @@ QList<QPair<QString, QString>> ToolBootstrap::downloads() const
     return list;
 }
 
-void ToolBootstrap::listServiceDownloads()
-{
-    qCDebug(lcUpdate).noquote() << m_updateInfo->toString();
-    m_steps.clear();
-    const QString publicKey =
-        m_storage->text(UpdateSettingsKey::signingPublicKey, QStringLiteral(LUMORA_TOOL_SIGNING_PUBLIC_KEY));
-    const auto add = [&](const QString &name, const UpdateInfo &tool) {
-        ArchiveCheck check{tool.sha256, tool.signature, publicKey};
-        HttpClient *http = m_http;
-        const QString resourceDir = m_resourceDir;
-        const QString url = tool.downloadUrl;
-        m_steps.append({name, url, [http, resourceDir, name, url, check](ToolFetchStep::OnProgress onProgress) {
-                            return fetchServiceArchive(http, resourceDir, name, url, check, std::move(onProgress));
-                        }});
-    };
-    if (m_updateInfo->ytdlp && m_updateInfo->ytdlp->needUpdate) {
-        qCDebug(lcUpdate) << "yt-dlp update due";
-        add(QStringLiteral("yt-dlp"), *m_updateInfo->ytdlp);
-    }
-    if (m_updateInfo->ffmpeg && m_updateInfo->ffmpeg->needUpdate) {
-        qCDebug(lcUpdate) << "ffmpeg update due";
-        add(QStringLiteral("ffmpeg"), *m_updateInfo->ffmpeg);
-    }
-    qCDebug(lcUpdate) << "Tool fetch steps:" << m_steps.size();
-}
-
 QCoro::Task<void> ToolBootstrap::start()
 {
-    if (m_updateInfo)
-        listServiceDownloads();
     Q_EMIT changed();
     co_await handleDownload();
-}
-
-QCoro::Task<void> ToolBootstrap::unpackServiceArchives()
-{
-    // A tool's version is recorded once its archive is unpacked, never before.
-    const UpdateInfo info = *m_updateInfo;
-    StorageService *storage = m_storage;
-    DownloadYtYdl unpacker(*m_http, m_resourceDir);
-    auto unpacking = unpacker.handleDownloadSuccess([info, storage](const QString &name) {
-        if (name == QLatin1String("yt-dlp") && info.ytdlp)
-            storage->setYtdlpVersion(info.ytdlp->latestVersion);
-        else if (name == QLatin1String("ffmpeg") && info.ffmpeg)
-            storage->setFfmpegVersion(info.ffmpeg->latestVersion);
-    });
-    co_await unpacking;
 }
 
 QCoro::Task<void> ToolBootstrap::handleDownload()
@@ -113,10 +45,6 @@ QCoro::Task<void> ToolBootstrap::handleDownload()
             ++m_doneCount;
             Q_EMIT changed();
         }
-        if (m_updateInfo)
-            co_await unpackServiceArchives();
-        if (!self)
-            co_return;
         m_error.clear();
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
@@ -135,12 +63,6 @@ QCoro::Task<void> ToolBootstrap::handleDownload()
     if (failure) {
         qCDebug(lcUpdate).noquote() << QStringLiteral("download error: ") + *failure;
         m_error = *failure;
-        if (m_updateInfo) {
-            // Archives of this run that were not unpacked would be unpacked by a later, unrelated run.
-            const QString folder = DownloadYtYdl(*m_http, m_resourceDir).executableFolder();
-            for (const QFileInfo &archive : QDir(folder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files))
-                QFile::remove(archive.absoluteFilePath());
-        }
     }
     Q_EMIT changed();
     if (m_onDone)

@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/UpdateInfo.h"
-
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <functional>
-#include <optional>
-
-class HttpClient;
-class StorageService;
 
 // One tool to fetch: its name, where it comes from, and the work that fetches, checks and
 // installs it, reporting bytes as they arrive.
@@ -24,24 +18,17 @@ struct ToolFetchStep
     std::function<QCoro::Task<void>(OnProgress)> run;
 };
 
-// Fetches tools one after the other and tells the splash screen and the command line how far
-// it is: either the archives an update answer marks as needed (checked, unpacked, and each
-// tool's version recorded once it is installed), or the steps it is given. onDone(false)
-// ends it, on success and on failure alike.
+// Runs tool fetch steps one after the other and tells the splash screen and the command line
+// how far it is. onDone(false) ends it, on success and on failure alike.
 class ToolBootstrap final : public QObject
 {
     Q_OBJECT
 public:
-    ToolBootstrap(HttpClient &http, StorageService &storage, QString resourceDir, UpdateInfo updateInfo,
-                  std::function<void(bool)> onDone, QObject *parent = nullptr);
-    // Runs `steps`, then `finish` (after the last step, also when one failed).
+    // Runs `steps`, then `finish` (after the last step, also when one failed), then onDone.
     ToolBootstrap(QList<ToolFetchStep> steps, std::function<QCoro::Task<void>()> finish,
                   std::function<void(bool)> onDone, QObject *parent = nullptr);
 
-    // Work after the last step (also after a failure), before onDone.
-    void setFinish(std::function<QCoro::Task<void>()> finish) { m_finish = std::move(finish); }
-
-    // Lists what to fetch and fetches it. Completes when done or failed.
+    // Runs the steps; a failed step ends the run. Completes when done or failed.
     QCoro::Task<void> start();
 
     QList<QPair<QString, QString>> downloads() const;
@@ -52,8 +39,8 @@ public:
     const QString &error() const { return m_error; }
 
     // What the screen shows.
-    // The archives are in and being unpacked (the screen says "Processing", else that
-    // resources are coming).
+    // Everything is fetched and the last work is under way (the screen says "Processing",
+    // else that resources are coming).
     bool unpacking() const;
     bool showsProgress() const;
     QString counterText() const;
@@ -63,15 +50,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void listServiceDownloads();
     void showFetchProgress(qint64 received, qint64 total);
     QCoro::Task<void> handleDownload();
-    QCoro::Task<void> unpackServiceArchives();
 
-    HttpClient *m_http = nullptr;
-    StorageService *m_storage = nullptr;
-    QString m_resourceDir;
-    std::optional<UpdateInfo> m_updateInfo;
     std::function<void(bool)> m_onDone;
     QList<ToolFetchStep> m_steps;
     std::function<QCoro::Task<void>()> m_finish;

@@ -6,6 +6,7 @@
 #include "shell/ProcessRunner.h"
 #include "shell/ProgramCall.h"
 #include "shell/ToolPin.h"
+#include "update/ArchiveVerifier.h"
 #include "update/SignatureVerifier.h"
 #include "update/ToolVersion.h"
 #include "update/ZipExtractor.h"
@@ -79,9 +80,9 @@ private:
 };
 
 // Runs a fetched program for the first time, after its digest matched. Returns its answer.
-QCoro::Task<QString> askVersion(QString tool, QString program)
+QCoro::Task<QString> askVersion(QString tool, QString program, QString versionOption = QStringLiteral("--version"))
 {
-    const QStringList arguments{QStringLiteral("--version")};
+    const QStringList arguments{versionOption};
     QString output;
     try {
         output = co_await callProgram(program, arguments, kVersionTimeout);
@@ -119,7 +120,7 @@ bool ToolInstaller::isPartialName(const QString &name)
     // The names QTemporaryFile and QTemporaryDir make from the patterns below (six characters
     // for "XXXXXX").
     static const QRegularExpression pattern(QStringLiteral(
-        "^\\.(?:(?:yt-dlp[^/]*|deno-[^/]*\\.zip)\\.[A-Za-z0-9]{6}\\.part|deno-staging-[A-Za-z0-9]{6})$"));
+        "^\\.(?:(?:yt-dlp[^/]*|deno-[^/]*\\.zip|ffmpeg\\.zip)\\.[A-Za-z0-9]{6}\\.part|(?:deno|yt-dlp|ffmpeg)-staging-[A-Za-z0-9]{6})$"));
     return pattern.match(name).hasMatch();
 }
 
@@ -149,7 +150,8 @@ std::unique_ptr<FileLock> ToolInstaller::lockFolder() const
     return lock;
 }
 
-QCoro::Task<QString> ToolInstaller::fetchVerified(ReleaseAsset asset, OnProgress onProgress)
+QCoro::Task<QString> ToolInstaller::fetchVerified(ReleaseAsset asset, OnProgress onProgress, DigestOrigin origin,
+                                                  qint64 assumedSize)
 {
     if (asset.url.scheme().toLower() != QLatin1String("https"))
         throw HttpError(QStringLiteral("Refusing to fetch %1 over anything but https: %2")
@@ -174,7 +176,7 @@ QCoro::Task<QString> ToolInstaller::fetchVerified(ReleaseAsset asset, OnProgress
             refusedStatus = status;
             return false;
         }
-        total = length.value_or(0);
+        total = length && *length > 0 ? *length : assumedSize;
         return true;
     };
     auto onChunk = [&](const QByteArray &chunk) {
@@ -199,9 +201,11 @@ QCoro::Task<QString> ToolInstaller::fetchVerified(ReleaseAsset asset, OnProgress
     file.close();
     const QString actual = QString::fromLatin1(digest.result().toHex());
     if (actual != asset.sha256.toLower())
-        refuse(QStringLiteral("The SHA-256 digest of %1 (%2) differs from the one its release lists (%3); nothing was "
-                              "installed")
-                   .arg(asset.name, actual, asset.sha256));
+        refuse(QStringLiteral("The SHA-256 digest of %1 (%2) differs from the one %3 (%4); nothing was installed")
+                   .arg(asset.name, actual,
+                        origin == DigestOrigin::release ? QStringLiteral("its release lists")
+                                                        : QStringLiteral("the update service announced"),
+                        asset.sha256));
     if (onProgress)
         onProgress(received, received);
     guard.keep();
@@ -249,25 +253,35 @@ QCoro::Task<QString> ToolInstaller::installYtDlp(ReleaseAsset asset, QString fil
     co_return version;
 }
 
-QCoro::Task<QString> ToolInstaller::installDeno(ReleaseAsset asset, QString fileName, OnProgress onProgress)
+QCoro::Task<QString> ToolInstaller::unpackAside(QString archive, QString tool, QString archiveName,
+                                                UnsafeEntries unsafeEntries)
 {
-    const std::unique_ptr<FileLock> lock = lockFolder();
-    const QString archive = co_await fetchVerified(asset, onProgress);
-    FileGuard archiveGuard(archive);
-    QTemporaryDir staging(m_toolFolder + QStringLiteral("/.deno-staging-XXXXXX"));
+    QTemporaryDir staging(m_toolFolder + QStringLiteral("/.") + tool.toLower() + QStringLiteral("-staging-XXXXXX"));
     if (!staging.isValid())
-        refuse(QStringLiteral("Cannot unpack Deno into %1: %2").arg(m_toolFolder, staging.errorString()));
-    FileGuard stagingGuard(staging.path());
+        refuse(QStringLiteral("Cannot unpack %1 into %2: %3").arg(archiveName, m_toolFolder, staging.errorString()));
+    staging.setAutoRemove(false);
+    FileGuard guard(staging.path());
     std::optional<QString> unpackError;
     try {
-        auto unpacking = unzipFile(archive, staging.path(), UnsafeEntries::refuse);
+        auto unpacking = unzipFile(archive, staging.path(), unsafeEntries);
         co_await unpacking;
     } catch (const ZipError &error) {
         unpackError = QString::fromUtf8(error.what());
     }
     if (unpackError)
-        refuse(QStringLiteral("Deno's %1 cannot be unpacked, so nothing was installed: %2").arg(asset.name, *unpackError));
-    const QString program = staging.filePath(QStringLiteral("deno"));
+        refuse(QStringLiteral("%1's %2 cannot be unpacked, so nothing was installed: %3").arg(tool, archiveName, *unpackError));
+    guard.keep();
+    co_return staging.path();
+}
+
+QCoro::Task<QString> ToolInstaller::installDeno(ReleaseAsset asset, QString fileName, OnProgress onProgress)
+{
+    const std::unique_ptr<FileLock> lock = lockFolder();
+    const QString archive = co_await fetchVerified(asset, onProgress);
+    FileGuard archiveGuard(archive);
+    const QString staging = co_await unpackAside(archive, QStringLiteral("Deno"), asset.name, UnsafeEntries::refuse);
+    FileGuard stagingGuard(staging);
+    const QString program = staging + QStringLiteral("/deno");
     if (!QFileInfo(program).isFile())
         refuse(QStringLiteral("%1 holds no program named deno; nothing was installed").arg(asset.name));
     QFile::setPermissions(program, kExecutable);
@@ -279,6 +293,28 @@ QCoro::Task<QString> ToolInstaller::installDeno(ReleaseAsset asset, QString file
     replace(program, fileName);
     qInfo().noquote() << QStringLiteral("installed Deno %1 as %2").arg(version, pathOf(fileName));
     co_return version;
+}
+
+QCoro::Task<QString> ToolInstaller::installFromService(ServiceArchive archive, OnProgress onProgress)
+{
+    const QString archiveName = archive.tool + QStringLiteral(".zip");
+    ArchiveVerifier::checkAnnouncement(archive.tool, archive.sha256, archive.signature, archive.publicKey);
+    const std::unique_ptr<FileLock> lock = lockFolder();
+    const ReleaseAsset asset{archive.tool, archiveName, {}, archive.url, archive.sha256.trimmed().toLower()};
+    const QString fetched = co_await fetchVerified(asset, onProgress, DigestOrigin::updateService, ServiceArchive::assumedSize);
+    FileGuard fetchedGuard(fetched);
+    // Entries named outside the folder are left out; nothing but the program is installed anyway.
+    const QString staging = co_await unpackAside(fetched, archive.tool, archiveName, UnsafeEntries::skip);
+    FileGuard stagingGuard(staging);
+    const QString program = staging + QLatin1Char('/') + archive.fileName;
+    if (!QFileInfo(program).isFile())
+        refuse(QStringLiteral("%1 holds no program named %2; nothing was installed").arg(archiveName, archive.fileName));
+    QFile::setPermissions(program, kExecutable);
+    auto asking = askVersion(archive.tool, program, archive.versionOption);
+    const QString answer = co_await asking;
+    replace(program, archive.fileName);
+    qInfo().noquote() << QStringLiteral("installed %1 (%2) as %3").arg(archive.tool, answer, pathOf(archive.fileName));
+    co_return answer;
 }
 
 QCoro::Task<QString> ToolInstaller::rollback(QString fileName, QString versionOption)

@@ -6,6 +6,7 @@
 #include "platform/PlatformInfo.h"
 #include "shell/ProcessRunner.h"
 #include "shell/ProgramCall.h"
+#include "update/ServiceFetchSteps.h"
 #include "update/SignatureVerifier.h"
 #include "update/ToolBootstrap.h"
 #include "update/ToolInstaller.h"
@@ -92,10 +93,8 @@ QCoro::Task<void> installDeno(HttpClient *http, ToolLocator *locator, ReleaseAss
 }
 } // namespace
 
-ToolUpdateFlow::ToolUpdateFlow(HttpClient &http, StorageService &storage, ToolLocator &locator, QString resourceDir,
-                               QObject *parent)
-    : QObject(parent), m_http(http), m_storage(storage), m_locator(locator), m_resourceDir(std::move(resourceDir)),
-      m_clock([] { return QDateTime::currentDateTimeUtc(); })
+ToolUpdateFlow::ToolUpdateFlow(HttpClient &http, StorageService &storage, ToolLocator &locator, QObject *parent)
+    : QObject(parent), m_http(http), m_storage(storage), m_locator(locator), m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
 }
 
@@ -345,12 +344,10 @@ std::unique_ptr<ToolBootstrap> ToolUpdateFlow::makeFetch(const ToolCheck &check,
         if (self)
             co_await self->afterInstall();
     };
-    if (check.fromService) {
-        auto bootstrap = std::make_unique<ToolBootstrap>(m_http, m_storage, m_resourceDir,
-                                                         check.answer.value_or(UpdateInfo{}), std::move(onDone));
-        bootstrap->setFinish(finish);
-        return bootstrap;
-    }
+    if (check.fromService)
+        return std::make_unique<ToolBootstrap>(
+            serviceFetchSteps(m_http, m_storage, m_locator.toolFolder(), check.answer.value_or(UpdateInfo{})), finish,
+            std::move(onDone));
     QList<ToolFetchStep> steps;
     HttpClient *http = &m_http;
     StorageService *storage = &m_storage;

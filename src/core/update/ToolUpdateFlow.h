@@ -29,9 +29,8 @@ public:
     // Automatic checks of the release pages come at most this often.
     static constexpr qint64 checkIntervalSeconds = 24 * 60 * 60;
 
-    // `resourceDir` holds the tool folder (archives of the update service are unpacked there).
-    ToolUpdateFlow(HttpClient &http, StorageService &storage, ToolLocator &locator, QString resourceDir,
-                   QObject *parent = nullptr);
+    // Tools are installed into the locator's tool folder.
+    ToolUpdateFlow(HttpClient &http, StorageService &storage, ToolLocator &locator, QObject *parent = nullptr);
 
     // The time the rules go by (tests set their own).
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -72,7 +71,6 @@ private:
     HttpClient &m_http;
     StorageService &m_storage;
     ToolLocator &m_locator;
-    QString m_resourceDir;
     Clock m_clock;
     bool m_checking = false;
     std::optional<ToolCheck> m_lastCheck;

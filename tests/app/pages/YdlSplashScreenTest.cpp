@@ -4,6 +4,7 @@
 #include "net/HttpClient.h"
 #include "pages/YdlSplashScreen.h"
 #include "startup/AppPaths.h"
+#include "update/ServiceFetchSteps.h"
 #include "update/ToolBootstrap.h"
 #include "update/UpdateService.h"
 
@@ -20,6 +21,10 @@ UpdateInfo answer(bool ytDlpNeeded, bool ffmpegNeeded, const QString &link)
     UpdateInfo info;
     return info.copyWith(ffmpeg, ytdlp);
 }
+QString toolFolder()
+{
+    return AppPaths::resourceDirectory() + QStringLiteral("/executable");
+}
 } // namespace
 
 class YdlSplashScreenTest : public QObject
@@ -34,19 +39,20 @@ private Q_SLOTS:
         StorageService storage(AppPaths::resourceDirectory());
         storage.init();
         int done = 0;
-        auto bootstrap = std::make_unique<ToolBootstrap>(http, storage, AppPaths::resourceDirectory(),
-                                                         answer(false, true, QStringLiteral("http://127.0.0.1:9/ffmpeg.zip")),
-                                                         [&done](bool) { ++done; });
+        auto bootstrap = std::make_unique<ToolBootstrap>(
+            serviceFetchSteps(http, storage, toolFolder(), answer(false, true, QStringLiteral("https://127.0.0.1:9/ffmpeg.zip"))),
+            nullptr, [&done](bool) { ++done; });
         YdlSplashScreen screen(std::move(bootstrap));
         QCOMPARE(screen.headlineText(), QStringLiteral("Lumora is downloading resources..."));
         QCOMPARE(screen.percentText(), QStringLiteral("0%"));
         QVERIFY(screen.progressVisible());
 
-        // Showing starts the fetch: the plain-http link is refused, and the screen hands back.
+        // Showing starts the fetch: the unsigned archive is refused, and the screen hands back.
         screen.show();
         QCOMPARE(screen.counterText(), QStringLiteral("0/1"));
         QTRY_COMPARE(done, 1);
-        QVERIFY(screen.bootstrap().error().contains(QStringLiteral("https")));
+        QVERIFY2(screen.bootstrap().error().contains(QStringLiteral("ffmpeg archive was refused")),
+                 qPrintable(screen.bootstrap().error()));
         QCOMPARE(storage.ffmpegVersion(), QStringLiteral("0.0.0"));
         QCOMPARE(screen.palette().color(QPalette::Window), QColor(Qt::black));
     }
@@ -57,8 +63,9 @@ private Q_SLOTS:
         StorageService storage(AppPaths::resourceDirectory());
         storage.init();
         int done = 0;
-        auto bootstrap = std::make_unique<ToolBootstrap>(http, storage, AppPaths::resourceDirectory(),
-                                                         answer(false, false, QString()), [&done](bool) { ++done; });
+        auto bootstrap = std::make_unique<ToolBootstrap>(
+            serviceFetchSteps(http, storage, toolFolder(), answer(false, false, QString())), nullptr,
+            [&done](bool) { ++done; });
         YdlSplashScreen screen(std::move(bootstrap));
         screen.show();
         QTRY_COMPARE(done, 1);

@@ -10,9 +10,10 @@
 #include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
 #include "startup/AppPaths.h"
-#include "update/ArchiveVerifier.h"
-#include "update/DownloadYtYdl.h"
+#include "update/ServiceFetchSteps.h"
+#include "update/SignatureVerifier.h"
 #include "update/ToolBootstrap.h"
+#include "update/ToolInstaller.h"
 #include "update/UpdateService.h"
 #include "update/ZipExtractor.h"
 
@@ -24,9 +25,21 @@
 #include <memory>
 #include <optional>
 
-// Fetching, checking and unpacking the tools from a local HTTPS service: what lands in the
-// tool folder, what the splash screen shows, and every way an archive is refused.
+// Fetching, checking, trying and installing the tools from a local HTTPS service: what lands in
+// the tool folder, what the splash screen shows, and every way an archive is refused.
 namespace {
+// Programs that answer their version option the way yt-dlp and ffmpeg do.
+QByteArray ytDlpProgram(const QString &version)
+{
+    return QByteArrayLiteral("#!/bin/sh\necho ") + version.toUtf8() + '\n';
+}
+
+QByteArray ffmpegProgram(const QString &version)
+{
+    return QByteArrayLiteral("#!/bin/sh\necho 'ffmpeg version ") + version.toUtf8() +
+           QByteArrayLiteral(" Copyright (c) 2000-2024 the FFmpeg developers'\n");
+}
+
 // Bytes that do not compress, so an archive is about as large as what it holds.
 QByteArray noiseBytes(qsizetype size, quint32 seed)
 {
@@ -58,19 +71,20 @@ QCoro::Task<QString> thrownBy(QCoro::Task<void> task)
 
 struct Failure
 {
-    QString kind; // "HttpError", "ArchiveVerificationError", "ZipError", "other"; empty: none
+    QString kind; // "HttpError", "ToolVerificationError", "ZipError", "other"; empty: none
     QString message;
 };
 
-QCoro::Task<Failure> failureOf(QCoro::Task<void> task)
+template<typename T>
+QCoro::Task<Failure> failureOf(QCoro::Task<T> task)
 {
     Failure failure;
     try {
         co_await task;
     } catch (const HttpError &error) {
         failure = {QStringLiteral("HttpError"), QString::fromUtf8(error.what())};
-    } catch (const ArchiveVerificationError &error) {
-        failure = {QStringLiteral("ArchiveVerificationError"), QString::fromUtf8(error.what())};
+    } catch (const ToolVerificationError &error) {
+        failure = {QStringLiteral("ToolVerificationError"), QString::fromUtf8(error.what())};
     } catch (const ZipError &error) {
         failure = {QStringLiteral("ZipError"), QString::fromUtf8(error.what())};
     } catch (const std::exception &error) {
@@ -135,8 +149,8 @@ private Q_SLOTS:
 
     void firstStartInstallsBothTools()
     {
-        const QByteArray ytDlp = QByteArrayLiteral("#!/bin/sh\necho yt-dlp 2024.05.27\n");
-        const QByteArray ffmpeg = noiseBytes(20000, 1);
+        const QByteArray ytDlp = ytDlpProgram(QStringLiteral("2024.05.27"));
+        const QByteArray ffmpeg = ffmpegProgram(QStringLiteral("7.0.1"));
         const nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), ytDlp}}, "2024.05.27");
         const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), ffmpeg}}, "7.0.1");
         const UpdateDecision decision = decideUpdate(answerWith(yt, ff), false, false);
@@ -157,7 +171,7 @@ private Q_SLOTS:
 
         QCOMPARE(readFile(m_files->ownYtDlpPath()), ytDlp);
         QCOMPARE(readFile(m_files->ownFfmpegPath()), ffmpeg);
-        // The archives are gone once unpacked; nothing else is in the folder.
+        // Nothing of the archives stays; nothing else is in the folder.
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
         // The engine now runs these copies.
         QCOMPARE(m_files->ytDlpPath(), m_files->ownYtDlpPath());
@@ -185,7 +199,10 @@ private Q_SLOTS:
     {
         const QByteArray installed = QByteArrayLiteral("installed yt-dlp");
         QVERIFY(writeFile(m_files->ownYtDlpPath(), installed));
-        const QByteArray ffmpeg = QByteArrayLiteral("new ffmpeg");
+        // What an install that was killed left behind is swept by the next one.
+        QVERIFY(writeFile(m_toolFolder + QStringLiteral("/.ffmpeg.zip.Ab12Cd.part"), "half an archive"));
+        QVERIFY(writeFile(m_toolFolder + QStringLiteral("/.yt-dlp-staging-Xy34Zw/yt-dlp_linux"), "unpacked"));
+        const QByteArray ffmpeg = ffmpegProgram(QStringLiteral("7.0.1"));
         const nlohmann::json yt =
             publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), QByteArrayLiteral("other")}}, "2024.05.27");
         const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), ffmpeg}}, "7.0.1");
@@ -218,7 +235,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, announced);
         // Several reads' worth, far below the assumed size.
-        const QByteArray archive = makeZip({{QStringLiteral("ffmpeg"), noiseBytes(300000, 2)}});
+        const QByteArray program = ffmpegProgram(QStringLiteral("7.0.1"));
+        const QByteArray archive = makeZip({{QStringLiteral("ffmpeg"), program}, {QStringLiteral("payload"), noiseBytes(300000, 2)}});
         QVERIFY(archive.size() > 300000);
         m_fixture.server().addBytes(QStringLiteral("/tools/ffmpeg.zip"), archive,
                                     QByteArrayLiteral("application/zip"));
@@ -226,37 +244,45 @@ private Q_SLOTS:
         // In three parts, so the client reads it at least three times.
         m_fixture.server().setPausesAt(QStringLiteral("/tools/ffmpeg.zip"),
                                        {archive.size() / 3, archive.size() * 2 / 3}, 100);
-        const qint64 total = announced ? archive.size() : DownloadYtYdl::assumedSize;
+        const qint64 total = announced ? archive.size() : ServiceArchive::assumedSize;
 
         QList<ProgressCall> calls;
-        DownloadYtYdl downloader(m_fixture.http(), AppPaths::resourceDirectory());
-        auto fetching = downloader.download([&calls](qint64 received, qint64 all) { calls.append({received, all}); },
-                                            QStringLiteral("ffmpeg"), urlOf(QStringLiteral("ffmpeg")), checkFor(archive));
-        const Failure failure = QCoro::waitFor(failureOf(std::move(fetching)));
+        ToolInstaller installer(m_fixture.http(), m_toolFolder);
+        const ServiceArchive ffmpegArchive{QStringLiteral("ffmpeg"),
+                                           QStringLiteral("ffmpeg"),
+                                           QStringLiteral("-version"),
+                                           QUrl(urlOf(QStringLiteral("ffmpeg"))),
+                                           SigningKey::sha256Hex(archive),
+                                           m_key->signatureBase64(archive),
+                                           m_key->publicKeyBase64()};
+        auto installing = installer.installFromService(
+            ffmpegArchive, [&calls](qint64 received, qint64 all) { calls.append({received, all}); });
+        const Failure failure = QCoro::waitFor(failureOf(std::move(installing)));
         QVERIFY2(failure.kind.isEmpty(), qPrintable(failure.message));
-        QCOMPARE(downloader.sourceUrl(), urlOf(QStringLiteral("ffmpeg")));
 
         QVERIFY2(calls.size() >= 4, "the body came in too few reads to follow its progress");
         qint64 previous = 0;
-        for (const ProgressCall &call : std::as_const(calls)) {
+        for (const ProgressCall &call : calls.first(calls.size() - 1)) {
             QCOMPARE(call.total, total);
             QVERIFY(call.received >= previous);
             QVERIFY(call.received <= total);
             previous = call.received;
         }
+        QVERIFY(calls.first().received < archive.size());
         // The end is reported as complete whatever was assumed.
-        QCOMPARE(calls.last().received, total);
-        QVERIFY(calls.at(calls.size() - 2).received < archive.size());
-        // Stored, not yet unpacked.
-        QCOMPARE(readFile(m_toolFolder + QStringLiteral("/ffmpeg.zip")), archive);
+        QCOMPARE(calls.last().received, archive.size());
+        QCOMPARE(calls.last().total, archive.size());
+        QCOMPARE(readFile(m_files->ownFfmpegPath()), program);
     }
 
     void progressCountsAsCompleteFromNinetyNinePercent()
     {
         QVERIFY(writeFile(m_files->ownYtDlpPath(), QByteArrayLiteral("installed yt-dlp")));
-        const QByteArray ffmpeg = noiseBytes(100000, 3);
+        const QByteArray ffmpeg = ffmpegProgram(QStringLiteral("7.0.1"));
         const nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "x"}}, "1");
-        const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), ffmpeg}}, "7.0.1");
+        const nlohmann::json ff = publish(
+            QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), ffmpeg}, {QStringLiteral("payload"), noiseBytes(100000, 3)}},
+            "7.0.1");
         const qint64 size = m_archives.value(QStringLiteral("ffmpeg")).size();
         // The body arrives in three parts: up to 98 %, up to 99.5 %, the rest.
         const qint64 first = size * 98 / 100;
@@ -295,9 +321,10 @@ private Q_SLOTS:
     void installedToolIsReplaced()
     {
         const QByteArray oldFfmpeg = QByteArrayLiteral("old ffmpeg");
-        QVERIFY(writeFile(m_files->ownYtDlpPath(), QByteArrayLiteral("old yt-dlp, a longer file than the new one")));
+        const QByteArray oldYtDlp = QByteArrayLiteral("old yt-dlp, a longer file than the new one");
+        QVERIFY(writeFile(m_files->ownYtDlpPath(), oldYtDlp));
         QVERIFY(writeFile(m_files->ownFfmpegPath(), oldFfmpeg));
-        const QByteArray ytDlp = QByteArrayLiteral("new yt-dlp");
+        const QByteArray ytDlp = ytDlpProgram(QStringLiteral("2024.05.27"));
         const nlohmann::json yt =
             publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), ytDlp}}, "2024.05.27", true);
         const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), "new"}}, "7.0.1");
@@ -310,7 +337,11 @@ private Q_SLOTS:
         QCOMPARE(readFile(m_files->ownYtDlpPath()), ytDlp);
         QCOMPARE(readFile(m_files->ownFfmpegPath()), oldFfmpeg);
         QCOMPARE(m_fixture.server().requestLog(), QStringList{QStringLiteral("GET /tools/yt-dlp.zip")});
-        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
+        // The copy it replaced is kept, so a broken release can be rolled back.
+        QCOMPARE(readFile(m_files->ownYtDlpPath() + QLatin1String(ToolInstaller::previousSuffix)), oldYtDlp);
+        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux"),
+                                                     QStringLiteral("yt-dlp_linux.previous")}),
+                 qPrintable(describeToolFolder()));
         QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("2024.05.27"));
     }
 
@@ -319,17 +350,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("mentions");
         QTest::addColumn<int>("requests");
-        QTest::newRow("wrong digest") << QStringLiteral("digest") << QStringLiteral("SHA-256") << 1;
-        QTest::newRow("no digest") << QStringLiteral("no digest") << QStringLiteral("SHA-256") << 1;
-        QTest::newRow("signed with another key") << QStringLiteral("signature") << QStringLiteral("signature") << 1;
-        QTest::newRow("no signature") << QStringLiteral("no signature") << QStringLiteral("signature") << 1;
-        QTest::newRow("no public key configured") << QStringLiteral("no key") << QStringLiteral("toolSigningPublicKey") << 1;
+        // An announcement that cannot be trusted is refused before anything is fetched.
+        QTest::newRow("served archive differs from the announced one")
+            << QStringLiteral("digest") << QStringLiteral("SHA-256") << 1;
+        QTest::newRow("no digest") << QStringLiteral("no digest") << QStringLiteral("SHA-256") << 0;
+        QTest::newRow("signed with another key") << QStringLiteral("signature") << QStringLiteral("signature") << 0;
+        QTest::newRow("no signature") << QStringLiteral("no signature") << QStringLiteral("signature") << 0;
+        QTest::newRow("no public key configured") << QStringLiteral("no key") << QStringLiteral("toolSigningPublicKey") << 0;
         QTest::newRow("public key of the wrong size")
-            << QStringLiteral("short key") << QStringLiteral("toolSigningPublicKey") << 1;
+            << QStringLiteral("short key") << QStringLiteral("toolSigningPublicKey") << 0;
         QTest::newRow("http link") << QStringLiteral("http") << QStringLiteral("https") << 0;
         QTest::newRow("404") << QStringLiteral("404") << QStringLiteral("404") << 1;
         QTest::newRow("500") << QStringLiteral("500") << QStringLiteral("500") << 1;
         QTest::newRow("body cut off midway") << QStringLiteral("cut") << QStringLiteral("yt-dlp") << 1;
+        QTest::newRow("the new program does not run") << QStringLiteral("broken") << QStringLiteral("does not run") << 1;
+        QTest::newRow("the new program gives no version") << QStringLiteral("silent") << QStringLiteral("no version") << 1;
+        QTest::newRow("no program in the archive")
+            << QStringLiteral("no program") << QStringLiteral("no program named yt-dlp_linux") << 1;
     }
 
     void refusedArchiveChangesNothing()
@@ -343,13 +380,22 @@ private Q_SLOTS:
         QVERIFY(writeFile(m_files->ownFfmpegPath(), installedFfmpeg));
         const QString route = QStringLiteral("/tools/yt-dlp.zip");
 
-        nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), noiseBytes(200000, 4)}},
+        QByteArray program = ytDlpProgram(QStringLiteral("2024.05.27"));
+        if (fault == QLatin1String("broken"))
+            program = QByteArrayLiteral("#!/bin/sh\necho 'cannot start' >&2\nexit 3\n");
+        else if (fault == QLatin1String("silent"))
+            program = QByteArrayLiteral("#!/bin/sh\nexit 0\n");
+        const QString programName = fault == QLatin1String("no program") ? QStringLiteral("yt-dlp") : QStringLiteral("yt-dlp_linux");
+        nlohmann::json yt = publish(QStringLiteral("yt-dlp"),
+                                    {{programName, program}, {QStringLiteral("payload"), noiseBytes(200000, 4)}},
                                     "2024.05.27", true);
         const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), "new"}}, "7.0.1");
         const QByteArray archive = m_archives.value(QStringLiteral("yt-dlp"));
         LocalMediaServer plain;
         if (fault == QLatin1String("digest")) {
-            yt["sha256"] = SigningKey::sha256Hex(archive + 'x').toStdString();
+            // Announced and signed as published, but another archive is served.
+            m_fixture.server().addBytes(route, makeZip({{QStringLiteral("yt-dlp_linux"), ytDlpProgram(QStringLiteral("6.6.6"))}}),
+                                        QByteArrayLiteral("application/zip"));
         } else if (fault == QLatin1String("no digest")) {
             yt.erase("sha256");
         } else if (fault == QLatin1String("signature")) {
@@ -394,15 +440,14 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("0.0.0"));
     }
 
-    void refusedSecondArchiveLeavesNoArchiveBehind()
+    void refusedSecondArchiveKeepsTheFirstTool()
     {
-        // yt-dlp arrives and passes; ffmpeg is refused. The run failed, so nothing of it may
-        // stay: a later run unpacks every archive it finds in the tool folder.
-        const QByteArray installedYtDlp = QByteArrayLiteral("installed yt-dlp");
-        QVERIFY(writeFile(m_files->ownYtDlpPath(), installedYtDlp));
-        const nlohmann::json yt =
-            publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "new yt-dlp"}}, "2024.05.27", true);
-        nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), "new ffmpeg"}}, "7.0.1");
+        // yt-dlp arrives, passes and is installed; ffmpeg's announcement is refused. Each tool
+        // stands on its own check: the next run fetches only ffmpeg.
+        QVERIFY(writeFile(m_files->ownYtDlpPath(), QByteArrayLiteral("installed yt-dlp")));
+        const QByteArray ytDlp = ytDlpProgram(QStringLiteral("2024.05.27"));
+        const nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), ytDlp}}, "2024.05.27", true);
+        nlohmann::json ff = publish(QStringLiteral("ffmpeg"), {{QStringLiteral("ffmpeg"), ffmpegProgram(QStringLiteral("7.0.1"))}}, "7.0.1");
         const SigningKey other;
         ff["signature"] = other.signatureBase64(m_archives.value(QStringLiteral("ffmpeg"))).toStdString();
         const UpdateDecision decision = decideUpdate(answerWith(yt, ff), true, false);
@@ -411,11 +456,15 @@ private Q_SLOTS:
         const RunRecord run = runBootstrap(*bootstrap);
         QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
         QVERIFY2(bootstrap->error().contains(QStringLiteral("signature")), qPrintable(bootstrap->error()));
-        QCOMPARE(m_fixture.server().requestLog(), (QStringList{QStringLiteral("GET /tools/yt-dlp.zip"),
-                                                               QStringLiteral("GET /tools/ffmpeg.zip")}));
+        QCOMPARE(bootstrap->counterText(), QStringLiteral("1/2"));
+        QCOMPARE(m_fixture.server().requestLog(), QStringList{QStringLiteral("GET /tools/yt-dlp.zip")});
         QVERIFY(!QFileInfo::exists(m_files->ownFfmpegPath()));
-        QCOMPARE(readFile(m_files->ownYtDlpPath()), installedYtDlp);
-        QVERIFY2(toolFolderEntries() == QStringList{QStringLiteral("yt-dlp_linux")}, qPrintable(describeToolFolder()));
+        QCOMPARE(readFile(m_files->ownYtDlpPath()), ytDlp);
+        QCOMPARE(m_fixture.storage().ytdlpVersion(), QStringLiteral("2024.05.27"));
+        QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("0.0.0"));
+        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("yt-dlp_linux"), QStringLiteral("yt-dlp_linux.previous")}),
+                 qPrintable(describeToolFolder()));
+        QVERIFY(decideUpdate(answerWith(yt, ff), true, false).info->ffmpeg->needUpdate);
     }
 
     void damagedArchiveThrowsZipError_data()
@@ -430,9 +479,9 @@ private Q_SLOTS:
     void damagedArchiveThrowsZipError()
     {
         QFETCH(QString, damage);
-        const QString folder = makeTestFolder(QStringLiteral("unzip"));
-        const QString target = folder + QStringLiteral("/executable");
-        QVERIFY(writeFile(target + QStringLiteral("/ffmpeg"), QByteArrayLiteral("installed")));
+        const QByteArray installed = QByteArrayLiteral("installed ffmpeg");
+        QVERIFY(writeFile(m_files->ownYtDlpPath(), QByteArrayLiteral("installed yt-dlp")));
+        QVERIFY(writeFile(m_files->ownFfmpegPath(), installed));
         const QByteArray content = noiseBytes(5000, 5);
         const QByteArray good = makeZip({{QStringLiteral("ffmpeg"), content}});
         QVERIFY(!good.isEmpty());
@@ -453,42 +502,27 @@ private Q_SLOTS:
             archive = good;
             archive[data + 100] = char(archive.at(data + 100) ^ 0x5a);
         }
-        QVERIFY(writeFile(target + QStringLiteral("/ffmpeg.zip"), archive));
 
-        DownloadYtYdl unpacker(m_fixture.http(), folder);
-        const Failure failure = QCoro::waitFor(failureOf(unpacker.handleDownloadSuccess()));
-        QVERIFY2(failure.kind == QLatin1String("ZipError"),
-                 qPrintable(QStringLiteral("thrown: '") + failure.kind + QStringLiteral("' ") + failure.message +
-                            QStringLiteral("; ffmpeg now holds ") +
-                            QString::number(readFile(target + QStringLiteral("/ffmpeg")).size()) +
-                            QStringLiteral(" bytes")));
-        QCOMPARE(readFile(target + QStringLiteral("/ffmpeg")), QByteArrayLiteral("installed"));
-        // The same archive read directly.
-        const Failure direct =
-            QCoro::waitFor(failureOf(unzipIgnoringResult(target + QStringLiteral("/ffmpeg.zip"), target)));
-        QCOMPARE(direct.kind, QStringLiteral("ZipError"));
-        QCOMPARE(readFile(target + QStringLiteral("/ffmpeg")), QByteArrayLiteral("installed"));
-    }
-
-    void corruptArchiveLeavesToolUntouchedAndNoArchive()
-    {
-        const QByteArray installed = QByteArrayLiteral("installed ffmpeg");
-        QVERIFY(writeFile(m_files->ownYtDlpPath(), QByteArrayLiteral("installed yt-dlp")));
-        QVERIFY(writeFile(m_files->ownFfmpegPath(), installed));
-        // Correctly digested and signed, but not a zip archive.
-        const QByteArray corrupt = noiseBytes(4096, 7);
-        const nlohmann::json ff = publishBytes(QStringLiteral("ffmpeg"), corrupt, "7.0.1", true);
+        // Correctly digested and signed, but damaged: refused, and the installed copy stays.
+        const nlohmann::json ff = publishBytes(QStringLiteral("ffmpeg"), archive, "7.0.1", true);
         const nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "x"}}, "1");
-        const UpdateDecision decision = decideUpdate(answerWith(yt, ff), true, true);
-
-        auto bootstrap = makeBootstrap(*decision.info);
+        auto bootstrap = makeBootstrap(*decideUpdate(answerWith(yt, ff), true, true).info);
         const RunRecord run = runBootstrap(*bootstrap);
         QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
-        QVERIFY2(bootstrap->error().contains(QStringLiteral("zip"), Qt::CaseInsensitive), qPrintable(bootstrap->error()));
+        QVERIFY2(bootstrap->error().contains(QStringLiteral("ffmpeg.zip cannot be unpacked")), qPrintable(bootstrap->error()));
         QCOMPARE(run.doneCalls, QList<bool>{false});
         QCOMPARE(readFile(m_files->ownFfmpegPath()), installed);
         QCOMPARE(m_fixture.storage().ffmpegVersion(), QStringLiteral("0.0.0"));
         QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
+
+        // The same archive read directly.
+        const QString folder = makeTestFolder(QStringLiteral("unzip"));
+        QVERIFY(writeFile(folder + QStringLiteral("/ffmpeg"), installed));
+        QVERIFY(writeFile(folder + QStringLiteral("/ffmpeg.zip"), archive));
+        const Failure direct =
+            QCoro::waitFor(failureOf(unzipFile(folder + QStringLiteral("/ffmpeg.zip"), folder)));
+        QCOMPARE(direct.kind, QStringLiteral("ZipError"));
+        QCOMPARE(readFile(folder + QStringLiteral("/ffmpeg")), installed);
     }
 
     void corruptArchiveDoesNotBlockTheNextRun()
@@ -506,39 +540,43 @@ private Q_SLOTS:
             QVERIFY(!failing->error().isEmpty());
         }
         // ...and the next run, a yt-dlp update alone, must not trip over what it left.
-        const QByteArray ytDlp = QByteArrayLiteral("good yt-dlp");
+        const QByteArray ytDlp = ytDlpProgram(QStringLiteral("2024.05.27"));
         yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), ytDlp}}, "2024.05.27", true);
         nlohmann::json ffCurrent = ff;
         ffCurrent["update"] = false;
         auto retry = makeBootstrap(*decideUpdate(answerWith(yt, ffCurrent), true, true).info);
-        QCOMPARE(retry->downloads().size(), 0); // listed by start()
+        QCOMPARE(retry->downloads().size(), 1);
         const RunRecord run = runBootstrap(*retry);
         QVERIFY2(run.thrown.isEmpty(), qPrintable(run.thrown));
-        QCOMPARE(retry->downloads().size(), 1);
         QVERIFY2(retry->error().isEmpty(), qPrintable(retry->error()));
         QCOMPARE(readFile(m_files->ownYtDlpPath()), ytDlp);
         QCOMPARE(readFile(m_files->ownFfmpegPath()), installedFfmpeg);
-        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}), qPrintable(describeToolFolder()));
+        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux"),
+                                                     QStringLiteral("yt-dlp_linux.previous")}),
+                 qPrintable(describeToolFolder()));
     }
 
-    void entriesOutsideTheFolderAreSkipped()
+    void onlyTheProgramOfAnArchiveIsInstalled()
     {
         QVERIFY(writeFile(m_files->ownYtDlpPath(), QByteArrayLiteral("installed yt-dlp")));
         const QString outside = makeTestFolder(QStringLiteral("outside"));
         const QString absoluteName = outside + QStringLiteral("/abs-evil");
         QVERIFY(absoluteName.startsWith(QLatin1Char('/')));
-        const QByteArray ffmpeg = QByteArrayLiteral("good ffmpeg");
+        const QByteArray ffmpeg = ffmpegProgram(QStringLiteral("7.0.1"));
+        // Hostile names, and an entry that would replace another tool.
         const QList<ZipEntry> entries{{QStringLiteral("../evil"), "parent"},
                                       {absoluteName, "absolute"},
                                       {QStringLiteral("lib/../../evil2"), "parent inside"},
                                       {QStringLiteral("ffmpeg"), ffmpeg},
+                                      {QStringLiteral("yt-dlp_linux"), "not yt-dlp"},
                                       {QStringLiteral("docs/"), {}},
                                       {QStringLiteral("lib/codecs/readme.txt"), "nested"}};
         const nlohmann::json ff = publish(QStringLiteral("ffmpeg"), entries, "7.0.1");
         // The hostile names really are in the archive as written.
         QCOMPARE(zipEntryNames(m_archives.value(QStringLiteral("ffmpeg"))),
                  (QStringList{QStringLiteral("../evil"), absoluteName, QStringLiteral("lib/../../evil2"),
-                              QStringLiteral("ffmpeg"), QStringLiteral("docs/"), QStringLiteral("lib/codecs/readme.txt")}));
+                              QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux"), QStringLiteral("docs/"),
+                              QStringLiteral("lib/codecs/readme.txt")}));
         const nlohmann::json yt = publish(QStringLiteral("yt-dlp"), {{QStringLiteral("yt-dlp_linux"), "x"}}, "1");
 
         auto bootstrap = makeBootstrap(*decideUpdate(answerWith(yt, ff), true, false).info);
@@ -546,14 +584,13 @@ private Q_SLOTS:
         QVERIFY2(run.thrown.isEmpty() && bootstrap->error().isEmpty(), qPrintable(run.thrown + bootstrap->error()));
 
         QCOMPARE(readFile(m_files->ownFfmpegPath()), ffmpeg);
-        QCOMPARE(readFile(m_toolFolder + QStringLiteral("/lib/codecs/readme.txt")), QByteArrayLiteral("nested"));
-        QVERIFY(QFileInfo(m_toolFolder + QStringLiteral("/docs")).isDir());
+        QCOMPARE(readFile(m_files->ownYtDlpPath()), QByteArrayLiteral("installed yt-dlp"));
         QVERIFY(!QFileInfo::exists(AppPaths::resourceDirectory() + QStringLiteral("/evil")));
         QVERIFY(!QFileInfo::exists(AppPaths::resourceDirectory() + QStringLiteral("/evil2")));
         QVERIFY(!QFileInfo::exists(absoluteName));
         QVERIFY(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-        QCOMPARE(toolFolderEntries(), (QStringList{QStringLiteral("docs"), QStringLiteral("ffmpeg"), QStringLiteral("lib"),
-                                                   QStringLiteral("yt-dlp_linux")}));
+        QVERIFY2(toolFolderEntries() == (QStringList{QStringLiteral("ffmpeg"), QStringLiteral("yt-dlp_linux")}),
+                 qPrintable(describeToolFolder()));
         // Nothing beside the tool folder in the resource directory came from the archive.
         const QStringList resourceEntries =
             QDir(AppPaths::resourceDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -565,11 +602,6 @@ private:
     QString urlOf(const QString &tool) const
     {
         return m_fixture.server().url(QStringLiteral("/tools/") + tool + QStringLiteral(".zip")).toString();
-    }
-
-    ArchiveCheck checkFor(const QByteArray &archive) const
-    {
-        return {SigningKey::sha256Hex(archive), m_key->signatureBase64(archive), m_key->publicKeyBase64()};
     }
 
     // Serves the archive of `tool` with these entries and returns its record for an answer.
@@ -604,9 +636,8 @@ private:
     std::unique_ptr<ToolBootstrap> makeBootstrap(const UpdateInfo &info)
     {
         m_doneCalls.clear();
-        return std::make_unique<ToolBootstrap>(m_fixture.http(), m_fixture.storage(),
-                                               AppPaths::resourceDirectory(), info,
-                                               [this](bool value) { m_doneCalls.append(value); });
+        return std::make_unique<ToolBootstrap>(serviceFetchSteps(m_fixture.http(), m_fixture.storage(), m_toolFolder, info),
+                                               nullptr, [this](bool value) { m_doneCalls.append(value); });
     }
 
     RunRecord runBootstrap(ToolBootstrap &bootstrap)
@@ -620,12 +651,6 @@ private:
         disconnect(watching);
         record.doneCalls = m_doneCalls;
         return record;
-    }
-
-    static QCoro::Task<void> unzipIgnoringResult(QString archive, QString target)
-    {
-        auto unpacking = unzipFile(archive, target);
-        co_await unpacking;
     }
 
     QString describeToolFolder() const
