@@ -16,6 +16,8 @@
 #include "base/Router.h"
 #include "base/TrayManagerService.h"
 #include "registry/ServiceRegistry.h"
+#include "services/DownloadManager.h"
+#include "services/FileService.h"
 #include "startup/AppPaths.h"
 #include "window/AppServices.h"
 #include "widgets/FileMenuActions.h"
@@ -152,7 +154,7 @@ bool savePlaylistAndMenuShots(ServiceRegistry &registry, QMainWindow &window, co
     YdlFile file(QStringLiteral("mp4"), QString(), 100, 3, QStringLiteral("Sunrise over the bay"),
                  QStringLiteral("14-6-2025"), QStringLiteral("https://example.invalid/watch?v=1"), QStringLiteral("720"));
     store.addFile(file, {RootFolderId::all, RootFolderId::video});
-    FileMenuActions actions(registry, &window);
+    FileMenuActions actions(store, registry.get<FileService>(), registry.get<DownloadManager>(), &window);
     const QPoint at = window.mapToGlobal(QPoint(window.width() / 2, window.height() / 3));
     MenuDialog *menu = actions.handleShowMore(file, at, {});
     QTest::qWait(300);

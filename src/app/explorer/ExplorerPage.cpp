@@ -66,7 +66,9 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
 
-    m_bar = new DownloadBar(DownloadBarParts::fromServices(registry), this);
+    DownloadBarParts barParts = DownloadBarParts::fromServices(registry);
+    const DownloadBarParts::PlaylistFlowMaker newPlaylistFlow = barParts.newPlaylistFlow;
+    m_bar = new DownloadBar(std::move(barParts), this);
     m_column->addWidget(m_bar);
 
     m_search = new SearchBar(this);
@@ -103,7 +105,7 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
                                       .arg(QColor(0x85, 0x22, 0xFB).name(), QColor(0x85, 0x22, 0xFB).lighter(115).name()));
     m_overlay = new LoadingOverlay(this);
     m_rowActions = new FileRowActions(registry, &router, this, this);
-    m_menuActions = new FileMenuActions(registry, this, this);
+    m_menuActions = new FileMenuActions(m_store, registry.get<FileService>(), m_downloads, this, this);
 
     connect(m_search, &SearchBar::textChanged, m_rows, &FolderRowReader::readAll);
     connect(&m_store, &LibraryStore::filesChanged, this, &ExplorerPage::onFilesChanged);
@@ -149,7 +151,7 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
         const auto cache = thumbnails.lock();
         return cache ? cache->thumbnail(url, pixels) : QPixmap();
     });
-    m_newEntries = new NewEntriesCheck(m_registry, m_bar->flow(), this);
+    m_newEntries = new NewEntriesCheck(newPlaylistFlow, m_bar->flow(), this);
     m_actions = new ExplorerRowActions(m_registry, m_router, {*m_model, *m_rowActions, *m_menuActions, *m_newEntries},
                                        [this] { return m_folderId; }, this);
     connect(m_list, &FolderListView::actionRequested, m_actions, &ExplorerRowActions::onRowAction);

@@ -2,20 +2,17 @@
 #include "explorer/NewEntriesCheck.h"
 
 #include "base/Localization.h"
-#include "data/LibraryStore.h"
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/PlaylistEntryModel.h"
-#include "registry/ServiceRegistry.h"
 #include "services/PlaylistFlow.h"
-#include "startup/CoreStartup.h"
-#include "update/ToolLocator.h"
 #include "widgets/InfoBar.h"
 
 #include <QDebug>
 #include <algorithm>
 
-NewEntriesCheck::NewEntriesCheck(ServiceRegistry &registry, DownloadFlow &downloads, QWidget *screen)
-    : QObject(screen), m_registry(registry), m_downloads(downloads), m_screen(screen)
+NewEntriesCheck::NewEntriesCheck(DownloadBarParts::PlaylistFlowMaker newPlaylistFlow, DownloadFlow &downloads,
+                                 QWidget *screen)
+    : QObject(screen), m_newPlaylistFlow(std::move(newPlaylistFlow)), m_downloads(downloads), m_screen(screen)
 {
 }
 
@@ -30,8 +27,7 @@ QCoro::Task<void> NewEntriesCheck::run(YdlFolder folder)
     if (m_flow)
         co_return;
     QPointer<NewEntriesCheck> self(this);
-    auto *flow = new PlaylistFlow(*m_registry.get<LibraryStore>(), m_downloads,
-                                  CoreStartup::currentToolPaths(*m_registry.get<ToolLocator>()), this);
+    PlaylistFlow *flow = m_newPlaylistFlow(m_downloads, this);
     m_flow = flow;
     Q_EMIT loadingChanged(true);
     std::optional<QList<VideoInfo>> fresh;

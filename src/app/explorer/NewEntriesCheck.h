@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/YdlFolder.h"
+#include "explorer/DownloadBarParts.h"
 #include "explorer/PlaylistEntryDelegate.h"
 
 #include <QCoro/QCoroTask>
@@ -11,7 +12,6 @@
 class DownloadFlow;
 class ListVideoInPlaylist;
 class PlaylistFlow;
-class ServiceRegistry;
 class QWidget;
 
 // "Check for new entries" of a playlist's folder: lists the playlist again while the explorer
@@ -23,7 +23,8 @@ class NewEntriesCheck final : public QObject
 {
     Q_OBJECT
 public:
-    NewEntriesCheck(ServiceRegistry &registry, DownloadFlow &downloads, QWidget *screen);
+    // Each check lists the playlist with a flow of `newPlaylistFlow` on `downloads`.
+    NewEntriesCheck(DownloadBarParts::PlaylistFlowMaker newPlaylistFlow, DownloadFlow &downloads, QWidget *screen);
     ~NewEntriesCheck() override;
 
     void setThumbnailSource(PlaylistEntryDelegate::ThumbnailSource source) { m_thumbnails = std::move(source); }
@@ -37,7 +38,7 @@ Q_SIGNALS:
 private:
     void addChosen(qint64 folderId);
 
-    ServiceRegistry &m_registry;
+    DownloadBarParts::PlaylistFlowMaker m_newPlaylistFlow;
     DownloadFlow &m_downloads;
     QWidget *m_screen;
     PlaylistEntryDelegate::ThumbnailSource m_thumbnails;

@@ -4,9 +4,7 @@
 #include "base/AppTheme.h"
 #include "base/HostServices.h"
 #include "base/Localization.h"
-#include "data/StorageService.h"
 #include "pages/PageLayout.h"
-#include "registry/ServiceRegistry.h"
 #include "update/ToolCheck.h"
 #include "update/ToolUpdateFlow.h"
 #include "util/Detached.h"
@@ -28,8 +26,9 @@ const QList<AboutPage::WebsiteLink> &AboutPage::websiteLinks()
     return links;
 }
 
-AboutPage::AboutPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent)
-    : QWidget(parent), m_registry(registry), m_theme(theme)
+AboutPage::AboutPage(ToolUpdateFlow &tools, std::shared_ptr<const HostServices> host, QString website, AppTheme &theme,
+                     QWidget *parent)
+    : QWidget(parent), m_tools(tools), m_host(std::move(host)), m_website(website.trimmed()), m_theme(theme)
 {
     setObjectName(QStringLiteral("AboutPage"));
     setAccessibleName(l10n().about());
@@ -59,6 +58,8 @@ AboutPage::AboutPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent
     column->addSpacing(24);
 }
 
+AboutPage::~AboutPage() = default;
+
 QWidget *AboutPage::makeProductCard()
 {
     const VisualTheme theme = m_theme.current();
@@ -77,8 +78,7 @@ QWidget *AboutPage::makeProductCard()
 
 QUrl AboutPage::linkTarget(const QString &path) const
 {
-    const QString website =
-        m_registry.get<StorageService>()->text(SettingsKey::websiteUrl, QString()).trimmed();
+    const QString &website = m_website;
     const QUrl base(website);
     const QString scheme = base.scheme().toLower();
     if (website.isEmpty() || !base.isValid() || base.host().isEmpty() ||
@@ -97,7 +97,7 @@ QWidget *AboutPage::makeLinksCard()
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(20);
-    const QString website = m_registry.get<StorageService>()->text(SettingsKey::websiteUrl, QString()).trimmed();
+    const QString &website = m_website;
     for (const WebsiteLink &link : websiteLinks()) {
         const QString text = l10n().text(link.textKey);
         auto *button = new QPushButton(text, frame);
@@ -117,11 +117,8 @@ QWidget *AboutPage::makeLinksCard()
                                    : l10n().websiteNotAnAddress().arg(website));
         } else {
             button->setToolTip(target.toString());
-            connect(button, &QPushButton::clicked, this, [this, target] {
-                // A link the system cannot open does nothing.
-                const HostServices unhosted;
-                (m_registry.contains<HostServices>() ? *m_registry.get<HostServices>() : unhosted).openLink(target);
-            });
+            // A link the system cannot open does nothing.
+            connect(button, &QPushButton::clicked, this, [this, target] { m_host->openLink(target); });
         }
         button->setAccessibleDescription(button->toolTip());
         column->addWidget(button, 0, Qt::AlignLeft);
@@ -140,8 +137,7 @@ QCoro::Task<void> AboutPage::checkUpdate()
     QPointer<AboutPage> self(this);
     // One check at a time; a check already running (the window's own) answers this one too.
     m_checkUpdate->setEnabled(false);
-    ToolUpdateFlow *flow = m_registry.get<ToolUpdateFlow>().get();
-    auto checking = flow->check();
+    auto checking = m_tools.check();
     const ToolCheck check = co_await checking;
     if (!self)
         co_return;

@@ -7,10 +7,12 @@
 #include <QList>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
 class AppTheme;
+class HostServices;
 class QPushButton;
-class ServiceRegistry;
+class ToolUpdateFlow;
 
 // The page of "/ydl/about": the product, its version, "Check update" and the links to the
 // maker's website (its address is the setting websiteUrl; while it is empty the links are
@@ -28,7 +30,11 @@ public:
     static const QList<WebsiteLink> &websiteLinks();
     static QString applicationVersion() { return QStringLiteral(LUMORA_VERSION); }
 
-    AboutPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent = nullptr);
+    // `website` is the setting websiteUrl; `host` opens the links (one without a runner
+    // opens none).
+    AboutPage(ToolUpdateFlow &tools, std::shared_ptr<const HostServices> host, QString website, AppTheme &theme,
+              QWidget *parent = nullptr);
+    ~AboutPage() override;
 
     // One check through the shared tool update flow. The home shell acts on its answer (the
     // new-version dialog, the tool download screen for what is missing or outdated); the page
@@ -49,7 +55,9 @@ private:
     QWidget *makeLinksCard();
     void showProblem(const QString &message);
 
-    ServiceRegistry &m_registry;
+    ToolUpdateFlow &m_tools;
+    std::shared_ptr<const HostServices> m_host;
+    QString m_website;
     AppTheme &m_theme;
     QPushButton *m_checkUpdate = nullptr;
     QList<QPushButton *> m_links;

@@ -9,6 +9,8 @@
 #include "player/VideoFrame.h"
 #include "player/VideoPlayerProvider.h"
 #include "registry/ServiceRegistry.h"
+#include "services/DownloadManager.h"
+#include "services/FileService.h"
 #include "util/LogCategories.h"
 #include "widgets/FileMenuActions.h"
 #include "widgets/SvgIcon.h"
@@ -84,7 +86,8 @@ VideoPlayerView::VideoPlayerView(ServiceRegistry &registry, Router &router, qint
     m_caption->installEventFilter(this);
     m_list = new PlayerFileList(registry, 1.0, content);
     m_list->setFitsAllRows(true);
-    m_menuActions = new FileMenuActions(registry, this, this);
+    m_menuActions = new FileMenuActions(*registry.get<LibraryStore>(), registry.get<FileService>(),
+                                        registry.get<DownloadManager>(), this, this);
     m_column->addWidget(m_spacer);
     m_column->addWidget(m_frame);
     m_column->addWidget(m_caption);

@@ -4,7 +4,6 @@
 #include "base/Localization.h"
 #include "data/LibraryStore.h"
 #include "platform/LinkSharer.h"
-#include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "services/LibraryFolders.h"
@@ -40,8 +39,9 @@ QCoro::Task<void> removeWith(std::shared_ptr<DownloadManager> downloads, QPointe
 }
 } // namespace
 
-FileMenuActions::FileMenuActions(ServiceRegistry &registry, QWidget *host, QObject *parent)
-    : QObject(parent), m_registry(registry), m_store(*registry.get<LibraryStore>()), m_host(host),
+FileMenuActions::FileMenuActions(LibraryStore &store, std::shared_ptr<FileService> files,
+                                 std::shared_ptr<DownloadManager> downloads, QWidget *host, QObject *parent)
+    : QObject(parent), m_store(store), m_files(std::move(files)), m_downloads(std::move(downloads)), m_host(host),
       m_sharer(createLinkSharer())
 {
 }
@@ -114,7 +114,7 @@ void FileMenuActions::handleShare(const YdlFile &file)
 
 void FileMenuActions::handleRevealInFileManager(const YdlFile &file)
 {
-    runDetached(m_registry.get<FileService>()->revealInFileManager(file.path), QStringLiteral("Show in folder"));
+    runDetached(m_files->revealInFileManager(file.path), QStringLiteral("Show in folder"));
 }
 
 void FileMenuActions::handleDeleteFile(std::function<void()> onRemove)
@@ -138,6 +138,6 @@ void FileMenuActions::handleDeleteFile(std::function<void()> onRemove)
 
 void FileMenuActions::removeRecord(qint64 id, std::function<void()> onRemoved)
 {
-    runDetached(removeWith(m_registry.get<DownloadManager>(), m_host, id, std::move(onRemoved)),
+    runDetached(removeWith(m_downloads, m_host, id, std::move(onRemoved)),
                 QStringLiteral("remove file"));
 }

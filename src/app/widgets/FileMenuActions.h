@@ -10,10 +10,11 @@
 #include <functional>
 #include <memory>
 
+class DownloadManager;
+class FileService;
 class LibraryStore;
 class LinkSharer;
 class MenuDialog;
-class ServiceRegistry;
 class QWidget;
 
 // What the menu of a file row does: adds the record to a folder (to the Playlist root: to a
@@ -25,7 +26,8 @@ class FileMenuActions final : public QObject
 public:
     static constexpr int deleteDialogDelayMs = 300;
 
-    FileMenuActions(ServiceRegistry &registry, QWidget *host, QObject *parent = nullptr);
+    FileMenuActions(LibraryStore &store, std::shared_ptr<FileService> files, std::shared_ptr<DownloadManager> downloads,
+                    QWidget *host, QObject *parent = nullptr);
     ~FileMenuActions() override;
 
     // Opens the item menu for `file` at a point of the screen; `onRemove` deletes the record
@@ -51,8 +53,9 @@ Q_SIGNALS:
     void shareFailed(const QString &error);
 
 private:
-    ServiceRegistry &m_registry;
     LibraryStore &m_store;
+    std::shared_ptr<FileService> m_files;
+    std::shared_ptr<DownloadManager> m_downloads;
     QPointer<QWidget> m_host;
     std::shared_ptr<LinkSharer> m_sharer;
     QPointer<DeleteDialog> m_deleteDialog;

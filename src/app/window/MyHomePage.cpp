@@ -4,6 +4,7 @@
 #include "base/AppTheme.h"
 #include "base/DownloadProvider.h"
 #include "base/HomeProvider.h"
+#include "base/HostServices.h"
 #include "base/Localization.h"
 #include "base/TrayManagerService.h"
 #include "data/LibraryStore.h"
@@ -44,6 +45,16 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+// The runner's services; without a runner (tests, the screenshot tool) the host offers none.
+std::shared_ptr<const HostServices> hostServicesOf(ServiceRegistry &registry)
+{
+    if (registry.contains<HostServices>())
+        return registry.get<HostServices>();
+    return std::make_shared<HostServices>();
+}
+} // namespace
 
 MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &router, QWidget *window,
                        std::unique_ptr<Notifier> notifier, QWidget *parent)
@@ -181,7 +192,8 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
         return settings;
     }
     case RouteMatch::Page::about:
-        return new AboutPage(m_registry, m_theme);
+        return new AboutPage(*m_registry.get<ToolUpdateFlow>(), hostServicesOf(m_registry),
+                             m_registry.get<StorageService>()->text(SettingsKey::websiteUrl, QString()), m_theme);
     case RouteMatch::Page::video:
         if (m_players->hasVideoPlayer())
             return m_players->makeVideoScreen(route);

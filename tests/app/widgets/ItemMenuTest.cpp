@@ -121,7 +121,8 @@ private Q_SLOTS:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_sent.clear();
-        m_actions = std::make_unique<FileMenuActions>(*m_registry, m_window.get());
+        m_actions = std::make_unique<FileMenuActions>(*m_registry->get<LibraryStore>(), m_registry->get<FileService>(),
+                                                      m_registry->get<DownloadManager>(), m_window.get());
         m_actions->setLinkSharer(std::make_unique<RecordingSharer>(&m_sent));
     }
 
