@@ -32,10 +32,21 @@
 #include <QDebug>
 #include <QMessageBox>
 
-ExplorerRowActions::ExplorerRowActions(ServiceRegistry &registry, Router &router, Parts parts,
+ExplorerRowActions::Services ExplorerRowActions::Services::fromRegistry(ServiceRegistry &registry)
+{
+    return {registry.get<LibraryStore>(),
+            registry.get<DownloadManager>(),
+            registry.get<FileService>(),
+            registry.get<StorageService>(),
+            registry.get<ToolUpdateFlow>(),
+            registry.get<DownloadProvider>(),
+            registry.contains<RateLimitRetry>() ? registry.get<RateLimitRetry>() : nullptr};
+}
+
+ExplorerRowActions::ExplorerRowActions(Services services, Router &router, Parts parts,
                                        std::function<qint64()> folderId, QWidget *host)
-    : QObject(host), m_registry(registry), m_router(router), m_store(*registry.get<LibraryStore>()),
-      m_downloads(registry.get<DownloadManager>()), m_parts(parts), m_folderId(std::move(folderId)), m_host(host)
+    : QObject(host), m_services(std::move(services)), m_router(router), m_store(*m_services.store),
+      m_downloads(*m_services.downloads), m_parts(parts), m_folderId(std::move(folderId)), m_host(host)
 {
 }
 
@@ -130,9 +141,9 @@ QCoro::Task<void> ExplorerRowActions::removeFolder(qint64 id)
 {
     QPointer<ExplorerRowActions> self(this);
     // Held here: the deletion may outlive this screen.
-    const std::shared_ptr<LibraryStore> store = m_registry.get<LibraryStore>();
-    const std::shared_ptr<DownloadManager> downloads = m_downloads;
-    const std::shared_ptr<FileService> files = m_registry.get<FileService>();
+    const std::shared_ptr<LibraryStore> store = m_services.store;
+    const std::shared_ptr<DownloadManager> downloads = m_services.downloads;
+    const std::shared_ptr<FileService> files = m_services.files;
     FolderRemoval removal(*store, *downloads, *files);
     QList<qint64> keptElsewhere;
     try {
@@ -151,12 +162,12 @@ QCoro::Task<void> ExplorerRowActions::removeFolder(qint64 id)
 
 void ExplorerRowActions::pause(qint64 id)
 {
-    InfoBar::runOrShow(m_host, [&] { m_downloads->pause(id); });
+    InfoBar::runOrShow(m_host, [&] { m_downloads.pause(id); });
 }
 
 void ExplorerRowActions::resume(qint64 id)
 {
-    InfoBar::runOrShow(m_host, [&] { m_downloads->resume(id); });
+    InfoBar::runOrShow(m_host, [&] { m_downloads.resume(id); });
 }
 
 QMessageBox *ExplorerRowActions::showFailureDetails(const YdlFile &file)
@@ -180,14 +191,14 @@ void ExplorerRowActions::runFailureAction(const YdlFile &file, FailureAction act
         break;
     case FailureAction::retryLater:
         // Normally scheduled already; after a restart the row schedules it again.
-        if (m_registry.contains<RateLimitRetry>() && !m_registry.get<RateLimitRetry>()->retryAt(file.id))
-            m_registry.get<RateLimitRetry>()->onEnded(file.id);
+        if (m_services.retries && !m_services.retries->retryAt(file.id))
+            m_services.retries->onEnded(file.id);
         break;
     case FailureAction::signIn:
         Q_EMIT signInRequested();
         break;
     case FailureAction::chooseQuality:
-        m_registry.get<DownloadProvider>()->setLinkText(file.url);
+        m_services.provider->setLinkText(file.url);
         Q_EMIT qualityChoiceWanted();
         break;
     case FailureAction::updateYtDlp:
@@ -203,10 +214,10 @@ QCoro::Task<void> ExplorerRowActions::updateThenRetry(qint64 id, bool nightly)
 {
     QPointer<ExplorerRowActions> self(this);
     if (nightly)
-        FailureContext::chooseNightly(*m_registry.get<StorageService>());
+        FailureContext::chooseNightly(*m_services.storage);
     InfoBar::display(m_host, l10n().updatingYtDlp(), InfoBar::Severity::info);
     // Held here: the update may outlive this screen.
-    const std::shared_ptr<ToolUpdateFlow> flow = m_registry.get<ToolUpdateFlow>();
+    const std::shared_ptr<ToolUpdateFlow> flow = m_services.tools;
     auto updating = ToolUpdateRun::run(*flow);
     const QString error = co_await updating;
     if (!self || !m_host)

@@ -9,18 +9,24 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class DownloadManager;
+class DownloadProvider;
 class FileMenuActions;
 class FileRowActions;
+class FileService;
 class FolderListModel;
 class FolderMenuDialog;
 class LibraryStore;
 class NewEntriesCheck;
 class QMessageBox;
 class QModelIndex;
+class RateLimitRetry;
 class Router;
 class ServiceRegistry;
+class StorageService;
+class ToolUpdateFlow;
 
 // What the explorer's rows do when they are used: a record opens, pauses, resumes, retries,
 // goes (after a question), shows its menu, runs its failure's own action or shows the
@@ -37,7 +43,21 @@ public:
         FileMenuActions &menus;
         NewEntriesCheck &newEntries;
     };
-    ExplorerRowActions(ServiceRegistry &registry, Router &router, Parts parts, std::function<qint64()> folderId,
+    // The services the rows' actions use. Shared: a folder's deletion or a tool update may
+    // outlive the screen that started it.
+    struct Services
+    {
+        std::shared_ptr<LibraryStore> store;
+        std::shared_ptr<DownloadManager> downloads;
+        std::shared_ptr<FileService> files;
+        std::shared_ptr<StorageService> storage;
+        std::shared_ptr<ToolUpdateFlow> tools;
+        std::shared_ptr<DownloadProvider> provider;
+        std::shared_ptr<RateLimitRetry> retries; // none: failures to retry later wait for the row
+
+        static Services fromRegistry(ServiceRegistry &registry);
+    };
+    ExplorerRowActions(Services services, Router &router, Parts parts, std::function<qint64()> folderId,
                        QWidget *host);
 
     void onRowAction(const QModelIndex &index, FolderListView::Action action, const QPoint &globalPosition);
@@ -65,10 +85,10 @@ private:
     // Runs the tool update (on the nightly channel when asked), then the download again.
     QCoro::Task<void> updateThenRetry(qint64 id, bool nightly);
 
-    ServiceRegistry &m_registry;
+    Services m_services;
     Router &m_router;
     LibraryStore &m_store;
-    std::shared_ptr<DownloadManager> m_downloads;
+    DownloadManager &m_downloads;
     Parts m_parts;
     std::function<qint64()> m_folderId;
     QPointer<QWidget> m_host;
