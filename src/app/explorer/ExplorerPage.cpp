@@ -152,7 +152,8 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
         return cache ? cache->thumbnail(url, pixels) : QPixmap();
     });
     m_newEntries = new NewEntriesCheck(newPlaylistFlow, m_bar->flow(), this);
-    m_actions = new ExplorerRowActions(ExplorerRowActions::Services::fromRegistry(m_registry), m_router, {*m_model, *m_rowActions, *m_menuActions, *m_newEntries},
+    m_actions = new ExplorerRowActions(ExplorerRowActions::Services::fromRegistry(m_registry), m_router,
+                                       {*m_model, *m_rowActions, *m_menuActions, *m_newEntries},
                                        [this] { return m_folderId; }, this);
     connect(m_list, &FolderListView::actionRequested, m_actions, &ExplorerRowActions::onRowAction);
     connect(m_actions, &ExplorerRowActions::signInRequested, this, &ExplorerPage::signInRequested);

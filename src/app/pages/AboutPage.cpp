@@ -58,8 +58,6 @@ AboutPage::AboutPage(ToolUpdateFlow &tools, std::shared_ptr<const HostServices> 
     column->addSpacing(24);
 }
 
-AboutPage::~AboutPage() = default;
-
 QWidget *AboutPage::makeProductCard()
 {
     const VisualTheme theme = m_theme.current();
@@ -78,13 +76,12 @@ QWidget *AboutPage::makeProductCard()
 
 QUrl AboutPage::linkTarget(const QString &path) const
 {
-    const QString &website = m_website;
-    const QUrl base(website);
+    const QUrl base(m_website);
     const QString scheme = base.scheme().toLower();
-    if (website.isEmpty() || !base.isValid() || base.host().isEmpty() ||
+    if (m_website.isEmpty() || !base.isValid() || base.host().isEmpty() ||
         (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         return {};
-    QString address = website;
+    QString address = m_website;
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
     return QUrl(address + path);
@@ -97,7 +94,6 @@ QWidget *AboutPage::makeLinksCard()
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(20);
-    const QString &website = m_website;
     for (const WebsiteLink &link : websiteLinks()) {
         const QString text = l10n().text(link.textKey);
         auto *button = new QPushButton(text, frame);
@@ -112,9 +108,9 @@ QWidget *AboutPage::makeLinksCard()
         const QUrl target = linkTarget(link.path);
         if (target.isEmpty()) {
             button->setEnabled(false);
-            button->setToolTip(website.isEmpty()
+            button->setToolTip(m_website.isEmpty()
                                    ? l10n().websiteNotSet()
-                                   : l10n().websiteNotAnAddress().arg(website));
+                                   : l10n().websiteNotAnAddress().arg(m_website));
         } else {
             button->setToolTip(target.toString());
             // A link the system cannot open does nothing.

@@ -34,7 +34,6 @@ public:
     // opens none).
     AboutPage(ToolUpdateFlow &tools, std::shared_ptr<const HostServices> host, QString website, AppTheme &theme,
               QWidget *parent = nullptr);
-    ~AboutPage() override;
 
     // One check through the shared tool update flow. The home shell acts on its answer (the
     // new-version dialog, the tool download screen for what is missing or outdated); the page

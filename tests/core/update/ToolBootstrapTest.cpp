@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LocalMediaServer.h"
+#include "ReleaseFixtures.h"
 #include "TestEnvironment.h"
 #include "UpdateFixtures.h"
 #include "UpdateServiceFixture.h"
@@ -382,7 +383,7 @@ private Q_SLOTS:
 
         QByteArray program = ytDlpProgram(QStringLiteral("2024.05.27"));
         if (fault == QLatin1String("broken"))
-            program = QByteArrayLiteral("#!/bin/sh\necho 'cannot start' >&2\nexit 3\n");
+            program = StandIn::broken();
         else if (fault == QLatin1String("silent"))
             program = QByteArrayLiteral("#!/bin/sh\nexit 0\n");
         const QString programName = fault == QLatin1String("no program") ? QStringLiteral("yt-dlp") : QStringLiteral("yt-dlp_linux");
