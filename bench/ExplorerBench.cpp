@@ -37,6 +37,7 @@
 #include "widgets/ThumbnailCache.h"
 #include "widgets/YdlFileItem.h"
 #include "window/AppServices.h"
+#include "window/ScreenParts.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -178,10 +179,10 @@ int runFor(int count, const QString &base)
     window.resize(1000, 600);
     window.show();
     settle();
-    Router router(Router::sidebar(6));
+    Router router(Router::sidebar(RootFolderId::download));
     QElapsedTimer opening;
     opening.start();
-    auto *page = new ExplorerPage(registry, router, 6, &window);
+    auto *page = new ExplorerPage(ScreenParts::explorer(registry), router, RootFolderId::download, &window);
     page->resize(window.size());
     PaintWatcher watcher;
     page->listView()->viewport()->installEventFilter(&watcher);
@@ -409,11 +410,11 @@ int runFolderDeletion(int count, const QString &base)
     QWidget window;
     window.resize(1000, 600);
     window.show();
-    Router router(Router::sidebar(6));
-    auto *downloads = new ExplorerPage(registry, router, 6, &window);
+    Router router(Router::sidebar(RootFolderId::download));
+    auto *downloads = new ExplorerPage(ScreenParts::explorer(registry), router, RootFolderId::download, &window);
     downloads->resize(window.size());
     downloads->show();
-    auto *collections = new ExplorerPage(registry, router, 5);
+    auto *collections = new ExplorerPage(ScreenParts::explorer(registry), router, RootFolderId::collections);
     collections->resize(window.size());
     collections->show();
     settle();

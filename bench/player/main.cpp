@@ -15,7 +15,7 @@
 #include "platform/ProcessMemory.h"
 #include "player/AudioPlayer.h"
 #include "player/MusicPlayerProvider.h"
-#include "player/PlaybackStartup.h"
+#include "window/PlaybackStartup.h"
 #include "player/VideoFrame.h"
 #include "player/VideoPlayerProvider.h"
 #include "player/VideoPlayerScreen.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "player/PlaybackStartup.h"
+#include "window/PlaybackStartup.h"
 
 // The players as the program starts them, without sound (and, since no test window publishes
 // them, without the desktop's media controls); with `drawsVideo` false nothing is drawn

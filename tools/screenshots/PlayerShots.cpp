@@ -10,7 +10,7 @@
 #include "base/Router.h"
 #include "player/MiniSizeVideo.h"
 #include "player/MusicPlayerProvider.h"
-#include "player/PlaybackStartup.h"
+#include "window/PlaybackStartup.h"
 #include "player/PlayerOverlays.h"
 #include "player/VideoPlayerProvider.h"
 #include "registry/ServiceRegistry.h"

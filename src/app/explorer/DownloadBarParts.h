@@ -10,7 +10,6 @@ class DownloadProvider;
 class LibraryStore;
 class PlaylistFlow;
 class QObject;
-class ServiceRegistry;
 class StorageService;
 
 // What the download bar works with, given to it whole: the flow that queues its downloads (the
@@ -26,8 +25,4 @@ struct DownloadBarParts
     LibraryStore &store;
     StorageService &storage;
     DownloadManager &downloads;
-
-    // The parts of the application's services: a new DownloadFlow, and playlist flows on the
-    // tools the locator finds at the time.
-    static DownloadBarParts fromServices(ServiceRegistry &registry);
 };

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "explorer/ExplorerPage.h"
 
-#include "base/HomeProvider.h"
 #include "base/Localization.h"
 #include "base/Router.h"
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
 #include "explorer/CreateFolderFlyout.h"
 #include "explorer/DownloadBar.h"
+#include "explorer/ExplorerParts.h"
 #include "explorer/ExplorerRowActions.h"
 #include "explorer/FolderRowReader.h"
 #include "explorer/ListTabBar.h"
@@ -17,7 +17,6 @@
 #include "explorer/SearchBar.h"
 #include "model/DownloadStatus.h"
 #include "player/FileRowActions.h"
-#include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
 #include "services/FailureContext.h"
@@ -56,19 +55,18 @@ namespace {
 constexpr int kRefreshWaitMs = 1000;
 } // namespace
 
-ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 folderId, QWidget *parent)
-    : QWidget(parent), m_registry(registry), m_router(router), m_store(*registry.get<LibraryStore>()),
-      m_home(*registry.get<HomeProvider>()), m_downloads(registry.get<DownloadManager>()), m_folderId(folderId),
-      m_thumbnails(ThumbnailCache::shared(registry))
+ExplorerPage::ExplorerPage(ExplorerParts parts, Router &router, qint64 folderId, QWidget *parent)
+    : QWidget(parent), m_router(router), m_store(*parts.services.store),
+      m_downloads(parts.services.downloads), m_files(parts.services.files), m_folderId(folderId),
+      m_thumbnails(std::move(parts.thumbnails))
 {
     setObjectName(QStringLiteral("ExplorerPage"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
 
-    DownloadBarParts barParts = DownloadBarParts::fromServices(registry);
-    const DownloadBarParts::PlaylistFlowMaker newPlaylistFlow = barParts.newPlaylistFlow;
-    m_bar = new DownloadBar(std::move(barParts), this);
+    const DownloadBarParts::PlaylistFlowMaker newPlaylistFlow = parts.bar.newPlaylistFlow;
+    m_bar = new DownloadBar(std::move(parts.bar), this);
     m_column->addWidget(m_bar);
 
     m_search = new SearchBar(this);
@@ -104,8 +102,8 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
                                                  "QToolButton#CreateFolderButton:hover { background: %2; }")
                                       .arg(QColor(0x85, 0x22, 0xFB).name(), QColor(0x85, 0x22, 0xFB).lighter(115).name()));
     m_overlay = new LoadingOverlay(this);
-    m_rowActions = new FileRowActions(registry, &router, this, this);
-    m_menuActions = new FileMenuActions(m_store, registry.get<FileService>(), m_downloads, this, this);
+    m_rowActions = new FileRowActions(std::move(parts.players), parts.services.storage, &router, this, this);
+    m_menuActions = new FileMenuActions(m_store, m_files, m_downloads, this, this);
 
     connect(m_search, &SearchBar::textChanged, m_rows, &FolderRowReader::readAll);
     connect(&m_store, &LibraryStore::filesChanged, this, &ExplorerPage::onFilesChanged);
@@ -125,17 +123,16 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
             return manager && manager->isOwnedElsewhere(id);
         });
     }
-    m_model->setFailureContext([registry = &m_registry] {
-        const auto flow = registry->get<ToolUpdateFlow>();
-        return FailureContext::read(*registry->get<StorageService>(), flow->lastCheck());
+    m_model->setFailureContext([storage = parts.services.storage, tools = parts.services.tools] {
+        return FailureContext::read(*storage, tools->lastCheck());
     });
-    if (m_registry.contains<RateLimitRetry>()) {
-        const std::weak_ptr<RateLimitRetry> retries = m_registry.get<RateLimitRetry>();
+    if (parts.services.retries) {
+        const std::weak_ptr<RateLimitRetry> retries = parts.services.retries;
         m_model->setRetryTimes([retries](qint64 id) {
             const auto retry = retries.lock();
             return retry ? retry->retryAt(id) : std::nullopt;
         });
-        connect(retries.lock().get(), &RateLimitRetry::scheduled, m_model,
+        connect(parts.services.retries.get(), &RateLimitRetry::scheduled, m_model,
                 [model = m_model](qint64 id) { model->refreshFile(id); });
     }
     connect(&m_store, &LibraryStore::settingDownloadChanged, this, [this] {
@@ -152,7 +149,7 @@ ExplorerPage::ExplorerPage(ServiceRegistry &registry, Router &router, qint64 fol
         return cache ? cache->thumbnail(url, pixels) : QPixmap();
     });
     m_newEntries = new NewEntriesCheck(newPlaylistFlow, m_bar->flow(), this);
-    m_actions = new ExplorerRowActions(ExplorerRowActions::Services::fromRegistry(m_registry), m_router,
+    m_actions = new ExplorerRowActions(std::move(parts.services), m_router,
                                        {*m_model, *m_rowActions, *m_menuActions, *m_newEntries},
                                        [this] { return m_folderId; }, this);
     connect(m_list, &FolderListView::actionRequested, m_actions, &ExplorerRowActions::onRowAction);
@@ -197,7 +194,7 @@ ExplorerPage::~ExplorerPage()
 
 void ExplorerPage::watchDownloadFolder()
 {
-    const QString folder = m_registry.get<FileService>()->baseDir();
+    const QString folder = m_files->baseDir();
     if (!m_downloadFolderWatcher.directories().isEmpty())
         m_downloadFolderWatcher.removePaths(m_downloadFolderWatcher.directories());
     if (QFileInfo(folder).isDir())

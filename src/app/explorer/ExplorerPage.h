@@ -19,11 +19,11 @@ class DownloadBar;
 class ExplorerRowActions;
 class FileMenuActions;
 class FileRowActions;
+class FileService;
 class FolderMenuDialog;
 class FolderListDelegate;
 class FolderListModel;
 class FolderRowReader;
-class HomeProvider;
 class LibraryStore;
 class ListTabBar;
 class LoadingOverlay;
@@ -32,8 +32,8 @@ class QToolButton;
 class QVBoxLayout;
 class Router;
 class SearchBar;
-class ServiceRegistry;
 class ThumbnailCache;
+struct ExplorerParts;
 
 // The main workspace: one folder of the library with the download bar at its top, a search
 // bar, the list of the folder's records and sub-folders, and a button that makes a folder
@@ -43,7 +43,7 @@ class ExplorerPage final : public QWidget
 {
     Q_OBJECT
 public:
-    ExplorerPage(ServiceRegistry &registry, Router &router, qint64 folderId, QWidget *parent = nullptr);
+    ExplorerPage(ExplorerParts parts, Router &router, qint64 folderId, QWidget *parent = nullptr);
     ~ExplorerPage() override;
 
     qint64 folderId() const { return m_folderId; }
@@ -102,11 +102,10 @@ private:
     void placeCreateFolderButton();
     void watchDownloadFolder();
 
-    ServiceRegistry &m_registry;
     Router &m_router;
     LibraryStore &m_store;
-    HomeProvider &m_home;
     std::shared_ptr<DownloadManager> m_downloads;
+    std::shared_ptr<FileService> m_files;
     qint64 m_folderId;
     QString m_folderNameText;
     bool m_isLoading = false;

@@ -9,7 +9,6 @@
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/NewEntriesCheck.h"
 #include "player/FileRowActions.h"
-#include "registry/ServiceRegistry.h"
 #include "services/DownloadManager.h"
 #include "services/FailureContext.h"
 #include "services/FileService.h"
@@ -31,17 +30,6 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QMessageBox>
-
-ExplorerRowActions::Services ExplorerRowActions::Services::fromRegistry(ServiceRegistry &registry)
-{
-    return {registry.get<LibraryStore>(),
-            registry.get<DownloadManager>(),
-            registry.get<FileService>(),
-            registry.get<StorageService>(),
-            registry.get<ToolUpdateFlow>(),
-            registry.get<DownloadProvider>(),
-            registry.contains<RateLimitRetry>() ? registry.get<RateLimitRetry>() : nullptr};
-}
 
 ExplorerRowActions::ExplorerRowActions(Services services, Router &router, Parts parts,
                                        std::function<qint64()> folderId, QWidget *host)

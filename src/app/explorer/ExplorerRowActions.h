@@ -24,7 +24,6 @@ class QMessageBox;
 class QModelIndex;
 class RateLimitRetry;
 class Router;
-class ServiceRegistry;
 class StorageService;
 class ToolUpdateFlow;
 
@@ -54,8 +53,6 @@ public:
         std::shared_ptr<ToolUpdateFlow> tools;
         std::shared_ptr<DownloadProvider> provider;
         std::shared_ptr<RateLimitRetry> retries; // none: failures to retry later wait for the row
-
-        static Services fromRegistry(ServiceRegistry &registry);
     };
     ExplorerRowActions(Services services, Router &router, Parts parts, std::function<qint64()> folderId,
                        QWidget *host);

@@ -7,11 +7,11 @@
 
 #include <QVBoxLayout>
 
-SettingsPage::SettingsPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent) : QWidget(parent)
+SettingsPage::SettingsPage(const SettingsParts &parts, AppTheme &theme, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SettingsPage"));
     setAccessibleName(l10n().setting());
     QVBoxLayout *column = PageLayout::scrollingColumn(this, l10n().setting());
-    m_view = new SettingsView(registry, theme, column->parentWidget());
+    m_view = new SettingsView(parts, theme, column->parentWidget());
     column->addWidget(m_view, 1);
 }

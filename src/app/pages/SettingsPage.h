@@ -4,15 +4,15 @@
 #include <QWidget>
 
 class AppTheme;
-class ServiceRegistry;
 class SettingsView;
+struct SettingsParts;
 
 // The page of "/ydl/settings": the settings view in a scrolling column.
 class SettingsPage final : public QWidget
 {
     Q_OBJECT
 public:
-    SettingsPage(ServiceRegistry &registry, AppTheme &theme, QWidget *parent = nullptr);
+    SettingsPage(const SettingsParts &parts, AppTheme &theme, QWidget *parent = nullptr);
     SettingsView *view() const { return m_view; }
 
 private:

@@ -7,11 +7,11 @@
 #include "data/StorageService.h"
 #include "pages/DownloadFolderCard.h"
 #include "pages/PageLayout.h"
+#include "pages/SettingsParts.h"
 #include "pages/SignInCard.h"
 #include "pages/SponsorBlockCard.h"
 #include "pages/SubtitleSettingsBox.h"
 #include "pages/TagSettingBox.h"
-#include "registry/ServiceRegistry.h"
 #include "services/FileService.h"
 #include "update/ToolCheck.h"
 #include "update/ToolLocator.h"
@@ -38,16 +38,16 @@ QCheckBox *settingBox(const QString &text, bool checked, QWidget *parent)
 }
 } // namespace
 
-SettingsView::SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *parent)
-    : QWidget(parent), m_theme(theme), m_storage(registry.get<StorageService>()),
-      m_toolUpdates(*registry.get<ToolUpdateFlow>()), m_language(AppLocale::resolve(theme.locale()))
+SettingsView::SettingsView(const SettingsParts &parts, AppTheme &theme, QWidget *parent)
+    : QWidget(parent), m_theme(theme), m_storage(parts.storage), m_toolUpdates(parts.toolUpdates),
+      m_language(AppLocale::resolve(theme.locale()))
 {
     setObjectName(QStringLiteral("SettingsView"));
     const VisualTheme colors = m_theme.current();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(0);
-    m_folderCard = new DownloadFolderCard(*m_storage, *registry.get<FileService>(), colors, this);
+    m_folderCard = new DownloadFolderCard(*m_storage, parts.files, colors, this);
     column->addWidget(m_folderCard);
     column->addSpacing(20);
     m_settingsCard = makeSettingsCard();
@@ -55,7 +55,7 @@ SettingsView::SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *
     column->addSpacing(20);
     column->addWidget(new SubtitleSettingsBox(*m_storage, colors, this));
     column->addSpacing(20);
-    m_signInCard = new SignInCard(registry.get<CookieSignIn>(), *registry.get<ToolLocator>(), colors, this);
+    m_signInCard = new SignInCard(parts.signIn, parts.tools, colors, this);
     column->addWidget(m_signInCard);
     column->addSpacing(20);
     column->addWidget(new SponsorBlockCard(*m_storage, colors, this));
@@ -198,7 +198,7 @@ QCoro::Task<void> SettingsView::switchYtdlpChannel(bool nightly)
     ToolSettings(*m_storage).setYtdlpChannel(channel);
     QPointer<SettingsView> self(this);
     // The window shows its download screen for what the check finds due, as for every check.
-    // No shared pointer is held across the wait: the flow ends with the registry.
+    // No shared pointer is held across the wait: the flow ends with the application's services.
     ToolUpdateFlow *flow = &m_toolUpdates;
     auto checking = flow->check();
     ToolCheck check = co_await checking;

@@ -13,10 +13,10 @@ class DownloadFolderCard;
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
-class ServiceRegistry;
 class SignInCard;
 class StorageService;
 class ToolUpdateFlow;
+struct SettingsParts;
 
 // The settings: the download folder, the switches (tools updated automatically among them), the
 // language, subtitles, the sign-in card (the cookies yt-dlp signs in with) and SponsorBlock.
@@ -28,7 +28,7 @@ public:
     // From this window width on, the two groups of switches stand side by side.
     static constexpr int sideBySideWidth = 1100;
 
-    SettingsView(ServiceRegistry &registry, AppTheme &theme, QWidget *parent = nullptr);
+    SettingsView(const SettingsParts &parts, AppTheme &theme, QWidget *parent = nullptr);
 
     // The language row chosen in the drop-down.
     void chooseLanguage(const AppLocale &row);

@@ -8,7 +8,6 @@
 #include "model/OptionEnums.h"
 #include "player/MusicPlayback.h"
 #include "player/VideoPlayback.h"
-#include "registry/ServiceRegistry.h"
 #include "util/LogCategories.h"
 #include "widgets/FolderListRoles.h"
 
@@ -22,9 +21,16 @@
 #include <QPushButton>
 #include <QUrl>
 
-FileRowActions::FileRowActions(ServiceRegistry &registry, Router *router, QWidget *dialogParent, QObject *parent)
-    : QObject(parent), m_registry(registry), m_router(router), m_dialogParent(dialogParent)
+FileRowActions::FileRowActions(Players players, std::shared_ptr<StorageService> storage, Router *router,
+                               QWidget *dialogParent, QObject *parent)
+    : QObject(parent), m_players(std::move(players)), m_storage(std::move(storage)), m_router(router),
+      m_dialogParent(dialogParent)
 {
+}
+
+bool FileRowActions::usesExternalPlayer() const
+{
+    return m_storage && m_storage->isUseExternalPlayer();
 }
 
 void FileRowActions::onApproach(const QModelIndex &index)
@@ -32,12 +38,10 @@ void FileRowActions::onApproach(const QModelIndex &index)
     // Shown as finished only while its file is there (read when the row was drawn).
     const bool playable = index.data(FolderListRole::kind).toInt() == int(FolderListRowKind::file) &&
                           index.data(FolderListRole::shownStatus).toLongLong() == valueOf(DownloadStatus::successful);
-    if (!playable || !m_registry.contains<MusicPlayback>())
-        return;
-    if (m_registry.contains<StorageService>() && m_registry.get<StorageService>()->isUseExternalPlayer())
+    if (!playable || !m_players.music || usesExternalPlayer())
         return;
     // One library plays audio and video alike.
-    m_registry.get<MusicPlayback>()->prepare();
+    m_players.music->prepare();
 }
 
 bool FileRowActions::openWithDefaultApplication(const QString &path)
@@ -59,14 +63,14 @@ void FileRowActions::onTap(const YdlFile &file, qint64 folderId, const std::func
 
 void FileRowActions::openFinishedFile(const YdlFile &file, qint64 folderId, const std::function<void()> &videoTap)
 {
-    if (m_registry.contains<StorageService>() && m_registry.get<StorageService>()->isUseExternalPlayer()) {
+    if (usesExternalPlayer()) {
         if (!m_openExternally(file.path))
             qCDebug(lcPlayer).noquote() << QStringLiteral("cannot open ") + file.path;
         return;
     }
     const bool audio = optionFromValue<AudioFormat>(file.format).has_value();
-    const auto music = m_registry.contains<MusicPlayback>() ? m_registry.get<MusicPlayback>() : nullptr;
-    const auto video = m_registry.contains<VideoPlayback>() ? m_registry.get<VideoPlayback>() : nullptr;
+    MusicPlayback *music = m_players.music.get();
+    VideoPlayback *video = m_players.video.get();
     if (audio) {
         if (video)
             video->stopPlayingVideo();

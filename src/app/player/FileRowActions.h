@@ -7,11 +7,14 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
+class MusicPlayback;
 class QModelIndex;
 class Router;
-class ServiceRegistry;
+class StorageService;
 class QWidget;
+class VideoPlayback;
 
 // What tapping a finished record does, wherever its row is shown: with the external player
 // chosen, the system's default application opens the file; otherwise audio plays in the
@@ -21,8 +24,15 @@ class FileRowActions final : public QObject
 {
     Q_OBJECT
 public:
+    // The players a tap plays in; either may be missing.
+    struct Players
+    {
+        std::shared_ptr<MusicPlayback> music;
+        std::shared_ptr<VideoPlayback> video;
+    };
     // `router` may be null (no video screen to push).
-    FileRowActions(ServiceRegistry &registry, Router *router, QWidget *dialogParent, QObject *parent = nullptr);
+    FileRowActions(Players players, std::shared_ptr<StorageService> storage, Router *router,
+                   QWidget *dialogParent, QObject *parent = nullptr);
 
     // The pointer or the focus reached a row of a folder list: when a tap would play it, the
     // players get ready in the background, so that the tap is heard sooner.
@@ -48,7 +58,10 @@ Q_SIGNALS:
     void missingFileAcknowledged(const QString &result);
 
 private:
-    ServiceRegistry &m_registry;
+    bool usesExternalPlayer() const;
+
+    Players m_players;
+    std::shared_ptr<StorageService> m_storage;
     QPointer<Router> m_router;
     QPointer<QWidget> m_dialogParent;
     ExternalOpener m_openExternally = &FileRowActions::openWithDefaultApplication;

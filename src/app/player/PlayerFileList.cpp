@@ -4,7 +4,6 @@
 #include "base/Localization.h"
 #include "data/FileChange.h"
 #include "data/LibraryStore.h"
-#include "registry/ServiceRegistry.h"
 #include "widgets/FolderListDelegate.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/ThumbnailCache.h"
@@ -12,11 +11,11 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-PlayerFileList::PlayerFileList(ServiceRegistry &registry, qreal scale, QWidget *parent)
-    : QWidget(parent), m_thumbnails(ThumbnailCache::shared(registry))
+PlayerFileList::PlayerFileList(LibraryStore &store, std::shared_ptr<ThumbnailCache> thumbnails, qreal scale,
+                               QWidget *parent)
+    : QWidget(parent), m_thumbnails(std::move(thumbnails))
 {
     setObjectName(QStringLiteral("PlayerFileList"));
-    LibraryStore &store = *registry.get<LibraryStore>();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_model = new FolderListModel(store, this);

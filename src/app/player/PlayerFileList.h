@@ -12,7 +12,6 @@
 class FolderListDelegate;
 class FolderListModel;
 class LibraryStore;
-class ServiceRegistry;
 class ThumbnailCache;
 struct FileChange;
 
@@ -24,7 +23,8 @@ class PlayerFileList final : public QWidget
 {
     Q_OBJECT
 public:
-    PlayerFileList(ServiceRegistry &registry, qreal scale, QWidget *parent = nullptr);
+    PlayerFileList(LibraryStore &store, std::shared_ptr<ThumbnailCache> thumbnails, qreal scale,
+                   QWidget *parent = nullptr);
 
     // The rows, in this order.
     void setFiles(const QList<YdlFile> &files);

@@ -11,24 +11,23 @@
 #include "player/PlayerFileList.h"
 #include "player/VideoPlayerProvider.h"
 #include "player/VideoPlayerScreen.h"
-#include "registry/ServiceRegistry.h"
 #include "widgets/ThumbnailCache.h"
 
 #include <QVBoxLayout>
 
-PlayerOverlays::PlayerOverlays(ServiceRegistry &registry, Router &router, AppTheme &theme, QWidget *host,
+PlayerOverlays::PlayerOverlays(PlayerParts parts, Router &router, AppTheme &theme, QWidget *host,
                                QWidget *playerBarSlot)
-    : QObject(host), m_registry(registry), m_router(router), m_slot(playerBarSlot),
-      m_rowActions(new FileRowActions(registry, &router, host, this))
+    : QObject(host), m_parts(std::move(parts)), m_router(router), m_slot(playerBarSlot),
+      m_music(m_parts.music.get()), m_video(m_parts.video.get()),
+      m_rowActions(new FileRowActions({m_parts.music, m_parts.video}, m_parts.storage, &router, host, this))
 {
-    if (registry.contains<MusicPlayerProvider>()) {
-        m_music = registry.get<MusicPlayerProvider>().get();
+    if (m_music) {
         auto *slotLayout = new QVBoxLayout(m_slot);
         slotLayout->setContentsMargins(0, 0, 0, 0);
-        m_bar = new CurrentTrack(*m_music, ThumbnailCache::shared(registry), m_slot);
+        m_bar = new CurrentTrack(*m_music, m_parts.thumbnails, m_slot);
         slotLayout->addWidget(m_bar);
         m_list = new ListTrack(*m_music, host);
-        auto *queue = new PlayerFileList(registry, 0.8);
+        auto *queue = new PlayerFileList(*m_parts.store, m_parts.thumbnails, 0.8);
         m_list->setList(queue);
         connect(queue, &PlayerFileList::actionRequested, this, [this, queue](int row, FolderListView::Action action) {
             if (action == FolderListView::Action::open)
@@ -37,10 +36,9 @@ PlayerOverlays::PlayerOverlays(ServiceRegistry &registry, Router &router, AppThe
         connect(m_music, &MusicPlayback::currentFileChanged, this, &PlayerOverlays::showPlayerBar);
         showPlayerBar();
     }
-    if (registry.contains<VideoPlayerProvider>()) {
-        m_video = registry.get<VideoPlayerProvider>().get();
+    if (m_video) {
         m_mini = new MiniSizeVideo(*m_video, router, host);
-        auto *playlist = new PlayerFileList(registry, 0.8);
+        auto *playlist = new PlayerFileList(*m_parts.store, m_parts.thumbnails, 0.8);
         m_mini->setList(playlist);
         connect(playlist, &PlayerFileList::actionRequested, this, [this, playlist](int row, FolderListView::Action action) {
             if (action == FolderListView::Action::open)
@@ -79,7 +77,7 @@ void PlayerOverlays::showPlayerBar()
 
 QWidget *PlayerOverlays::makeVideoScreen(const RouteMatch &route) const
 {
-    return new VideoPlayerScreen(m_registry, m_router, route.folderId, route.fileId);
+    return new VideoPlayerScreen(m_parts, m_router, route.folderId, route.fileId);
 }
 
 void PlayerOverlays::onHideToTray()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "player/PlayerParts.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -13,19 +15,18 @@ class MusicPlayerProvider;
 class PlayerFileList;
 class QWidget;
 class Router;
-class ServiceRegistry;
 class VideoPlayerProvider;
 struct RouteMatch;
 
 // The players' places in the home window: the player bar in its slot under the page while a
 // track is current, the playing list and the mini player over the pages, and the video
-// screen for its route. Also what the home window asks of the players. Without players in
-// the registry there is nothing to show and the calls do nothing.
+// screen for its route. Also what the home window asks of the players. Without players
+// there is nothing to show and the calls do nothing.
 class PlayerOverlays final : public QObject
 {
     Q_OBJECT
 public:
-    PlayerOverlays(ServiceRegistry &registry, Router &router, AppTheme &theme, QWidget *host, QWidget *playerBarSlot);
+    PlayerOverlays(PlayerParts parts, Router &router, AppTheme &theme, QWidget *host, QWidget *playerBarSlot);
 
     bool hasVideoPlayer() const { return m_video != nullptr; }
     // The page for "/ydl/video/:folderId/:fileId".
@@ -49,11 +50,11 @@ private:
     // of the explorer would (audio in the music player, video in the mini player).
     void openRow(const PlayerFileList &list, int row, qint64 folderId);
 
-    ServiceRegistry &m_registry;
+    PlayerParts m_parts;
     Router &m_router;
     QWidget *m_slot;
-    MusicPlayerProvider *m_music = nullptr;
-    VideoPlayerProvider *m_video = nullptr;
+    MusicPlayerProvider *m_music;
+    VideoPlayerProvider *m_video;
     QPointer<CurrentTrack> m_bar;
     QPointer<ListTrack> m_list;
     QPointer<MiniSizeVideo> m_mini;

@@ -4,15 +4,17 @@
 #include <QWidget>
 
 class Router;
-class ServiceRegistry;
 class VideoPlayerView;
+struct PlayerParts;
 
 // The routed page "/ydl/video/:folderId/:fileId": the video player's view for the two ids.
 class VideoPlayerScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    VideoPlayerScreen(ServiceRegistry &registry, Router &router, qint64 folderId, qint64 fileId, QWidget *parent = nullptr);
+    // `parts` has a video player.
+    VideoPlayerScreen(const PlayerParts &parts, Router &router, qint64 folderId, qint64 fileId,
+                      QWidget *parent = nullptr);
 
     qint64 folderId() const { return m_folderId; }
     qint64 fileId() const { return m_fileId; }

@@ -6,11 +6,9 @@
 #include "data/LibraryStore.h"
 #include "player/PlayerFileList.h"
 #include "player/PlayerIconButton.h"
+#include "player/PlayerParts.h"
 #include "player/VideoFrame.h"
 #include "player/VideoPlayerProvider.h"
-#include "registry/ServiceRegistry.h"
-#include "services/DownloadManager.h"
-#include "services/FileService.h"
 #include "util/LogCategories.h"
 #include "widgets/FileMenuActions.h"
 #include "widgets/SvgIcon.h"
@@ -30,9 +28,9 @@ namespace {
 constexpr int kCollapsedHeight = 140;
 } // namespace
 
-VideoPlayerView::VideoPlayerView(ServiceRegistry &registry, Router &router, qint64 fileId, qint64 folderId,
+VideoPlayerView::VideoPlayerView(const PlayerParts &parts, Router &router, qint64 fileId, qint64 folderId,
                                  QWidget *parent)
-    : QWidget(parent), m_registry(registry), m_router(router), m_video(*registry.get<VideoPlayerProvider>())
+    : QWidget(parent), m_router(router), m_video(*parts.video)
 {
     setObjectName(QStringLiteral("VideoPlayerView"));
     auto *column = new QVBoxLayout(this);
@@ -84,10 +82,9 @@ VideoPlayerView::VideoPlayerView(ServiceRegistry &registry, Router &router, qint
     m_caption->setFont(captionFont);
     // The caption is cut to its own width, known once the column is laid out.
     m_caption->installEventFilter(this);
-    m_list = new PlayerFileList(registry, 1.0, content);
+    m_list = new PlayerFileList(*parts.store, parts.thumbnails, 1.0, content);
     m_list->setFitsAllRows(true);
-    m_menuActions = new FileMenuActions(*registry.get<LibraryStore>(), registry.get<FileService>(),
-                                        registry.get<DownloadManager>(), this, this);
+    m_menuActions = new FileMenuActions(*parts.store, parts.files, parts.downloads, this, this);
     m_column->addWidget(m_spacer);
     m_column->addWidget(m_frame);
     m_column->addWidget(m_caption);

@@ -13,9 +13,9 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class Router;
-class ServiceRegistry;
 class VideoFrame;
 class VideoPlayerProvider;
+struct PlayerParts;
 
 // The content of the video screen: a header (back, the logo, close), then one scrolling
 // column: the video (65 % of the window's height, shrinking as the column scrolls up), the
@@ -26,7 +26,9 @@ class VideoPlayerView final : public QWidget
 {
     Q_OBJECT
 public:
-    VideoPlayerView(ServiceRegistry &registry, Router &router, qint64 fileId, qint64 folderId, QWidget *parent = nullptr);
+    // `parts` has a video player.
+    VideoPlayerView(const PlayerParts &parts, Router &router, qint64 fileId, qint64 folderId,
+                    QWidget *parent = nullptr);
     ~VideoPlayerView() override;
 
     // A row was tapped: its video plays.
@@ -60,7 +62,6 @@ private:
     // Removes the record once the user agreed, wherever its row is by then.
     std::function<void()> removal(qint64 fileId);
 
-    ServiceRegistry &m_registry;
     Router &m_router;
     VideoPlayerProvider &m_video;
     PlayerIconButton *m_back;

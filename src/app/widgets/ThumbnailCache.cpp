@@ -2,7 +2,6 @@
 #include "widgets/ThumbnailCache.h"
 
 #include "net/HttpClient.h"
-#include "registry/ServiceRegistry.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -58,15 +57,6 @@ QImage readPicture(QIODevice &device)
 QString ThumbnailCache::defaultDiskFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/lumora/thumbnails");
-}
-
-std::shared_ptr<ThumbnailCache> ThumbnailCache::shared(ServiceRegistry &registry)
-{
-    if (registry.contains<ThumbnailCache>())
-        return registry.get<ThumbnailCache>();
-    if (!registry.contains<HttpClient>())
-        return nullptr;
-    return registry.registerService(std::make_shared<ThumbnailCache>(*registry.get<HttpClient>(), defaultDiskFolder()));
 }
 
 ThumbnailCache::ThumbnailCache(HttpClient &http, QString diskFolder, QObject *parent)

@@ -16,7 +16,6 @@
 #include <optional>
 
 class HttpClient;
-class ServiceRegistry;
 
 // Thumbnails of the rows, asked for while rows are painted. A picture at hand in memory is
 // handed out at once; otherwise it is read from the disk cache or fetched through the
@@ -32,9 +31,6 @@ public:
     enum class State { unknown, loading, ready, failed };
 
     static QString defaultDiskFolder();
-    // The one cache of the window, registered on first use; every list paints from it. Null
-    // when the registry has no HttpClient (rows then paint empty boxes).
-    static std::shared_ptr<ThumbnailCache> shared(ServiceRegistry &registry);
 
     ThumbnailCache(HttpClient &http, QString diskFolder, QObject *parent = nullptr);
     // Waits for the worker threads' current pictures (short).

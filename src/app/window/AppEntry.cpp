@@ -4,13 +4,13 @@
 #include "LumoraVersion.h"
 #include "base/HostServices.h"
 #include "platform/TerminationSignals.h"
-#include "player/PlaybackStartup.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/AppPaths.h"
 #include "window/AfterFirstFrame.h"
 #include "window/AppServices.h"
 #include "window/LumoraApp.h"
 #include "window/MyHomePage.h"
+#include "window/PlaybackStartup.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -4,7 +4,6 @@
 #include "base/AppTheme.h"
 #include "base/DownloadProvider.h"
 #include "base/HomeProvider.h"
-#include "base/HostServices.h"
 #include "base/Localization.h"
 #include "base/TrayManagerService.h"
 #include "data/LibraryStore.h"
@@ -30,6 +29,7 @@
 #include "window/DroppedLinks.h"
 #include "window/LinkNotifications.h"
 #include "window/NavigationPane.h"
+#include "window/ScreenParts.h"
 #include "window/UpdatePrompt.h"
 
 #include <QApplication>
@@ -45,16 +45,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-// The runner's services; without a runner (tests, the screenshot tool) the host offers none.
-std::shared_ptr<const HostServices> hostServicesOf(ServiceRegistry &registry)
-{
-    if (registry.contains<HostServices>())
-        return registry.get<HostServices>();
-    return std::make_shared<HostServices>();
-}
-} // namespace
 
 MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &router, QWidget *window,
                        std::unique_ptr<Notifier> notifier, QWidget *parent)
@@ -91,7 +81,8 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
     row->addWidget(contentArea, 1);
     m_root->addWidget(m_shell);
     // The player bar in its slot; the playing list and the mini player over the pages.
-    m_players = new PlayerOverlays(m_registry, m_router, m_theme, this, m_playerBarSlot);
+    m_players =
+        new PlayerOverlays(ScreenParts::players(m_registry), m_router, m_theme, this, m_playerBarSlot);
 
     connect(m_pane, &NavigationPane::itemPressed, this, &MyHomePage::onItemPressed);
     connect(m_pane, &NavigationPane::downloadPressed, this, [this] {
@@ -182,7 +173,7 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
         return m_pageFactory(route);
     switch (route.page) {
     case RouteMatch::Page::settings: {
-        auto *settings = new SettingsPage(m_registry, m_theme);
+        auto *settings = new SettingsPage(ScreenParts::settings(m_registry), m_theme);
         connect(settings->view(), &SettingsView::trayWanted, this, [this](bool on) {
             if (on)
                 m_tray->initTray();
@@ -192,7 +183,7 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
         return settings;
     }
     case RouteMatch::Page::about:
-        return new AboutPage(*m_registry.get<ToolUpdateFlow>(), hostServicesOf(m_registry),
+        return new AboutPage(*m_registry.get<ToolUpdateFlow>(), ScreenParts::host(m_registry),
                              m_registry.get<StorageService>()->text(SettingsKey::websiteUrl, QString()), m_theme);
     case RouteMatch::Page::video:
         if (m_players->hasVideoPlayer())
@@ -201,7 +192,7 @@ QWidget *MyHomePage::makePage(const RouteMatch &route)
     case RouteMatch::Page::explorer:
         break;
     }
-    auto *explorer = new ExplorerPage(m_registry, m_router, route.folderId);
+    auto *explorer = new ExplorerPage(ScreenParts::explorer(m_registry), m_router, route.folderId);
     connect(explorer, &ExplorerPage::signInRequested, this, &MyHomePage::showSignIn);
     connect(explorer, &ExplorerPage::downloadFolderWanted, this, &MyHomePage::goToDownloadFolder);
     return explorer;

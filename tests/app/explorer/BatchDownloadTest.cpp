@@ -17,6 +17,7 @@
 #include "widgets/BatchDownloadDialog.h"
 #include "widgets/CustomTextButton.h"
 #include "window/AppServices.h"
+#include "window/ScreenParts.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -90,7 +91,7 @@ private Q_SLOTS:
         m_page = std::make_unique<QWidget>();
         m_page->resize(1000, 600);
         auto *column = new QVBoxLayout(m_page.get());
-        m_bar = new DownloadBar(DownloadBarParts::fromServices(*m_registry), m_page.get());
+        m_bar = new DownloadBar(ScreenParts::downloadBar(*m_registry), m_page.get());
         m_bar->setFileOpener([this](const QString &path) {
             m_opened.append(path);
             return true;

@@ -27,6 +27,7 @@
 #include "widgets/Flyout.h"
 #include "widgets/InfoBar.h"
 #include "window/AppServices.h"
+#include "window/ScreenParts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -68,7 +69,7 @@ class DownloadBarTest : public QObject
         m_page->resize(1000, 600);
         auto *column = new QVBoxLayout(m_page.get());
         column->setContentsMargins(0, 0, 0, 0);
-        m_bar = new DownloadBar(DownloadBarParts::fromServices(*m_registry), m_page.get());
+        m_bar = new DownloadBar(ScreenParts::downloadBar(*m_registry), m_page.get());
         m_bar->setFolderName(QStringLiteral("Download"));
         column->addWidget(m_bar);
         column->addStretch(1);

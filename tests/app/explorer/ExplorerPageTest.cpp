@@ -39,6 +39,7 @@
 #include "widgets/InfoBar.h"
 #include "widgets/MenuDialog.h"
 #include "window/AppServices.h"
+#include "window/ScreenParts.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -152,7 +153,7 @@ class ExplorerPageTest : public QObject
     ExplorerPage &open(qint64 folderId)
     {
         m_router = std::make_unique<Router>(Router::sidebar(folderId));
-        m_page = std::make_unique<ExplorerPage>(*m_registry, *m_router, folderId);
+        m_page = std::make_unique<ExplorerPage>(ScreenParts::explorer(*m_registry), *m_router, folderId);
         m_page->resize(1000, 600);
         m_page->show();
         if (!QTest::qWaitForWindowExposed(m_page.get()))
@@ -429,7 +430,8 @@ private Q_SLOTS:
         const int count = 3 * FolderRowReader::rowsPerStep;
         addRaw(count);
         m_router = std::make_unique<Router>(Router::sidebar(RootFolderId::download));
-        m_page = std::make_unique<ExplorerPage>(*m_registry, *m_router, RootFolderId::download);
+        m_page = std::make_unique<ExplorerPage>(ScreenParts::explorer(*m_registry), *m_router,
+                                                RootFolderId::download);
         FolderListModel &model = *m_page->model();
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);

@@ -13,7 +13,7 @@
 #include "player/ListTrack.h"
 #include "player/MiniSizeVideo.h"
 #include "player/MusicPlayerProvider.h"
-#include "player/PlaybackStartup.h"
+#include "window/PlaybackStartup.h"
 #include "player/PlayerFileList.h"
 #include "player/PlayerIconButton.h"
 #include "player/PlayerOverlays.h"

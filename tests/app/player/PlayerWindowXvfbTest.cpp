@@ -9,7 +9,7 @@
 #include "explorer/ExplorerPage.h"
 #include "player/AdaptiveVideoControls.h"
 #include "player/MiniSizeVideo.h"
-#include "player/PlaybackStartup.h"
+#include "window/PlaybackStartup.h"
 #include "player/PlayerIconButton.h"
 #include "player/PlayerOverlays.h"
 #include "player/VideoFrame.h"

@@ -24,6 +24,7 @@
 #include "window/LumoraApp.h"
 #include "window/MyHomePage.h"
 #include "window/NavigationPane.h"
+#include "window/ScreenParts.h"
 
 #include <QCoro/QCoroFuture>
 #include <QMainWindow>
@@ -445,7 +446,7 @@ private Q_SLOTS:
                 return new PlaceholderPage(QStringLiteral("other"), QString());
             auto *page = new QWidget;
             auto *column = new QVBoxLayout(page);
-            column->addWidget(new DownloadBar(DownloadBarParts::fromServices(*registry), page));
+            column->addWidget(new DownloadBar(ScreenParts::downloadBar(*registry), page));
             column->addStretch(1);
             return page;
         });

@@ -21,7 +21,7 @@
 #include "player/FileRowActions.h"
 #include "player/MiniSizeVideo.h"
 #include "player/MusicPlayerProvider.h"
-#include "player/PlaybackStartup.h"
+#include "window/PlaybackStartup.h"
 #include "player/PlayerIconButton.h"
 #include "player/PlayerOverlays.h"
 #include "player/VideoPlayerProvider.h"

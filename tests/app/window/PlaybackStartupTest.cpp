@@ -9,7 +9,7 @@
 #include "explorer/ExplorerPage.h"
 #include "player/MediaControlsBridge.h"
 #include "player/MusicPlayerProvider.h"
-#include "player/PlaybackStartup.h"
+#include "window/PlaybackStartup.h"
 #include "player/VideoPlayerProvider.h"
 #include "player/mpv/MpvAudioPlayer.h"
 #include "player/mpv/MpvLibrary.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/PlaybackStartup.h"
+#include "window/PlaybackStartup.h"
 
 #include "base/HostServices.h"
 #include "data/LibraryStore.h"
@@ -11,6 +11,7 @@
 #include "player/mpv/MpvVideoEngine.h"
 #include "registry/ServiceRegistry.h"
 #include "widgets/ThumbnailCache.h"
+#include "window/ScreenParts.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -40,7 +41,8 @@ void PlaybackStartup::startMediaControls(ServiceRegistry &registry, QWidget *win
         return;
     auto bridge = std::make_shared<MediaControlsBridge>(controls ? std::move(controls) : createPlatformMediaControls(),
                                                         *registry.get<MusicPlayerProvider>(),
-                                                        *registry.get<VideoPlayerProvider>(), ThumbnailCache::shared(registry));
+                                                        *registry.get<VideoPlayerProvider>(),
+                                                        ScreenParts::thumbnails(registry));
     bridge->setRaiseHandler([window = QPointer<QWidget>(window)] {
         if (!window)
             return;

@@ -13,7 +13,8 @@ class ServiceRegistry;
 // (its engine made on first use), registered under their own types and under MusicPlayback
 // and VideoPlayback; then, apart, the desktop's media controls (with the artwork from the
 // thumbnail cache, which needs the registry's HttpClient). Needs the library and the settings
-// in the registry; with the runner's HostServices there, a playing video keeps the screen on. Nothing here loads libmpv: each player starts its mpv core on its first play.
+// in the registry; with the runner's HostServices there, a playing video keeps the screen on.
+// Nothing here loads libmpv: each player starts its mpv core on its first play.
 namespace PlaybackStartup {
 struct Options
 {
