@@ -17,11 +17,6 @@ namespace {
 constexpr int kRunTimeoutMs = 120000;
 }
 
-#define REQUIRE_TOOLS()                                                                                      \
-    do {                                                                                                     \
-        if (!m_toolsInstalled) QSKIP("yt-dlp, ffmpeg or ffprobe is not installed");                          \
-    } while (false)
-
 class BatchCliTest : public QObject
 {
     Q_OBJECT
@@ -29,8 +24,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         unsetProxyVariables();
-        m_toolsInstalled = !ytDlpProgram().isEmpty() && !ffmpegProgram().isEmpty() && !ffprobeProgram().isEmpty();
-        if (m_toolsInstalled) {
+        if (mediaToolsInstalled()) {
             m_clip = makeTestFolder(QStringLiteral("clip")) + QStringLiteral("/clip.mp4");
             QString error;
             QVERIFY2(makeVideoClip(m_clip, 2, &error), qPrintable(error));
@@ -220,7 +214,6 @@ private:
 
     LumoraRunner m_lumora{lumoraProgram(), kRunTimeoutMs};
     std::unique_ptr<LocalMediaServer> m_server;
-    bool m_toolsInstalled = false;
     QString m_clip;
 };
 

@@ -30,11 +30,6 @@ std::optional<double> durationOf(const QString &path)
 }
 } // namespace
 
-#define REQUIRE_TOOLS()                                                                                      \
-    do {                                                                                                     \
-        if (!m_toolsInstalled) QSKIP("yt-dlp, ffmpeg or ffprobe is not installed");                          \
-    } while (false)
-
 class LumoraCliTest : public QObject
 {
     Q_OBJECT
@@ -44,9 +39,7 @@ private Q_SLOTS:
         QVERIFY2(QFileInfo(m_lumora.program()).isExecutable(), qPrintable(m_lumora.program()));
         // Nothing of these tests may leave the machine.
         unsetProxyVariables();
-        m_toolsInstalled =
-            !ytDlpProgram().isEmpty() && !ffmpegProgram().isEmpty() && !ffprobeProgram().isEmpty();
-        if (m_toolsInstalled) {
+        if (mediaToolsInstalled()) {
             m_clip = makeTestFolder(QStringLiteral("clip")) + QStringLiteral("/clip.mp4");
             QString error;
             QVERIFY2(makeVideoClip(m_clip, 3, &error), qPrintable(error));
@@ -535,7 +528,6 @@ private:
 
     LumoraRunner m_lumora{lumoraProgram(), kRunTimeoutMs};
     std::unique_ptr<LocalMediaServer> m_server;
-    bool m_toolsInstalled = false;
     QString m_clip;
     qint64 m_clipBytes = 0;
 };

@@ -74,11 +74,6 @@ QStringList namesBeside(const QString &mediaPath)
 }
 } // namespace
 
-#define REQUIRE_TOOLS()                                                                                      \
-    do {                                                                                                     \
-        if (!m_toolsInstalled) QSKIP("yt-dlp, ffmpeg or ffprobe is not installed");                          \
-    } while (false)
-
 class SubtitleCliTest : public QObject
 {
     Q_OBJECT
@@ -86,8 +81,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         unsetProxyVariables();
-        m_toolsInstalled = !ytDlpProgram().isEmpty() && !ffmpegProgram().isEmpty() && !ffprobeProgram().isEmpty();
-        if (m_toolsInstalled) {
+        if (mediaToolsInstalled()) {
             m_clip = makeTestFolder(QStringLiteral("clip")) + QStringLiteral("/clip.mp4");
             QString error;
             QVERIFY2(makeVideoClip(m_clip, 6, &error), qPrintable(error));
@@ -259,7 +253,6 @@ private:
 
     LumoraRunner m_lumora{lumoraProgram(), kRunTimeoutMs};
     std::unique_ptr<LocalMediaServer> m_server;
-    bool m_toolsInstalled = false;
     QString m_clip;
 };
 

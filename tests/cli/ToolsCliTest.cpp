@@ -40,12 +40,6 @@ QByteArray wrapperScript(const QString &marker, const QString &realTool)
 }
 } // namespace
 
-#define REQUIRE_TOOLS()                                                                                   \
-    do {                                                                                                  \
-        if (!m_toolsInstalled)                                                                            \
-            QSKIP("yt-dlp, ffmpeg or ffprobe is not installed");                                         \
-    } while (false)
-
 class ToolsCliTest : public QObject
 {
     Q_OBJECT
@@ -58,7 +52,6 @@ private Q_SLOTS:
         QString error;
         m_identity = makeLocalTlsIdentity(makeTestFolder(QStringLiteral("tls")), &error);
         QVERIFY2(m_identity, qPrintable(error));
-        m_toolsInstalled = !ytDlpProgram().isEmpty() && !ffmpegProgram().isEmpty() && !ffprobeProgram().isEmpty();
         QVERIFY2(m_releaseKey.create(makeTestFolder(QStringLiteral("release-key")), &error), qPrintable(error));
     }
 
@@ -572,7 +565,6 @@ private:
     }
 
     std::optional<TlsIdentity> m_identity;
-    bool m_toolsInstalled = false;
     LumoraRunner m_lumora{lumoraProgram(), kRunTimeoutMs};
     std::unique_ptr<LocalMediaServer> m_service;
     std::unique_ptr<SigningKey> m_key;

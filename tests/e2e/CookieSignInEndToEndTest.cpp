@@ -61,7 +61,7 @@ class CookieSignInEndToEndTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (ytDlpProgram().isEmpty() || ffmpegProgram().isEmpty() || ffprobeProgram().isEmpty())
+        if (!mediaToolsInstalled())
             QSKIP("yt-dlp, ffmpeg or ffprobe is not installed");
         m_clip = makeTestFolder(QStringLiteral("clips")) + QStringLiteral("/clip.mp4");
         QString error;

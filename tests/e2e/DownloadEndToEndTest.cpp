@@ -65,7 +65,7 @@ class DownloadEndToEndTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (ytDlpProgram().isEmpty() || ffmpegProgram().isEmpty() || ffprobeProgram().isEmpty())
+        if (!mediaToolsInstalled())
             QSKIP("yt-dlp, ffmpeg or ffprobe is not installed");
         const QString folder = makeTestFolder(QStringLiteral("clips"));
         m_shortClip = folder + QStringLiteral("/short.mp4");

@@ -2,6 +2,7 @@
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
 #include "WidgetTestMain.h"
+#include "WindowSession.h"
 #include "data/LibraryStore.h"
 #include "explorer/ButtonConvertVideo.h"
 #include "explorer/DownloadBar.h"
@@ -10,23 +11,17 @@
 #include "explorer/ListVideoInPlaylist.h"
 #include "explorer/PlaylistEntryModel.h"
 #include "model/DownloadStatus.h"
-#include "registry/ServiceRegistry.h"
-#include "services/DownloadManager.h"
 #include "widgets/CustomTextButton.h"
 #include "widgets/DownloadStatusButton.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/InfoBar.h"
 #include "widgets/ThumbnailCache.h"
-#include "window/AppServices.h"
-#include "window/LumoraApp.h"
-#include "window/MyHomePage.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
-#include <QMainWindow>
 #include <QSignalSpy>
 
 // The window as a user has it, with the real yt-dlp and ffmpeg against a local site: a link
@@ -52,14 +47,12 @@ class ExplorerWindowEndToEndTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ServiceRegistry> m_registry;
-    std::unique_ptr<QMainWindow> m_window;
-    std::unique_ptr<LumoraApp> m_app;
+    WindowSession m_session;
     std::unique_ptr<LocalMediaServer> m_server;
     QString m_shortClip;
     qint64 m_shortClipBytes = 0;
 
-    ExplorerPage *page() const { return qobject_cast<ExplorerPage *>(m_app->home().currentPage()); }
+    ExplorerPage *page() const { return m_session.explorer(); }
 
     QString servePage(const QString &slug, const QString &title, int seconds)
     {
@@ -85,17 +78,6 @@ class ExplorerWindowEndToEndTest : public QObject
         QTest::mouseClick(page()->downloadBar()->convertButton(), Qt::LeftButton);
     }
 
-    QModelIndex rowOf(qint64 id) const { return page()->model()->index(page()->model()->rowOfFile(id)); }
-
-    void clickRow(qint64 id, FolderListRowPart part)
-    {
-        FolderListView *list = page()->listView();
-        const QModelIndex index = rowOf(id);
-        list->scrollTo(index);
-        const QRect box = list->partRect(index, part);
-        QVERIFY2(!box.isEmpty(), "the row offers no such button now");
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -110,30 +92,17 @@ private Q_SLOTS:
 
     void init()
     {
-        useFreshAppPaths();
-        m_registry = std::make_unique<ServiceRegistry>();
-        AppServices::start(*m_registry);
         m_server = std::make_unique<LocalMediaServer>();
         QVERIFY(m_server->start());
-        m_window = std::make_unique<QMainWindow>();
-        m_app = std::make_unique<LumoraApp>(*m_registry, m_window.get());
-        setUpMainWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_session.open());
         QVERIFY(page());
         QVERIFY(page()->isDownloadFolder());
     }
 
     void cleanup()
     {
-        // Downloads a failed case left running stop before the services go.
-        if (m_registry) {
-            auto stopping = m_registry->get<DownloadManager>()->shutdown();
-            QTRY_VERIFY_WITH_TIMEOUT(stopping.isReady(), 30000);
-        }
-        m_app.reset();
-        m_window.reset();
+        m_session.close();
         m_server.reset();
-        m_registry.reset();
     }
 
     void typedLinkRunsToDone()
@@ -144,9 +113,9 @@ private Q_SLOTS:
         QTRY_COMPARE(page()->model()->rowCount(), 1);
         const qint64 id = page()->model()->index(0).data(FolderListRole::id).toLongLong();
         QCOMPARE(page()->downloadBar()->linkInputField()->lineEdit()->text(), QString());
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(id).data(FolderListRole::status).toLongLong() == valueOf(DownloadStatus::successful),
+        QTRY_VERIFY_WITH_TIMEOUT(m_session.statusOf(id) == valueOf(DownloadStatus::successful),
                                  kDownloadTimeoutMs);
-        const QModelIndex row = rowOf(id);
+        const QModelIndex row = m_session.rowOf(id);
         QCOMPARE(row.data(FolderListRole::title).toString(), QStringLiteral("Harbour at dawn"));
         QCOMPARE(row.data(FolderListRole::duration).toLongLong(), 3);
         QCOMPARE(row.data(FolderListRole::shownStatus).toLongLong(), valueOf(DownloadStatus::successful));
@@ -156,7 +125,7 @@ private Q_SLOTS:
         // The success is said, and the picture arrives for the painted row.
         QVERIFY(InfoBar::current(page()));
         QCOMPARE(InfoBar::current(page())->title(), QStringLiteral("Download successful"));
-        auto thumbnails = m_registry->get<ThumbnailCache>();
+        auto thumbnails = m_session.registry().get<ThumbnailCache>();
         const QString picture = row.data(FolderListRole::thumbnailUrl).toString();
         QVERIFY(!picture.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(thumbnails->state(picture), ThumbnailCache::State::ready, 20000);
@@ -170,31 +139,28 @@ private Q_SLOTS:
         download(link);
         QTRY_COMPARE(page()->model()->rowCount(), 1);
         const qint64 id = page()->model()->index(0).data(FolderListRole::id).toLongLong();
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(id).data(FolderListRole::status).toLongLong() ==
-                                     valueOf(DownloadStatus::downloading),
-                                 60000);
-        clickRow(id, FolderListRowPart::pause);
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(id).data(FolderListRole::status).toLongLong() == valueOf(DownloadStatus::paused),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session.statusOf(id) == valueOf(DownloadStatus::downloading), 60000);
+        m_session.clickRow(id, FolderListRowPart::pause);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session.statusOf(id) == valueOf(DownloadStatus::paused), 20000);
         // It stays paused: the tool was stopped, not left running.
         QTest::qWait(1500);
-        QCOMPARE(rowOf(id).data(FolderListRole::status).toLongLong(), valueOf(DownloadStatus::paused));
-        QVERIFY(rowOf(id).data(FolderListRole::percent).toDouble() < 100);
-        QVERIFY(!page()->listView()->partRect(rowOf(id), FolderListRowPart::resume).isEmpty());
+        QCOMPARE(m_session.statusOf(id), valueOf(DownloadStatus::paused));
+        QVERIFY(m_session.rowOf(id).data(FolderListRole::percent).toDouble() < 100);
+        QVERIFY(!page()->listView()->partRect(m_session.rowOf(id), FolderListRowPart::resume).isEmpty());
 
         m_server->setThrottle(QStringLiteral("/media/river.mp4"), 0);
-        clickRow(id, FolderListRowPart::resume);
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(id).data(FolderListRole::status).toLongLong() == valueOf(DownloadStatus::successful),
+        m_session.clickRow(id, FolderListRowPart::resume);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session.statusOf(id) == valueOf(DownloadStatus::successful),
                                  kDownloadTimeoutMs);
-        QCOMPARE(rowOf(id).data(FolderListRole::title).toString(), QStringLiteral("Slow river"));
-        QCOMPARE(rowOf(id).data(FolderListRole::duration).toLongLong(), 3);
+        QCOMPARE(m_session.rowOf(id).data(FolderListRole::title).toString(), QStringLiteral("Slow river"));
+        QCOMPARE(m_session.rowOf(id).data(FolderListRole::duration).toLongLong(), 3);
     }
 
     // yt-dlp reads an RSS feed on loopback as a playlist: the channel's title is the
     // playlist's, each item's link an entry; "list" in the link takes the playlist road.
     void playlistOfEightyThreeChosen()
     {
-        auto store = m_registry->get<LibraryStore>();
+        auto store = m_session.registry().get<LibraryStore>();
         QList<FeedItem> items;
         for (int i = 1; i <= 80; ++i) {
             const QString slug = QStringLiteral("clip%1").arg(i);

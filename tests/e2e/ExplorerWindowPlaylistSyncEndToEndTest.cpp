@@ -3,6 +3,7 @@
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
 #include "WidgetTestMain.h"
+#include "WindowSession.h"
 #include "base/Localization.h"
 #include "base/Router.h"
 #include "data/LibraryStore.h"
@@ -12,22 +13,17 @@
 #include "explorer/NewEntriesCheck.h"
 #include "explorer/PlaylistEntryModel.h"
 #include "model/DownloadStatus.h"
-#include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
-#include "services/DownloadManager.h"
 #include "widgets/CustomTextButton.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/FolderMenuDialog.h"
 #include "widgets/InfoBar.h"
-#include "window/AppServices.h"
 #include "window/LumoraApp.h"
-#include "window/MyHomePage.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QListView>
-#include <QMainWindow>
 #include <QSignalSpy>
 
 // "Check for new entries" of a playlist's folder as a user has it, with the real yt-dlp and
@@ -43,15 +39,13 @@ class ExplorerWindowPlaylistSyncEndToEndTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ServiceRegistry> m_registry;
-    std::unique_ptr<QMainWindow> m_window;
-    std::unique_ptr<LumoraApp> m_app;
+    WindowSession m_session;
     std::unique_ptr<LocalMediaServer> m_server;
     std::unique_ptr<GrowingPlaylist> m_playlist;
     QString m_clip;
 
-    ExplorerPage *page() const { return qobject_cast<ExplorerPage *>(m_app->home().currentPage()); }
-    LibraryStore &store() const { return *m_registry->get<LibraryStore>(); }
+    ExplorerPage *page() const { return m_session.explorer(); }
+    LibraryStore &store() const { return m_session.store(); }
 
     bool allFinished(const QList<qint64> &ids) const
     {
@@ -67,7 +61,7 @@ class ExplorerWindowPlaylistSyncEndToEndTest : public QObject
     // clicked as a user would.
     void checkForNewEntries(qint64 folderId)
     {
-        m_app->router().push(QStringLiteral("/ydl/list/%1").arg(RootFolderId::playlist));
+        m_session.app().router().push(QStringLiteral("/ydl/list/%1").arg(RootFolderId::playlist));
         QTRY_VERIFY(page() && page()->folderId() == RootFolderId::playlist);
         QTRY_COMPARE(page()->model()->rowCount(), 1);
         QCOMPARE(page()->model()->folderAt(0)->id, folderId);
@@ -106,32 +100,20 @@ private Q_SLOTS:
 
     void init()
     {
-        useFreshAppPaths();
-        m_registry = std::make_unique<ServiceRegistry>();
-        AppServices::start(*m_registry);
         m_server = std::make_unique<LocalMediaServer>();
         QVERIFY(m_server->start());
         m_server->addFile(QStringLiteral("/clip.mp4"), m_clip, QByteArrayLiteral("video/mp4"));
         m_playlist = std::make_unique<GrowingPlaylist>(*m_server, QStringLiteral("Growing"), QStringLiteral("/clip.mp4"));
         m_playlist->growTo(3);
-        m_window = std::make_unique<QMainWindow>();
-        m_app = std::make_unique<LumoraApp>(*m_registry, m_window.get());
-        setUpMainWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_session.open());
         QVERIFY(page());
     }
 
     void cleanup()
     {
-        if (m_registry) {
-            auto stopping = m_registry->get<DownloadManager>()->shutdown();
-            QTRY_VERIFY_WITH_TIMEOUT(stopping.isReady(), 30000);
-        }
-        m_app.reset();
-        m_window.reset();
+        m_session.close();
         m_playlist.reset();
         m_server.reset();
-        m_registry.reset();
     }
 
     void onlyNewEntriesAreOfferedAndDownloadedIntoTheFolder()
@@ -212,7 +194,7 @@ private Q_SLOTS:
                                  60000);
 
         // Another program adds the sixth entry to the folder: the folder's page shows it.
-        m_app->router().push(QStringLiteral("/ydl/list/%1").arg(folder.id));
+        m_session.app().router().push(QStringLiteral("/ydl/list/%1").arg(folder.id));
         QTRY_VERIFY(page() && page()->folderId() == folder.id);
         QTRY_COMPARE(page()->model()->rowCount(), 5);
         {
@@ -247,7 +229,7 @@ private Q_SLOTS:
                          qint64(YdlFolderType::defaultFolder));
         folder.parentFolderId = RootFolderId::playlist;
         store().addFolder(folder);
-        m_app->router().push(QStringLiteral("/ydl/list/%1").arg(RootFolderId::playlist));
+        m_session.app().router().push(QStringLiteral("/ydl/list/%1").arg(RootFolderId::playlist));
         QTRY_VERIFY(page() && page()->folderId() == RootFolderId::playlist);
         QTRY_COMPARE(page()->model()->rowCount(), 1);
         FolderMenuDialog *menu = page()->showFolderMenu(0, page()->mapToGlobal(QPoint(100, 100)));

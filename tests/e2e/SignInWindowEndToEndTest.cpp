@@ -3,6 +3,7 @@
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
 #include "WidgetTestMain.h"
+#include "WindowSession.h"
 #include "base/Localization.h"
 #include "cookies/CookieSettings.h"
 #include "cookies/CookieSignIn.h"
@@ -17,13 +18,11 @@
 #include "pages/SettingsView.h"
 #include "pages/SignInCard.h"
 #include "registry/ServiceRegistry.h"
-#include "services/DownloadManager.h"
 #include "widgets/FailureTexts.h"
 #include "widgets/FolderListDelegate.h"
 #include "widgets/FolderListModel.h"
 #include "widgets/FolderListView.h"
 #include "widgets/YdlFileItem.h"
-#include "window/AppServices.h"
 #include "window/LumoraApp.h"
 #include "window/MyHomePage.h"
 #include "window/NavigationPane.h"
@@ -32,7 +31,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QToolTip>
 
@@ -50,29 +48,15 @@ class SignInWindowEndToEndTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ServiceRegistry> m_registry;
-    std::unique_ptr<QMainWindow> m_window;
-    std::unique_ptr<LumoraApp> m_app;
+    WindowSession m_session;
     std::unique_ptr<LocalMediaServer> m_server;
     QString m_clip;
 
-    ExplorerPage *explorer() const { return qobject_cast<ExplorerPage *>(m_app->home().currentPage()); }
+    ExplorerPage *explorer() const { return m_session.explorer(); }
     SettingsView *settings() const
     {
-        auto *page = qobject_cast<SettingsPage *>(m_app->home().currentPage());
+        auto *page = qobject_cast<SettingsPage *>(m_session.app().home().currentPage());
         return page ? page->view() : nullptr;
-    }
-    QModelIndex rowOf(qint64 id) const { return explorer()->model()->index(explorer()->model()->rowOfFile(id)); }
-    qint64 statusOf(qint64 id) const { return rowOf(id).data(FolderListRole::status).toLongLong(); }
-
-    void clickRow(qint64 id, FolderListRowPart part)
-    {
-        FolderListView *list = explorer()->listView();
-        const QModelIndex index = rowOf(id);
-        list->scrollTo(index);
-        const QRect box = list->partRect(index, part);
-        QVERIFY2(!box.isEmpty(), "the row offers no such button now");
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     }
 
 private Q_SLOTS:
@@ -87,30 +71,19 @@ private Q_SLOTS:
 
     void init()
     {
-        useFreshAppPaths();
-        m_registry = std::make_unique<ServiceRegistry>();
-        AppServices::start(*m_registry);
-        // The local site stands in for YouTube.
-        CookieSettings(*m_registry->get<StorageService>()).setSites({QStringLiteral("127.0.0.1")});
         m_server = std::make_unique<LocalMediaServer>();
         QVERIFY(m_server->start());
-        m_window = std::make_unique<QMainWindow>();
-        m_app = std::make_unique<LumoraApp>(*m_registry, m_window.get());
-        setUpMainWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_session.open([](ServiceRegistry &services) {
+            // The local site stands in for YouTube.
+            CookieSettings(*services.get<StorageService>()).setSites({QStringLiteral("127.0.0.1")});
+        }));
         QVERIFY(explorer());
     }
 
     void cleanup()
     {
-        if (m_registry) {
-            auto stopping = m_registry->get<DownloadManager>()->shutdown();
-            QTRY_VERIFY_WITH_TIMEOUT(stopping.isReady(), 30000);
-        }
-        m_app.reset();
-        m_window.reset();
+        m_session.close();
         m_server.reset();
-        m_registry.reset();
     }
 
     void signInFailureToDone()
@@ -130,13 +103,14 @@ private Q_SLOTS:
         QTest::mouseClick(explorer()->downloadBar()->convertButton(), Qt::LeftButton);
         QTRY_COMPARE(explorer()->model()->rowCount(), 1);
         const qint64 id = explorer()->model()->index(0).data(FolderListRole::id).toLongLong();
-        QTRY_VERIFY_WITH_TIMEOUT(statusOf(id) == valueOf(DownloadStatus::failed), kDownloadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session.statusOf(id) == valueOf(DownloadStatus::failed),
+                                 kDownloadTimeoutMs);
 
         // The row: the sign-in sentence, whole at the window's width, and its action.
-        QVERIFY2(rowOf(id).data(FolderListRole::error).toString().contains(QLatin1String("HTTP Error 401")),
-                 qPrintable(rowOf(id).data(FolderListRole::error).toString()));
+        const QString error = m_session.rowOf(id).data(FolderListRole::error).toString();
+        QVERIFY2(error.contains(QLatin1String("HTTP Error 401")), qPrintable(error));
         FolderListView *list = explorer()->listView();
-        const QModelIndex row = rowOf(id);
+        const QModelIndex row = m_session.rowOf(id);
         QVERIFY(row.data(Qt::AccessibleTextRole).toString().contains(l10n().failureSignInNeeded()));
         const auto layout = YdlFileItem::layout(
             list->visualRect(row), FolderListStyle::from(list->palette(), list->font(), FolderListStyle::Form::full, 1.0),
@@ -149,10 +123,10 @@ private Q_SLOTS:
         QTRY_COMPARE(QToolTip::text(), l10n().actionSignIn());
 
         // "Sign in with a browser" opens the Setting page at its Sign-in card.
-        clickRow(id, FolderListRowPart::failureAction);
+        m_session.clickRow(id, FolderListRowPart::failureAction);
         QTRY_VERIFY(settings());
         SettingsView *view = settings();
-        QTRY_COMPARE(m_window->focusWidget(), view->signInCard()->importCookiesButton());
+        QTRY_COMPARE(m_session.window().focusWidget(), view->signInCard()->importCookiesButton());
 
         // A cookies.txt picked in the card's file dialog.
         const QString exported = writeTestFile(QStringLiteral("exports"), QStringLiteral("cookies.txt"),
@@ -168,19 +142,22 @@ private Q_SLOTS:
         QTest::keyClicks(fileName, QFileInfo(exported).fileName());
         QTest::keyClick(fileName, Qt::Key_Return);
         QTRY_COMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().cookiesOfImportedFile());
-        QCOMPARE(CookieSettings(*m_registry->get<StorageService>()).file(),
-                 m_registry->get<CookieSignIn>()->importedPath());
+        QCOMPARE(CookieSettings(*m_session.registry().get<StorageService>()).file(),
+                 m_session.registry().get<CookieSignIn>()->importedPath());
 
         // Back to the downloads: the row now offers Retry, which runs it to Done.
-        QTest::mouseClick(m_app->home().pane()->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(m_session.app().home().pane()->downloadButton(), Qt::LeftButton);
         QTRY_VERIFY(explorer());
-        QTRY_COMPARE(rowOf(id).data(FolderListRole::failureAction).toInt(), int(FailureAction::retry));
-        clickRow(id, FolderListRowPart::failureAction);
-        QTRY_VERIFY_WITH_TIMEOUT(statusOf(id) == valueOf(DownloadStatus::successful), kDownloadTimeoutMs);
-        const QString path = rowOf(id).data(FolderListRole::path).toString();
+        QTRY_COMPARE(m_session.rowOf(id).data(FolderListRole::failureAction).toInt(),
+                     int(FailureAction::retry));
+        m_session.clickRow(id, FolderListRowPart::failureAction);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session.statusOf(id) == valueOf(DownloadStatus::successful),
+                                 kDownloadTimeoutMs);
+        const QString path = m_session.rowOf(id).data(FolderListRole::path).toString();
         QVERIFY2(QFileInfo(path).isFile() && QFileInfo(path).size() > 0, qPrintable(path));
-        QVERIFY(rowOf(id).data(FolderListRole::fileExists).toBool());
-        QCOMPARE(rowOf(id).data(FolderListRole::title).toString(), QStringLiteral("Members meeting"));
+        QVERIFY(m_session.rowOf(id).data(FolderListRole::fileExists).toBool());
+        QCOMPARE(m_session.rowOf(id).data(FolderListRole::title).toString(),
+                 QStringLiteral("Members meeting"));
     }
 };
 

@@ -56,7 +56,7 @@ class SponsorBlockEndToEndTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (ytDlpProgram().isEmpty() || ffmpegProgram().isEmpty() || ffprobeProgram().isEmpty())
+        if (!mediaToolsInstalled())
             QSKIP("yt-dlp, ffmpeg or ffprobe is not installed");
         m_clip = makeTestFolder(QStringLiteral("clips")) + QStringLiteral("/ten.mp4");
         QString error;

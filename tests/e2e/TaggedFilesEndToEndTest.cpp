@@ -90,7 +90,7 @@ class TaggedFilesEndToEndTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (ytDlpProgram().isEmpty() || ffmpegProgram().isEmpty() || ffprobeProgram().isEmpty())
+        if (!mediaToolsInstalled())
             QSKIP("yt-dlp, ffmpeg or ffprobe is not installed");
     }
 

@@ -88,6 +88,11 @@ QString ytDlpProgram()
     return QStandardPaths::findExecutable(QStringLiteral("yt-dlp"));
 }
 
+bool mediaToolsInstalled()
+{
+    return !ytDlpProgram().isEmpty() && !ffmpegProgram().isEmpty() && !ffprobeProgram().isEmpty();
+}
+
 bool makeVideoClip(const QString &path, int seconds, QString *error)
 {
     const QString duration = QString::number(seconds);

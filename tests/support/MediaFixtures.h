@@ -12,6 +12,15 @@
 QString ffmpegProgram();
 QString ffprobeProgram();
 QString ytDlpProgram();
+// yt-dlp, ffmpeg and ffprobe are all on PATH: what a real download needs.
+bool mediaToolsInstalled();
+
+// At the start of a test that runs real downloads.
+#define REQUIRE_TOOLS()                                                                                    \
+    do {                                                                                                   \
+        if (!mediaToolsInstalled())                                                                        \
+            QSKIP("yt-dlp, ffmpeg or ffprobe is not installed");                                          \
+    } while (false)
 
 // H.264 + AAC MP4, 320x240 at 25 fps, a keyframe every second (stream-copy cuts land within
 // about a second), moov atom first.
