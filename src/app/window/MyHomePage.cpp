@@ -10,7 +10,6 @@
 #include "data/StorageService.h"
 #include "explorer/ExplorerPage.h"
 #include "explorer/LinkInputField.h"
-#include "pages/AboutPage.h"
 #include "pages/PlaceholderPage.h"
 #include "pages/SettingsPage.h"
 #include "pages/SettingsView.h"
@@ -29,6 +28,7 @@
 #include "window/DroppedLinks.h"
 #include "window/LinkNotifications.h"
 #include "window/NavigationPane.h"
+#include "window/RoutedPages.h"
 #include "window/ScreenParts.h"
 #include "window/UpdatePrompt.h"
 
@@ -83,6 +83,15 @@ MyHomePage::MyHomePage(ServiceRegistry &registry, AppTheme &theme, Router &route
     // The player bar in its slot; the playing list and the mini player over the pages.
     m_players =
         new PlayerOverlays(ScreenParts::players(m_registry), m_router, m_theme, this, m_playerBarSlot);
+    m_pages = new RoutedPages(m_registry, m_router, m_theme, *m_players, this);
+    connect(m_pages, &RoutedPages::signInWanted, this, &MyHomePage::showSignIn);
+    connect(m_pages, &RoutedPages::downloadFolderWanted, this, &MyHomePage::goToDownloadFolder);
+    connect(m_pages, &RoutedPages::trayWanted, this, [this](bool on) {
+        if (on)
+            m_tray->initTray();
+        else
+            m_tray->disableTrayIcon();
+    });
 
     connect(m_pane, &NavigationPane::itemPressed, this, &MyHomePage::onItemPressed);
     connect(m_pane, &NavigationPane::downloadPressed, this, [this] {
@@ -169,33 +178,7 @@ bool MyHomePage::isShowingSplash() const
 
 QWidget *MyHomePage::makePage(const RouteMatch &route)
 {
-    if (m_pageFactory)
-        return m_pageFactory(route);
-    switch (route.page) {
-    case RouteMatch::Page::settings: {
-        auto *settings = new SettingsPage(ScreenParts::settings(m_registry), m_theme);
-        connect(settings->view(), &SettingsView::trayWanted, this, [this](bool on) {
-            if (on)
-                m_tray->initTray();
-            else
-                m_tray->disableTrayIcon();
-        });
-        return settings;
-    }
-    case RouteMatch::Page::about:
-        return new AboutPage(*m_registry.get<ToolUpdateFlow>(), ScreenParts::host(m_registry),
-                             m_registry.get<StorageService>()->text(SettingsKey::websiteUrl, QString()), m_theme);
-    case RouteMatch::Page::video:
-        if (m_players->hasVideoPlayer())
-            return m_players->makeVideoScreen(route);
-        return new PlaceholderPage(l10n().video(), Router::video(route.folderId, route.fileId));
-    case RouteMatch::Page::explorer:
-        break;
-    }
-    auto *explorer = new ExplorerPage(ScreenParts::explorer(m_registry), m_router, route.folderId);
-    connect(explorer, &ExplorerPage::signInRequested, this, &MyHomePage::showSignIn);
-    connect(explorer, &ExplorerPage::downloadFolderWanted, this, &MyHomePage::goToDownloadFolder);
-    return explorer;
+    return m_pageFactory ? m_pageFactory(route) : m_pages->make(route);
 }
 
 void MyHomePage::showSignIn()

@@ -20,6 +20,7 @@ class NavigationPane;
 class Notifier;
 class PlayerOverlays;
 class QStackedWidget;
+class RoutedPages;
 class ServiceRegistry;
 class TrayManagerService;
 class UpdatePrompt;
@@ -28,8 +29,8 @@ class YdlSplashScreen;
 // The frame around every page: the navigation pane, the routed page with its fade, the slots
 // for the player bar and the players' overlays, the download screen for due tools, and where
 // the outside world reaches the window (the close button, the tray, dropped and copied links).
-// Copied links (LinkNotifications), the tool checks (UpdatePrompt) and the orderly end
-// (ApplicationExit) are its parts.
+// The pages of the routes (RoutedPages), copied links (LinkNotifications), the tool checks
+// (UpdatePrompt) and the orderly end (ApplicationExit) are its parts.
 class MyHomePage final : public QWidget
 {
     Q_OBJECT
@@ -108,6 +109,7 @@ private:
     QStackedWidget *m_content;
     QWidget *m_playerBarSlot;
     PlayerOverlays *m_players;
+    RoutedPages *m_pages;
     YdlSplashScreen *m_splash = nullptr;
     LinkNotifications *m_links;
     UpdatePrompt *m_updates;
