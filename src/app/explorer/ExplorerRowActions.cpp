@@ -33,8 +33,8 @@
 
 ExplorerRowActions::ExplorerRowActions(Services services, Router &router, Parts parts,
                                        std::function<qint64()> folderId, QWidget *host)
-    : QObject(host), m_services(std::move(services)), m_router(router), m_store(*m_services.store),
-      m_downloads(*m_services.downloads), m_parts(parts), m_folderId(std::move(folderId)), m_host(host)
+    : QObject(host), m_services(std::move(services)), m_router(router), m_parts(parts),
+      m_folderId(std::move(folderId)), m_host(host)
 {
 }
 
@@ -150,12 +150,12 @@ QCoro::Task<void> ExplorerRowActions::removeFolder(qint64 id)
 
 void ExplorerRowActions::pause(qint64 id)
 {
-    InfoBar::runOrShow(m_host, [&] { m_downloads.pause(id); });
+    InfoBar::runOrShow(m_host, [&] { m_services.downloads->pause(id); });
 }
 
 void ExplorerRowActions::resume(qint64 id)
 {
-    InfoBar::runOrShow(m_host, [&] { m_downloads.resume(id); });
+    InfoBar::runOrShow(m_host, [&] { m_services.downloads->resume(id); });
 }
 
 QMessageBox *ExplorerRowActions::showFailureDetails(const YdlFile &file)
@@ -214,7 +214,7 @@ QCoro::Task<void> ExplorerRowActions::updateThenRetry(qint64 id, bool nightly)
         InfoBar::display(m_host, l10n().error(), InfoBar::Severity::error, error);
         co_return;
     }
-    if (m_store.getFile(id))
+    if (m_services.store->getFile(id))
         resume(id);
 }
 

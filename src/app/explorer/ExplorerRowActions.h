@@ -84,8 +84,6 @@ private:
 
     Services m_services;
     Router &m_router;
-    LibraryStore &m_store;
-    DownloadManager &m_downloads;
     Parts m_parts;
     std::function<qint64()> m_folderId;
     QPointer<QWidget> m_host;

@@ -119,8 +119,9 @@ bool ToolInstaller::isPartialName(const QString &name)
 {
     // The names QTemporaryFile and QTemporaryDir make from the patterns below (six characters
     // for "XXXXXX").
-    static const QRegularExpression pattern(QStringLiteral(
-        "^\\.(?:(?:yt-dlp[^/]*|deno-[^/]*\\.zip|ffmpeg\\.zip)\\.[A-Za-z0-9]{6}\\.part|(?:deno|yt-dlp|ffmpeg)-staging-[A-Za-z0-9]{6})$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.(?:(?:yt-dlp[^/]*|deno-[^/]*\\.zip|ffmpeg\\.zip)\\.[A-Za-z0-9]{6}\\.part"
+                       "|(?:deno|yt-dlp|ffmpeg)-staging-[A-Za-z0-9]{6})$"));
     return pattern.match(name).hasMatch();
 }
 
@@ -269,9 +270,19 @@ QCoro::Task<QString> ToolInstaller::unpackAside(QString archive, QString tool, Q
         unpackError = QString::fromUtf8(error.what());
     }
     if (unpackError)
-        refuse(QStringLiteral("%1's %2 cannot be unpacked, so nothing was installed: %3").arg(tool, archiveName, *unpackError));
+        refuse(QStringLiteral("%1's %2 cannot be unpacked, so nothing was installed: %3")
+                   .arg(tool, archiveName, *unpackError));
     guard.keep();
     co_return staging.path();
+}
+
+QString ToolInstaller::unpackedProgram(const QString &staging, const QString &archiveName, const QString &name)
+{
+    const QString program = staging + QLatin1Char('/') + name;
+    if (!QFileInfo(program).isFile())
+        refuse(QStringLiteral("%1 holds no program named %2; nothing was installed").arg(archiveName, name));
+    QFile::setPermissions(program, kExecutable);
+    return program;
 }
 
 QCoro::Task<QString> ToolInstaller::installDeno(ReleaseAsset asset, QString fileName, OnProgress onProgress)
@@ -281,10 +292,7 @@ QCoro::Task<QString> ToolInstaller::installDeno(ReleaseAsset asset, QString file
     FileGuard archiveGuard(archive);
     const QString staging = co_await unpackAside(archive, QStringLiteral("Deno"), asset.name, UnsafeEntries::refuse);
     FileGuard stagingGuard(staging);
-    const QString program = staging + QStringLiteral("/deno");
-    if (!QFileInfo(program).isFile())
-        refuse(QStringLiteral("%1 holds no program named deno; nothing was installed").arg(asset.name));
-    QFile::setPermissions(program, kExecutable);
+    const QString program = unpackedProgram(staging, asset.name, QStringLiteral("deno"));
     auto asking = askVersion(QStringLiteral("Deno"), program);
     const QString answer = co_await asking;
     if (!answer.startsWith(QLatin1String("deno ")))
@@ -301,15 +309,13 @@ QCoro::Task<QString> ToolInstaller::installFromService(ServiceArchive archive, O
     ArchiveVerifier::checkAnnouncement(archive.tool, archive.sha256, archive.signature, archive.publicKey);
     const std::unique_ptr<FileLock> lock = lockFolder();
     const ReleaseAsset asset{archive.tool, archiveName, {}, archive.url, archive.sha256.trimmed().toLower()};
-    const QString fetched = co_await fetchVerified(asset, onProgress, DigestOrigin::updateService, ServiceArchive::assumedSize);
+    const QString fetched =
+        co_await fetchVerified(asset, onProgress, DigestOrigin::updateService, ServiceArchive::assumedSize);
     FileGuard fetchedGuard(fetched);
     // Entries named outside the folder are left out; nothing but the program is installed anyway.
     const QString staging = co_await unpackAside(fetched, archive.tool, archiveName, UnsafeEntries::skip);
     FileGuard stagingGuard(staging);
-    const QString program = staging + QLatin1Char('/') + archive.fileName;
-    if (!QFileInfo(program).isFile())
-        refuse(QStringLiteral("%1 holds no program named %2; nothing was installed").arg(archiveName, archive.fileName));
-    QFile::setPermissions(program, kExecutable);
+    const QString program = unpackedProgram(staging, archiveName, archive.fileName);
     auto asking = askVersion(archive.tool, program, archive.versionOption);
     const QString answer = co_await asking;
     replace(program, archive.fileName);

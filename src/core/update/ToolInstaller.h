@@ -15,8 +15,8 @@ class HttpClient;
 
 // Puts a tool's program into the tool folder, from a release or from the update service: fetched
 // aside, its SHA-256 compared with the verified digest while it streams to disk, run once for
-// its version, and only then renamed into place. The copy it
-// replaces is kept as "<name>.previous" so that a broken release can be rolled back. Any
+// its version, and only then renamed into place. The copy it replaces is kept as
+// "<name>.previous" so that a broken release can be rolled back. Any
 // failure leaves the tool folder as it was and throws ToolVerificationError, HttpError or
 // ZipError with a message that says what failed. One program at a time installs (a lock in the
 // tool folder); each install first sweeps what an install that was killed left behind.
@@ -48,7 +48,7 @@ public:
     // Whether `name` is one of an install's own temporary names in the tool folder: a program
     // or archive being fetched (".yt-dlp_linux.Ab12Cd.part", ".ffmpeg.zip.Ab12Cd.part",
     // ".deno-x86_64-unknown-linux-gnu.zip.Ab12Cd.part") or an archive being unpacked
-    // (".deno-staging-Ab12Cd").
+    // (".deno-staging-Ab12Cd", ".ffmpeg-staging-Ab12Cd").
     static bool isPartialName(const QString &name);
 
 private:
@@ -65,6 +65,9 @@ private:
     // Unpacks `archive` into a new hidden folder of the tool folder (named after `tool`) and
     // returns its path.
     QCoro::Task<QString> unpackAside(QString archive, QString tool, QString archiveName, UnsafeEntries unsafeEntries);
+    // The program `name` at the top of an archive unpacked into `staging`, made executable;
+    // throws when the archive holds none.
+    static QString unpackedProgram(const QString &staging, const QString &archiveName, const QString &name);
     // Keeps the installed copy as the previous one, then renames `fresh` over it.
     void replace(const QString &fresh, const QString &fileName);
 

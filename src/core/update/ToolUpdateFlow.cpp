@@ -94,7 +94,8 @@ QCoro::Task<void> installDeno(HttpClient *http, ToolLocator *locator, ReleaseAss
 } // namespace
 
 ToolUpdateFlow::ToolUpdateFlow(HttpClient &http, StorageService &storage, ToolLocator &locator, QObject *parent)
-    : QObject(parent), m_http(http), m_storage(storage), m_locator(locator), m_clock([] { return QDateTime::currentDateTimeUtc(); })
+    : QObject(parent), m_http(http), m_storage(storage), m_locator(locator),
+      m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
 }
 
