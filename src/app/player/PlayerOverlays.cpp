@@ -18,32 +18,33 @@
 PlayerOverlays::PlayerOverlays(PlayerParts parts, Router &router, AppTheme &theme, QWidget *host,
                                QWidget *playerBarSlot)
     : QObject(host), m_parts(std::move(parts)), m_router(router), m_slot(playerBarSlot),
-      m_music(m_parts.music.get()), m_video(m_parts.video.get()),
       m_rowActions(new FileRowActions({m_parts.music, m_parts.video}, m_parts.storage, &router, host, this))
 {
-    if (m_music) {
+    if (MusicPlayerProvider *music = m_parts.music.get()) {
         auto *slotLayout = new QVBoxLayout(m_slot);
         slotLayout->setContentsMargins(0, 0, 0, 0);
-        m_bar = new CurrentTrack(*m_music, m_parts.thumbnails, m_slot);
+        m_bar = new CurrentTrack(*music, m_parts.thumbnails, m_slot);
         slotLayout->addWidget(m_bar);
-        m_list = new ListTrack(*m_music, host);
+        m_list = new ListTrack(*music, host);
         auto *queue = new PlayerFileList(*m_parts.store, m_parts.thumbnails, 0.8);
         m_list->setList(queue);
-        connect(queue, &PlayerFileList::actionRequested, this, [this, queue](int row, FolderListView::Action action) {
-            if (action == FolderListView::Action::open)
-                openRow(*queue, row, m_music->playListFolder() ? m_music->playListFolder()->id : 0);
-        });
-        connect(m_music, &MusicPlayback::currentFileChanged, this, &PlayerOverlays::showPlayerBar);
+        connect(queue, &PlayerFileList::actionRequested, this,
+                [this, queue, music](int row, FolderListView::Action action) {
+                    if (action == FolderListView::Action::open)
+                        openRow(*queue, row, music->playListFolder() ? music->playListFolder()->id : 0);
+                });
+        connect(music, &MusicPlayback::currentFileChanged, this, &PlayerOverlays::showPlayerBar);
         showPlayerBar();
     }
-    if (m_video) {
-        m_mini = new MiniSizeVideo(*m_video, router, host);
+    if (VideoPlayerProvider *video = m_parts.video.get()) {
+        m_mini = new MiniSizeVideo(*video, router, host);
         auto *playlist = new PlayerFileList(*m_parts.store, m_parts.thumbnails, 0.8);
         m_mini->setList(playlist);
-        connect(playlist, &PlayerFileList::actionRequested, this, [this, playlist](int row, FolderListView::Action action) {
-            if (action == FolderListView::Action::open)
-                openRow(*playlist, row, m_video->videoFolder() ? m_video->videoFolder()->id : 0);
-        });
+        connect(playlist, &PlayerFileList::actionRequested, this,
+                [this, playlist, video](int row, FolderListView::Action action) {
+                    if (action == FolderListView::Action::open)
+                        openRow(*playlist, row, video->videoFolder() ? video->videoFolder()->id : 0);
+                });
     }
     // After the new texts are in place.
     connect(&theme, &AppTheme::changed, this, &PlayerOverlays::retranslate, Qt::QueuedConnection);
@@ -72,7 +73,7 @@ void PlayerOverlays::openRow(const PlayerFileList &list, int row, qint64 folderI
 
 void PlayerOverlays::showPlayerBar()
 {
-    m_slot->setVisible(m_music && m_music->currentFile().has_value());
+    m_slot->setVisible(m_parts.music && m_parts.music->currentFile().has_value());
 }
 
 QWidget *PlayerOverlays::makeVideoScreen(const RouteMatch &route) const
@@ -82,21 +83,22 @@ QWidget *PlayerOverlays::makeVideoScreen(const RouteMatch &route) const
 
 void PlayerOverlays::onHideToTray()
 {
-    if (m_video)
-        m_video->stopPlayingVideo();
+    if (m_parts.video)
+        m_parts.video->stopPlayingVideo();
 }
 
 void PlayerOverlays::onUpdateScreen()
 {
-    if (m_video)
-        m_video->stopPlayingVideo();
-    if (m_music && m_music->isShowTrackList())
-        m_music->toggleShowTrackList();
+    if (m_parts.video)
+        m_parts.video->stopPlayingVideo();
+    if (m_parts.music && m_parts.music->isShowTrackList())
+        m_parts.music->toggleShowTrackList();
 }
 
 void PlayerOverlays::onNotificationClick()
 {
-    if (m_video && m_video->isPlayingVideo() && !m_video->isMiniSizePlayingVideo() && m_router.canPop()
+    VideoPlayerProvider *video = m_parts.video.get();
+    if (video && video->isPlayingVideo() && !video->isMiniSizePlayingVideo() && m_router.canPop()
         && Router::match(m_router.location()).value_or(RouteMatch{}).page == RouteMatch::Page::video)
         m_router.pop();
 }

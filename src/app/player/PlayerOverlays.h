@@ -11,11 +11,9 @@ class CurrentTrack;
 class FileRowActions;
 class ListTrack;
 class MiniSizeVideo;
-class MusicPlayerProvider;
 class PlayerFileList;
 class QWidget;
 class Router;
-class VideoPlayerProvider;
 struct RouteMatch;
 
 // The players' places in the home window: the player bar in its slot under the page while a
@@ -28,7 +26,7 @@ class PlayerOverlays final : public QObject
 public:
     PlayerOverlays(PlayerParts parts, Router &router, AppTheme &theme, QWidget *host, QWidget *playerBarSlot);
 
-    bool hasVideoPlayer() const { return m_video != nullptr; }
+    bool hasVideoPlayer() const { return m_parts.video != nullptr; }
     // The page for "/ydl/video/:folderId/:fileId".
     QWidget *makeVideoScreen(const RouteMatch &route) const;
 
@@ -53,8 +51,6 @@ private:
     PlayerParts m_parts;
     Router &m_router;
     QWidget *m_slot;
-    MusicPlayerProvider *m_music;
-    VideoPlayerProvider *m_video;
     QPointer<CurrentTrack> m_bar;
     QPointer<ListTrack> m_list;
     QPointer<MiniSizeVideo> m_mini;
