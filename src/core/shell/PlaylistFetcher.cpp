@@ -3,6 +3,7 @@
 
 #include "shell/CommandLine.h"
 #include "shell/DownloadCommands.h"
+#include "shell/PrivateCookieJar.h"
 #include "shell/ProcessRunner.h"
 #include "util/LogCategories.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 namespace {
 bool isWebLink(const QString &link)
@@ -76,16 +78,23 @@ QCoro::Task<PlaylistPage> PlaylistFetcher::fetchPlaylist(QString link, int start
     const QString outputName = folder.filePath(QStringLiteral("playlist.json"));
     const QString infoPath = folder.filePath(QStringLiteral("playlist.info.json"));
 
+    std::optional<PrivateCookieJar> cookies;
+    try {
+        cookies.emplace(m_tools.cookies, link);
+    } catch (const std::runtime_error &error) {
+        throw PlaylistFetchError(QString::fromUtf8(error.what()));
+    }
     auto runner = std::make_unique<ProcessRunner>(folder.path(), &m_lines);
     m_runner = runner.get();
     std::optional<QString> failure;
     try {
-        auto running = runner->run(buildCommandPlaylist(m_tools.ytDlp, link, outputName, start, m_tools.jsRuntime, m_tools.cookies));
+        auto running = runner->run(buildCommandPlaylist(m_tools.ytDlp, link, outputName, start, m_tools.jsRuntime, cookies->choice()));
         co_await running;
     } catch (const ShellError &error) {
         failure = QString::fromUtf8(error.what());
     }
     runner.reset();
+    cookies.reset();
     if (failure) {
         qCDebug(lcEngine).noquote() << QStringLiteral("Playlist query failed: ") + *failure;
         throw PlaylistFetchError(*failure);

@@ -9,6 +9,7 @@
 #include "shell/FailureClassifier.h"
 #include "shell/MediaCheck.h"
 #include "shell/OutputNaming.h"
+#include "shell/PrivateCookieJar.h"
 #include "shell/ProcessRunner.h"
 #include "shell/RemovedSegments.h"
 #include "shell/SponsorBlockArguments.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace {
@@ -259,6 +261,11 @@ QCoro::Task<void> ShellRunner::run(OnUnresolved onUnresolved)
 
     std::optional<QString> unexpected;
     try {
+        // yt-dlp writes the cookie jar it was given back when it ends: this run's own copy.
+        const CookieChoice chosen = m_job.tools.cookies;
+        PrivateCookieJar cookies(chosen, m_job.url);
+        m_job.tools.cookies = cookies.choice();
+        const auto restore = qScopeGuard([this, chosen] { m_job.tools.cookies = chosen; });
         auto steps = runSteps(std::move(onUnresolved));
         co_await steps;
     } catch (const std::exception &error) {
