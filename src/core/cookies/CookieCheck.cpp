@@ -2,11 +2,13 @@
 #include "cookies/CookieCheck.h"
 
 #include "cookies/BrowserProfile.h"
+#include "shell/PrivateCookieJar.h"
 #include "shell/ProgramCall.h"
 #include "util/CookieText.h"
 
 #include <QTemporaryDir>
 #include <QUrl>
+#include <optional>
 
 namespace {
 using Outcome = CookieCheck::Outcome;
@@ -111,6 +113,9 @@ QString CookieCheck::defaultLink(const QStringList &sites)
 
 CookieCheck::Result CookieCheck::classify(bool exitedWell, const QStringList &errorLines, const QString &fromBrowser)
 {
+    // The page was read: whatever yt-dlp warned about on the way did not stop it.
+    if (exitedWell)
+        return Result{Outcome::works, browserOf(fromBrowser), {}};
     for (const Pattern &pattern : kPatterns) {
         for (const QString &line : errorLines) {
             if (!line.contains(QLatin1String(pattern.text), Qt::CaseInsensitive))
@@ -118,8 +123,6 @@ CookieCheck::Result CookieCheck::classify(bool exitedWell, const QStringList &er
             return Result{pattern.outcome, browserOf(fromBrowser), CookieText::redacted(line.trimmed())};
         }
     }
-    if (exitedWell)
-        return Result{Outcome::works, browserOf(fromBrowser), {}};
     return Result{Outcome::failed, browserOf(fromBrowser), CookieText::redacted(lastErrorLine(errorLines))};
 }
 
@@ -137,7 +140,14 @@ QCoro::Task<CookieCheck::Result> CookieCheck::run(ToolPaths tools, QString link)
     if (!own && !cookies.coversLink(link))
         co_return Result{Outcome::otherSite, {}, QUrl(link).host()};
 
-    QStringList arguments = cookies.arguments();
+    // yt-dlp writes the jar it was given back when it ends: its own copy.
+    std::optional<PrivateCookieJar> jar;
+    try {
+        jar.emplace(cookies, own ? QStringLiteral("https://www.youtube.com/") : link);
+    } catch (const std::runtime_error &error) {
+        co_return Result{Outcome::unreadableFile, {}, QString::fromUtf8(error.what())};
+    }
+    QStringList arguments = jar->choice().arguments();
     arguments << QStringLiteral("--simulate") << QStringLiteral("--no-playlist") << QStringLiteral("--flat-playlist")
               << QStringLiteral("--playlist-items") << QStringLiteral("1") << QStringLiteral("--no-progress");
     if (!tools.jsRuntime.isEmpty())

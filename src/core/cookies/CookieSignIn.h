@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cookies/BrowserProfile.h"
-#include "cookies/CookieFile.h"
+#include "model/CookieFile.h"
 #include "model/CookieChoice.h"
 
 #include <QList>
@@ -16,7 +16,7 @@ class StorageService;
 class SignInError : public std::runtime_error
 {
 public:
-    enum class Kind { unknownBrowser, profileNotFound, fileUnreadable, fileMalformed, cannotStore };
+    enum class Kind { unknownBrowser, profileNotFound, profileUnusable, fileUnreadable, fileMalformed, cannotStore };
     SignInError(Kind kind, const QString &message, std::optional<CookieFile::Problem> problem = std::nullopt)
         : std::runtime_error(message.toStdString()), m_kind(kind), m_problem(problem)
     {
@@ -31,7 +31,9 @@ private:
 
 // The cookies yt-dlp signs in with, for the window and `lumora` alike: a browser profile of
 // this machine, or a cookies.txt copied into the library folder (readable by its owner only).
-// Choosing one forgets the other; "forget" forgets both and deletes the copy.
+// Choosing one forgets the other; "forget" forgets both and deletes the copy. Each change is
+// on disk, settings included, when the call returns, and is made under the import's lock
+// (PrivateCookieJar::lockImport), so programs sharing the library never undo each other's.
 class CookieSignIn final
 {
 public:
@@ -47,14 +49,18 @@ public:
 
     // "BROWSER[:PROFILE]": a profile found, or that folder. Throws SignInError.
     BrowserProfile useBrowser(const QString &specification);
-    // Copies a valid Netscape cookies.txt into the library folder. Throws SignInError; the
-    // cookies in use stay then.
+    // Copies a valid Netscape cookies.txt (a regular file) into the library folder, as yt-dlp
+    // is to read it. Throws SignInError; the cookies in use stay then.
     void importFile(const QString &path);
+    // Throws SignInError (cannotStore) when the copy cannot be deleted.
     void forget();
+    // Deletes a copy the settings no longer name (a program that ended between writing the
+    // settings and the file). Only for programs that write: read-only commands leave it.
+    void removeOrphanedCopy();
 
 private:
-    // A copy left behind: yt-dlp writes the file back when it ends, after a "forget" too.
-    void removeOrphanedCopy();
+    // What the settings file on disk says now, not what this program read at its start.
+    QString importNamedOnDisk() const;
 
     StorageService &m_storage;
     QString m_libraryFolder;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cookies/CookieFile.h"
+#include "model/CookieFile.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -22,6 +22,8 @@ QList<QByteArray> linesOf(const QByteArray &text)
     }
     return lines;
 }
+
+const QByteArray kByteOrderMark = "\xEF\xBB\xBF";
 
 QByteArray withoutHttpOnly(const QByteArray &line)
 {
@@ -64,6 +66,24 @@ QString CookieFile::Problem::message() const
     return {};
 }
 
+QByteArray CookieFile::forYtDlp(const QByteArray &text)
+{
+    QByteArray readable = text.startsWith(kByteOrderMark) ? text.mid(kByteOrderMark.size()) : text;
+    QList<QByteArray> lines = readable.split('\n');
+    bool blanked = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QByteArray &line = lines[i];
+        const QByteArray content = withoutHttpOnly(line);
+        // yt-dlp passes on a line that starts with "#" and checks every other one for seven
+        // fields, warning about (and printing) the rest; Python's reader then drops comments.
+        if (isComment(content) && !content.startsWith('#') && !content.trimmed().isEmpty()) {
+            line = line.endsWith('\r') ? QByteArray("\r") : QByteArray();
+            blanked = true;
+        }
+    }
+    return blanked ? lines.join('\n') : readable;
+}
+
 std::optional<CookieFile::Problem> CookieFile::validate(const QByteArray &text)
 {
     using Kind = Problem::Kind;
@@ -73,8 +93,10 @@ std::optional<CookieFile::Problem> CookieFile::validate(const QByteArray &text)
     if (start == "[" || start == "{")
         return Problem{Kind::json};
     const QList<QByteArray> lines = linesOf(text);
-    static const QRegularExpression magic(QStringLiteral("^#( Netscape)? HTTP Cookie File"));
-    if (!magic.match(QString::fromUtf8(lines.first())).hasMatch())
+    // Python's reader matches the first line's bytes as they are: a byte order mark before them
+    // fails it (QString::fromUtf8 would drop the mark unseen).
+    const QByteArray &first = lines.first();
+    if (!first.startsWith("# Netscape HTTP Cookie File") && !first.startsWith("# HTTP Cookie File"))
         return Problem{Kind::notNetscape};
     int cookies = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {

@@ -23,7 +23,11 @@ struct Problem
     QString message() const;
 };
 
-// What is wrong with this text; none when yt-dlp reads every line of it.
+// The text as yt-dlp is to read it, line for line: without a byte order mark (yt-dlp reads
+// the file as plain UTF-8, so a mark hides the first line) and with the lines it would skip
+// with a warning blanked (a comment or a "$" line after white space). Validate and keep this.
+QByteArray forYtDlp(const QByteArray &text);
+// What is wrong with this text (as forYtDlp gives it); none when yt-dlp reads every line.
 std::optional<Problem> validate(const QByteArray &text);
 // How many cookies the text holds (assumed valid).
 int cookieCount(const QByteArray &text);

@@ -107,11 +107,12 @@ void CoreStartup::start(ServiceRegistry &registry, Options options)
         // Locks of running downloads and the imported cookies live beside the library, which
         // every process shares.
         const QString libraryFolder = QFileInfo(store->databasePath()).absolutePath();
-        registry.registerService(std::make_shared<CookieSignIn>(*storage, libraryFolder));
+        auto signIn = registry.registerService(std::make_shared<CookieSignIn>(*storage, libraryFolder));
         const QString locks = libraryFolder + QStringLiteral("/running");
         auto downloads = registry.registerService(std::make_shared<DownloadManager>(
             *store, [locator] { return currentToolPaths(*locator); }, [files] { return files->usableBaseDir(); }, locks));
         if (options.pauseInterrupted) {
+            signIn->removeOrphanedCopy();
             downloads->pauseAbandoned();
             downloads->watchAbandoned();
         }

@@ -23,8 +23,8 @@ namespace CoreStartup {
 struct Options
 {
     // Downloads left running by a program that ended become paused, now and whenever such a
-    // program ends while this one runs. Off for commands that start no download: those that
-    // only read must write nothing.
+    // program ends while this one runs, and a cookies copy the settings no longer name goes.
+    // Off for commands that start no download: those that only read must write nothing.
     bool pauseInterrupted = true;
     // Failed downloads are followed up while the program runs: rate-limited ones are tried
     // again after a pause (RateLimitRetry), out-of-date ones ask for a tool check at most once

@@ -40,11 +40,11 @@ private Q_SLOTS:
         QTest::newRow("kwallet-query failed")
             << false << QStringLiteral("ERROR: kwallet-query failed with return code 1. Please consult the kwallet-query man page for details")
             << QStringLiteral("vivaldi") << Outcome::keyringLocked << QStringLiteral("Vivaldi");
-        QTest::newRow("v11 key missing, query went on")
-            << true << QStringLiteral("WARNING: cannot decrypt v11 cookies: no key found") << QStringLiteral("chrome")
+        QTest::newRow("v11 key missing")
+            << false << QStringLiteral("WARNING: cannot decrypt v11 cookies: no key found") << QStringLiteral("chrome")
             << Outcome::keyringLocked << QStringLiteral("Google Chrome");
         QTest::newRow("wrong key")
-            << true << QStringLiteral("WARNING: failed to decrypt cookie (AES-CBC) because UTF-8 decoding failed. Possibly the key is wrong?")
+            << false << QStringLiteral("WARNING: failed to decrypt cookie (AES-CBC) because UTF-8 decoding failed. Possibly the key is wrong?")
             << QStringLiteral("opera") << Outcome::keyringLocked << QStringLiteral("Opera");
         QTest::newRow("no firefox database")
             << false << QStringLiteral("ERROR: could not find firefox cookies database in '/home/me/.mozilla/firefox/gone'")
@@ -62,7 +62,7 @@ private Q_SLOTS:
             << false << QStringLiteral("ERROR: Cookies file must be Netscape formatted, not JSON. See  https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-yt-dlp")
             << QString() << Outcome::unreadableFile << QString();
         QTest::newRow("cookies rotated")
-            << true << QStringLiteral("WARNING: [youtube] The provided YouTube account cookies are no longer valid. They have likely been rotated in the browser as a security measure.")
+            << false << QStringLiteral("WARNING: [youtube] The provided YouTube account cookies are no longer valid. They have likely been rotated in the browser as a security measure.")
             << QStringLiteral("firefox") << Outcome::signedOut << QStringLiteral("Firefox");
         QTest::newRow("login required")
             << false << QStringLiteral("ERROR: [youtube:history] Login details are needed to download this content. Use --cookies-from-browser or --cookies for the authentication.")
@@ -76,6 +76,13 @@ private Q_SLOTS:
         QTest::newRow("forbidden page")
             << false << QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 403: Forbidden (caused by <HTTPError 403: Forbidden>)")
             << QString() << Outcome::signedOut << QString();
+        // The page was read: a warning on the way does not make the cookies unreadable.
+        QTest::newRow("skipped line, query went on")
+            << true << QStringLiteral("WARNING: skipping cookie file entry due to invalid length 1: '$Version: 1\\n'")
+            << QString() << Outcome::works << QString();
+        QTest::newRow("key missing, query went on")
+            << true << QStringLiteral("WARNING: cannot decrypt v11 cookies: no key found") << QStringLiteral("chrome")
+            << Outcome::works << QStringLiteral("Google Chrome");
         QTest::newRow("network") << false << QStringLiteral("ERROR: [generic] Unable to download webpage: <urlopen error [Errno 111] Connection refused>")
                                  << QString() << Outcome::failed << QString();
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestEnvironment.h"
-#include "cookies/CookieFile.h"
+#include "model/CookieFile.h"
 #include "cookies/CookieSettings.h"
 #include "cookies/CookieSignIn.h"
 #include "data/StorageService.h"
@@ -55,9 +55,36 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(int, cookies);
+        QCOMPARE(CookieFile::forYtDlp(text), text);
         const std::optional<CookieFile::Problem> problem = CookieFile::validate(text);
         QVERIFY2(!problem, problem ? qPrintable(problem->message()) : "");
         QCOMPARE(CookieFile::cookieCount(text), cookies);
+    }
+
+    // What yt-dlp would not read or would skip with a warning (yt_dlp/cookies.py
+    // YoutubeDLCookieJar.load, reading the file as plain UTF-8) is left out of the copy, line for
+    // line, so that what was checked is what yt-dlp reads.
+    void keptAsYtDlpReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + kHeader + kCookie << kHeader + kCookie;
+        QTest::newRow("indented comment") << kHeader + "  # a note\n" + kCookie << kHeader + "\n" + kCookie;
+        QTest::newRow("tab before a comment") << kHeader + "\t#\tx\r\n" + kCookie << kHeader + "\r\n" + kCookie;
+        QTest::newRow("version line") << kHeader + "$Version: 1\n" + kCookie << kHeader + "\n" + kCookie;
+        QTest::newRow("comments and http-only stay") << kHeader + "# note\n#HttpOnly_" + kCookie
+                                                     << kHeader + "# note\n#HttpOnly_" + kCookie;
+    }
+
+    void keptAsYtDlpReadsIt()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, kept);
+        QCOMPARE(CookieFile::forYtDlp(text), kept);
+        QVERIFY(!CookieFile::validate(kept));
+        // yt-dlp refuses the file as it was when it begins with the mark.
+        if (text.startsWith("\xEF\xBB\xBF"))
+            QCOMPARE(CookieFile::validate(text)->kind, CookieFile::Problem::Kind::notNetscape);
     }
 
     void malformedFiles_data()
@@ -164,21 +191,60 @@ private Q_SLOTS:
         QCOMPARE(signIn.choice().sites, CookieSettings::defaultSites());
     }
 
-    void aCopyLeftAfterForgetGoesAtTheNextStart()
+    void aCopyNoSettingNamesGoesAndOnlyThat()
     {
-        // yt-dlp writes its jar back when it ends, so a download running during "forget"
-        // brings the file back.
+        // A program that ended between writing the copy and the settings leaves a copy nobody
+        // names; one that another program has just imported is named on disk, though this
+        // program read its settings before.
         const QString library = makeTestFolder(QStringLiteral("library"));
-        StorageService storage(makeTestFolder(QStringLiteral("settings")));
+        const QString settings = makeTestFolder(QStringLiteral("settings"));
+        StorageService storage(settings);
         storage.init();
-        QFile written(library + QStringLiteral("/cookies.txt"));
+        storage.flush();
+        CookieSignIn signIn(storage, library);
+        const QString copy = library + QStringLiteral("/cookies.txt");
+        QFile written(copy);
         QVERIFY(written.open(QIODevice::WriteOnly));
         written.write(kHeader + kCookie);
         written.close();
 
-        CookieSignIn signIn(storage, library);
+        // Creating it cleans nothing: programs that only read write nothing.
+        CookieSignIn readOnly(storage, library);
+        QVERIFY(QFileInfo::exists(copy));
+        signIn.removeOrphanedCopy();
+        QVERIFY(!QFileInfo::exists(copy));
 
-        QVERIFY(!QFileInfo::exists(library + QStringLiteral("/cookies.txt")));
+        StorageService other(settings);
+        other.init();
+        CookieSignIn(other, library).importFile(writeFile(QStringLiteral("good.txt"), kHeader + kCookie));
+        QVERIFY(CookieSettings(storage).file().isEmpty()); // not read in yet
+        signIn.removeOrphanedCopy();
+        QCOMPARE(contentOf(copy), kHeader + kCookie);
+    }
+
+    void onlyRegularFilesAreRead()
+    {
+        const QString library = makeTestFolder(QStringLiteral("library"));
+        StorageService storage(makeTestFolder(QStringLiteral("settings")));
+        storage.init();
+        CookieSignIn signIn(storage, library);
+        const QString fifo = makeTestFolder(QStringLiteral("sources")) + QStringLiteral("/cookies.fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString &path : {fifo, library}) {
+            try {
+                // Opening the pipe would wait for a writer for good.
+                signIn.importFile(path);
+                QFAIL("not a regular file, imported");
+            } catch (const SignInError &error) {
+                QCOMPARE(error.kind(), SignInError::Kind::fileUnreadable);
+            }
+        }
+        QVERIFY(!signIn.choice().isSet());
+        // A link to a regular file is read.
+        const QString link = library + QStringLiteral("/link.txt");
+        QVERIFY(QFile::link(writeFile(QStringLiteral("target.txt"), kHeader + kCookie), link));
+        signIn.importFile(link);
+        QCOMPARE(contentOf(signIn.importedPath()), kHeader + kCookie);
     }
 };
 
