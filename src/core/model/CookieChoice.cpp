@@ -25,11 +25,31 @@ QStringList CookieChoice::argumentsFor(const QString &link) const
     return coversLink(link) ? arguments() : QStringList();
 }
 
+namespace {
+// yt-dlp looks for a Firefox profile (a folder, or a name inside its folders) with Python's
+// glob, which reads "[", "*" and "?" in it as a pattern; in brackets each stands for itself.
+QString firefoxSpecification(const QString &specification)
+{
+    const QString browser = specification.section(QLatin1Char(':'), 0, 0);
+    const QString profile = specification.section(QLatin1Char(':'), 1);
+    if (browser.trimmed().toLower() != QLatin1String("firefox") || profile.isEmpty())
+        return specification;
+    QString escaped;
+    for (const QChar character : profile) {
+        if (character == QLatin1Char('[') || character == QLatin1Char('*') || character == QLatin1Char('?'))
+            escaped += QLatin1Char('[') + character + QLatin1Char(']');
+        else
+            escaped += character;
+    }
+    return browser + QLatin1Char(':') + escaped;
+}
+} // namespace
+
 QStringList CookieChoice::arguments() const
 {
     if (!isSet())
         return {};
     if (!file.isEmpty())
         return {QStringLiteral("--cookies"), file};
-    return {QStringLiteral("--cookies-from-browser"), fromBrowser};
+    return {QStringLiteral("--cookies-from-browser"), firefoxSpecification(fromBrowser)};
 }

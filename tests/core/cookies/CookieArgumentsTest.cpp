@@ -89,15 +89,32 @@ private Q_SLOTS:
         QVERIFY(!hasCookies(words(DownloadCommands::formatAndCut(job, TimeWindow{}, 10))));
     }
 
+    void aBrowserIsGivenByItsName_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("given");
+        QTest::newRow("firefox folder") << QStringLiteral("firefox:/home/me/.mozilla/firefox/a b.default")
+                                        << QStringLiteral("firefox:/home/me/.mozilla/firefox/a b.default");
+        // yt-dlp finds a Firefox folder by a pattern: its brackets, stars and question marks
+        // stand for themselves only in brackets.
+        QTest::newRow("firefox folder with pattern signs")
+            << QStringLiteral("firefox:/home/me/.mozilla/firefox/x.[work] *new?")
+            << QStringLiteral("firefox:/home/me/.mozilla/firefox/x.[[]work] [*]new[?]");
+        QTest::newRow("firefox by profile name") << QStringLiteral("firefox:[work]") << QStringLiteral("firefox:[[]work]");
+        QTest::newRow("chromium folder") << QStringLiteral("chromium:/home/me/.config/chromium/[a]")
+                                         << QStringLiteral("chromium:/home/me/.config/chromium/[a]");
+        QTest::newRow("browser alone") << QStringLiteral("brave") << QStringLiteral("brave");
+    }
+
     void aBrowserIsGivenByItsName()
     {
-        const CookieChoice cookies{.fromBrowser = QStringLiteral("firefox:/home/me/.mozilla/firefox/a b.default"),
-                                   .file = {},
-                                   .sites = CookieSettings::defaultSites()};
+        QFETCH(QString, chosen);
+        QFETCH(QString, given);
+        const CookieChoice cookies{.fromBrowser = chosen, .file = {}, .sites = CookieSettings::defaultSites()};
         const QStringList info = words(DownloadCommands::info(jobFor(QStringLiteral("https://youtu.be/x"), cookies)));
         const qsizetype at = info.indexOf(QStringLiteral("--cookies-from-browser"));
         QVERIFY(at >= 0);
-        QCOMPARE(info.at(at + 1), QStringLiteral("firefox:/home/me/.mozilla/firefox/a b.default"));
+        QCOMPARE(info.at(at + 1), given);
         QVERIFY(!info.contains(QStringLiteral("--cookies")));
     }
 
