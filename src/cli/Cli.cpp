@@ -85,7 +85,8 @@ QCoro::Task<int> Cli::run(QStringList arguments)
     if (!command)
         co_return m_context.usageError(QStringLiteral("unknown command '%1'").arg(name));
     auto running = command->run(std::move(arguments));
-    co_return co_await running;
+    const int status = co_await running;
+    co_return m_context.endOutput(status);
 }
 
 QCoro::Task<void> Cli::stop()

@@ -8,6 +8,7 @@
 #include "startup/CoreStartup.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <cstdio>
 
 CliContext::CliContext() : m_out(stdout), m_err(stderr) {}
@@ -45,6 +46,17 @@ bool CliContext::verbose()
 {
     const QStringList arguments = QCoreApplication::arguments();
     return arguments.contains(QStringLiteral("-v")) || arguments.contains(QStringLiteral("--verbose"));
+}
+
+int CliContext::endOutput(int status)
+{
+    m_out.flush();
+    if (m_out.status() == QTextStream::Ok)
+        return status;
+    const QString reason = m_out.device() ? m_out.device()->errorString() : QString();
+    m_err << program() << ": cannot write the output" << (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason)
+          << Qt::endl;
+    return status == 0 ? 1 : status;
 }
 
 bool CliContext::startEngine(bool pauseInterrupted)

@@ -30,6 +30,9 @@ public:
     int usageError(const QString &message, const QString &command = {});
     // Prints "lumora: message"; returns exit status 1.
     int failure(const QString &message);
+    // The command's exit status, or 1 (with the reason on standard error) when its output could
+    // not be written, as when the reader of a pipe has gone (`lumora … | head -1`).
+    int endOutput(int status);
 
     // Parses a command's own arguments (without the program and command names).
     bool parse(QCommandLineParser &parser, const QString &command, const QStringList &arguments);

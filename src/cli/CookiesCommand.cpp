@@ -4,18 +4,24 @@
 #include "CliContext.h"
 #include "cookies/BrowserProfiles.h"
 #include "cookies/CookieCheck.h"
+#include "cookies/CookieSettings.h"
 #include "cookies/CookieSignIn.h"
+#include "data/StorageService.h"
 #include "registry/ServiceRegistry.h"
 #include "startup/CoreStartup.h"
 #include "update/ToolLocator.h"
+#include "util/ShellQuoting.h"
 
 #include <QDir>
+#include <QUrl>
+#include <algorithm>
 
 namespace {
 QString usage()
 {
     return QStringLiteral(
-        "Usage: lumora cookies [from-browser NAME[:PROFILE] | import FILE | check [URL] | forget]\n"
+        "Usage: lumora cookies [from-browser NAME[:PROFILE] | import FILE | check [URL] | forget |\n"
+        "                       sites [add HOST | remove HOST]]\n"
         "\n"
         "Videos that need an account are fetched with the cookies of a browser you are signed in with,\n"
         "or of a cookies.txt file, and only for the sites of the setting cookieSites (YouTube unless\n"
@@ -27,7 +33,30 @@ QString usage()
         "  import FILE                  copies a cookies.txt in the Netscape format into the library\n"
         "  check [URL]                  asks the site for the link (default: YouTube's watch history)\n"
         "                               whether the cookies sign in\n"
-        "  forget                       uses no cookies any more and deletes the imported copy\n");
+        "  forget                       uses no cookies any more and deletes the imported copy\n"
+        "  sites                        the sites the cookies are given to\n"
+        "  sites add HOST               gives them to this site (and the names below it) too\n"
+        "  sites remove HOST            no longer gives them to this site\n");
+}
+
+struct Action
+{
+    QString name;
+    qsizetype fewest; // arguments after the action's name
+    qsizetype most;
+    QString takes;    // for the usage error
+};
+
+const QList<Action> &actions()
+{
+    static const QList<Action> known{
+        {QStringLiteral("from-browser"), 1, 1, QStringLiteral("one argument (NAME[:PROFILE])")},
+        {QStringLiteral("import"), 1, 1, QStringLiteral("one argument (the file)")},
+        {QStringLiteral("check"), 0, 1, QStringLiteral("at most one argument (a link)")},
+        {QStringLiteral("forget"), 0, 0, QStringLiteral("no arguments")},
+        {QStringLiteral("sites"), 0, 2, QStringLiteral("no arguments, or add or remove and a host name")},
+    };
+    return known;
 }
 } // namespace
 
@@ -39,14 +68,15 @@ QCoro::Task<int> CookiesCommand::run(QStringList arguments)
         co_return 0;
     }
     const QString action = arguments.value(0);
-    const qsizetype expected = action == QLatin1String("from-browser") || action == QLatin1String("import") ? 2 : 1;
-    const bool known = action.isEmpty() || action == QLatin1String("from-browser") || action == QLatin1String("import") ||
-                       action == QLatin1String("check") || action == QLatin1String("forget");
-    if (!known)
+    const auto found = std::find_if(actions().cbegin(), actions().cend(),
+                                    [&action](const Action &known) { return known.name == action; });
+    if (!action.isEmpty() && found == actions().cend())
         co_return cli.usageError(QStringLiteral("unknown action '%1'").arg(action), QStringLiteral("cookies"));
-    if (action == QLatin1String("check") ? arguments.size() > 2 : !action.isEmpty() && arguments.size() != expected)
-        co_return cli.usageError(QStringLiteral("'cookies %1' takes %2").arg(action,
-                                     expected == 2 ? QStringLiteral("one argument") : QStringLiteral("no arguments")),
+    const qsizetype given = arguments.size() - 1;
+    if (found != actions().cend() && (given < found->fewest || given > found->most))
+        co_return cli.usageError(QStringLiteral("'cookies %1' takes %2").arg(action, found->takes), QStringLiteral("cookies"));
+    if (action == QLatin1String("check") && given == 1 && !isCheckableLink(arguments.at(1)))
+        co_return cli.usageError(QStringLiteral("'%1' is not a web link (http or https)").arg(arguments.at(1)),
                                  QStringLiteral("cookies"));
     if (!cli.startEngine(false))
         co_return 1;
@@ -56,11 +86,22 @@ QCoro::Task<int> CookiesCommand::run(QStringList arguments)
         co_return importFile(arguments.at(1));
     if (action == QLatin1String("forget"))
         co_return forget();
+    if (action == QLatin1String("sites"))
+        co_return sites(arguments.mid(1));
     if (action == QLatin1String("check")) {
         auto checking = check(arguments.value(1));
         co_return co_await checking;
     }
     co_return showChoice();
+}
+
+bool CookiesCommand::isCheckableLink(const QString &link)
+{
+    if (link.trimmed() == QLatin1String(CookieCheck::youtubeHistory))
+        return true;
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
 int CookiesCommand::showChoice()
@@ -77,7 +118,8 @@ int CookiesCommand::showChoice()
     const QList<BrowserProfile> profiles = CookieSignIn::profiles();
     out << (profiles.isEmpty() ? "No browser profile found." : "Browser profiles found:") << Qt::endl;
     for (const BrowserProfile &profile : profiles)
-        out << "  " << profile.label() << Qt::endl << "    lumora cookies from-browser '" << profile.specification() << "'" << Qt::endl;
+        out << "  " << profile.label() << Qt::endl
+            << "    lumora cookies from-browser " << ShellQuoting::quote(profile.specification()) << Qt::endl;
     return 0;
 }
 
@@ -129,7 +171,39 @@ QCoro::Task<int> CookiesCommand::check(QString link)
 
 int CookiesCommand::forget()
 {
-    context().registry().get<CookieSignIn>()->forget();
+    try {
+        context().registry().get<CookieSignIn>()->forget();
+    } catch (const SignInError &error) {
+        return context().failure(QString::fromUtf8(error.what()));
+    }
     context().out() << "No cookies are used any more." << Qt::endl;
+    return 0;
+}
+
+int CookiesCommand::sites(const QStringList &arguments)
+{
+    CliContext &cli = context();
+    StorageService &storage = *cli.registry().get<StorageService>();
+    CookieSettings settings(storage);
+    QStringList sites = settings.sites();
+    if (!arguments.isEmpty()) {
+        const QString verb = arguments.at(0);
+        if ((verb != QLatin1String("add") && verb != QLatin1String("remove")) || arguments.size() != 2)
+            return cli.usageError(QStringLiteral("'cookies sites' takes no arguments, or add or remove and a host name"),
+                                  QStringLiteral("cookies"));
+        const std::optional<QString> host = CookieSettings::hostOf(arguments.at(1));
+        if (!host)
+            return cli.failure(QStringLiteral("'%1' is not a host name (such as www.example.org)").arg(arguments.at(1)));
+        if (verb == QLatin1String("add") && !sites.contains(*host))
+            sites.append(*host);
+        else if (verb == QLatin1String("remove"))
+            sites.removeAll(*host);
+        settings.setSites(sites);
+        storage.flush();
+    }
+    if (sites.isEmpty())
+        cli.out() << "The cookies are given to no site." << Qt::endl;
+    else
+        cli.out() << "The cookies are given to: " << sites.join(QStringLiteral(", ")) << Qt::endl;
     return 0;
 }

@@ -3,8 +3,9 @@
 
 #include "CliCommand.h"
 
-// `lumora cookies from-browser NAME[:PROFILE] | import FILE | check [URL] | forget`: the
-// cookies yt-dlp signs in with, as the Setting page's sign-in card chooses them.
+// `lumora cookies from-browser NAME[:PROFILE] | import FILE | check [URL] | forget | sites`:
+// the cookies yt-dlp signs in with and the sites they are for, as the Setting page's sign-in
+// card chooses them.
 class CookiesCommand final : public CliCommand
 {
 public:
@@ -17,4 +18,6 @@ private:
     int importFile(const QString &path);
     QCoro::Task<int> check(QString link);
     int forget();
+    int sites(const QStringList &arguments);
+    static bool isCheckableLink(const QString &link);
 };

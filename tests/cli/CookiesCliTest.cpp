@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QProcess>
+
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
@@ -104,6 +106,79 @@ private Q_SLOTS:
         QVERIFY2(nothing.exitedWith(1) && nothing.err.contains("No cookies are chosen"), qPrintable(nothing.describe()));
     }
 
+    void whatYtDlpWouldSkipOrNotReadIsLeftOut()
+    {
+        // A byte order mark (Windows editors) hides the first line from yt-dlp, and it warns
+        // about indented comments and "$" lines, printing them.
+        const QByteArray exported = "\xEF\xBB\xBF# Netscape HTTP Cookie File\n  # exported by hand\n$Version: 1\n" +
+                                    CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "session", kSecret);
+        const QString file = writeFile(m_lumora.home() + QStringLiteral("/bom.txt"), exported);
+        const LumoraOutcome imported = m_lumora.run({QStringLiteral("cookies"), QStringLiteral("import"), file});
+        QVERIFY2(imported.exitedWith(0), qPrintable(imported.describe()));
+        const QByteArray copy = readFile(libraryFolder() + QStringLiteral("/cookies.txt"));
+        QVERIFY(copy.startsWith("# Netscape HTTP Cookie File\n"));
+        QVERIFY(!copy.contains("exported by hand") && !copy.contains("$Version"));
+        QVERIFY(copy.contains(kSecret));
+        if (ytDlpProgram().isEmpty())
+            return;
+        LocalMediaServer server;
+        QVERIFY(server.start());
+        server.addBytes(QStringLiteral("/media/clip.mp4"), QByteArray(4096, 'x'), QByteArrayLiteral("video/mp4"));
+        server.addVideoPage(QStringLiteral("/watch/members"),
+                            VideoPage{.title = QStringLiteral("Members"), .durationSeconds = 2, .contentPath = QStringLiteral("/media/clip.mp4")});
+        server.requireCookie(QStringLiteral("/watch/members"), "session", kSecret);
+        const LumoraOutcome works = m_lumora.run(
+            {QStringLiteral("cookies"), QStringLiteral("check"), server.url(QStringLiteral("/watch/members")).toString()}, kRunTimeoutMs);
+        QVERIFY2(works.exitedWith(0) && works.out.contains("The cookies work"), qPrintable(works.describe()));
+    }
+
+    void anImportWhoseOutputIsGoneIsKept()
+    {
+        const QString file = writeFile(m_lumora.home() + QStringLiteral("/cookies.txt"),
+                                       CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "session", kSecret));
+        const LumoraOutcome imported = m_lumora.runWithOutputClosed({QStringLiteral("cookies"), QStringLiteral("import"), file});
+        // Ended by itself, saying why, and the import is on disk.
+        QVERIFY2(imported.exitedWith(1) && imported.err.contains("cannot write the output"), qPrintable(imported.describe()));
+        const QString copy = libraryFolder() + QStringLiteral("/cookies.txt");
+        QVERIFY(readFile(copy).contains(kSecret));
+        QVERIFY(readFile(settingsFile()).contains(copy.toUtf8()));
+        const LumoraOutcome shown = m_lumora.run({QStringLiteral("cookies")});
+        QVERIFY2(shown.out.contains("imported cookies.txt"), qPrintable(shown.describe()));
+    }
+
+    void aProfileIsShownAsACommandToPaste()
+    {
+        const QString profile = m_lumora.home() + QStringLiteral("/.mozilla/firefox/john's [x].default");
+        QVERIFY(CookieFixtures::makeFirefoxProfile(profile, QStringLiteral("127.0.0.1"), "session", kSecret));
+        const LumoraOutcome shown = m_lumora.run({QStringLiteral("cookies")});
+        QVERIFY2(shown.exitedWith(0), qPrintable(shown.describe()));
+        QString command;
+        for (const QString &line : shown.outLines()) {
+            if (line.contains(QLatin1String("john")) && line.trimmed().startsWith(QLatin1String("lumora ")))
+                command = line.trimmed();
+        }
+        QVERIFY2(!command.isEmpty(), shown.out.constData());
+        // What the shell makes of it is the profile's folder.
+        QProcess shell;
+        shell.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + command.mid(7).section(QLatin1Char(' '), 2)});
+        QVERIFY(shell.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), QStringLiteral("firefox:") + profile);
+    }
+
+    void sitesAreAddedAndRemoved()
+    {
+        const LumoraOutcome added = m_lumora.run({QStringLiteral("cookies"), QStringLiteral("sites"), QStringLiteral("add"),
+                                                  QStringLiteral("https://Media.Example.org/watch?v=1")});
+        QVERIFY2(added.exitedWith(0) && added.out.contains("127.0.0.1, media.example.org"), qPrintable(added.describe()));
+        const LumoraOutcome removed = m_lumora.run({QStringLiteral("cookies"), QStringLiteral("sites"), QStringLiteral("remove"),
+                                                    QStringLiteral("127.0.0.1")});
+        QVERIFY2(removed.exitedWith(0), qPrintable(removed.describe()));
+        const nlohmann::json settings = nlohmann::json::parse(readFile(settingsFile()).toStdString(), nullptr, false);
+        QVERIFY(settings.is_object());
+        QCOMPARE(settings.value("cookieSites", nlohmann::json()), nlohmann::json({"media.example.org"}));
+    }
+
     void badInputChangesNothing_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -123,6 +198,18 @@ private Q_SLOTS:
                                            << QByteArray("no Chromium profile");
         QTest::newRow("unknown action") << QStringList{QStringLiteral("eat")} << 2 << QByteArray("unknown action");
         QTest::newRow("import without a file") << QStringList{QStringLiteral("import")} << 2 << QByteArray("takes one argument");
+        // Opening a named pipe would wait for a writer for good.
+        QTest::newRow("named pipe") << QStringList{QStringLiteral("import"), QStringLiteral("FIFO")} << 1
+                                    << QByteArray("not a regular file");
+        QTest::newRow("folder") << QStringList{QStringLiteral("import"), QStringLiteral("/")} << 1 << QByteArray("is a folder");
+        QTest::newRow("check two links") << QStringList{QStringLiteral("check"), QStringLiteral("https://a.example/"), QStringLiteral("b")}
+                                         << 2 << QByteArray("at most one argument");
+        QTest::newRow("check not a link") << QStringList{QStringLiteral("check"), QStringLiteral("notalink")} << 2
+                                          << QByteArray("'notalink' is not a web link");
+        QTest::newRow("site not a host") << QStringList{QStringLiteral("sites"), QStringLiteral("add"), QStringLiteral("a b/c")} << 1
+                                         << QByteArray("is not a host name");
+        QTest::newRow("profile folder yt-dlp cannot name")
+            << QStringList{QStringLiteral("from-browser"), QStringLiteral("firefox:PROFILE::")} << 1 << QByteArray("holds \"::\"");
     }
 
     void badInputChangesNothing()
@@ -140,6 +227,10 @@ private Q_SLOTS:
                 argument = writeFile(m_lumora.home() + QStringLiteral("/bad.txt"), "# Netscape HTTP Cookie File\nx\ty\n");
             else if (argument == QLatin1String("JSON"))
                 argument = writeFile(m_lumora.home() + QStringLiteral("/bad.json"), "[{\"name\": \"a\"}]");
+            else if (argument == QLatin1String("FIFO"))
+                argument = makeFifo(m_lumora.home() + QStringLiteral("/cookies.fifo"));
+            else if (argument == QLatin1String("firefox:PROFILE::"))
+                argument = QStringLiteral("firefox:") + profileWithColons();
         }
 
         const LumoraOutcome outcome = m_lumora.run(QStringList{QStringLiteral("cookies")} + arguments);
@@ -150,6 +241,21 @@ private Q_SLOTS:
     }
 
 private:
+    static QString makeFifo(const QString &path)
+    {
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            qFatal("cannot make %s", qPrintable(path));
+        return path;
+    }
+
+    QString profileWithColons() const
+    {
+        const QString profile = m_lumora.home() + QStringLiteral("/.mozilla/firefox/a::b.default");
+        if (!CookieFixtures::makeFirefoxProfile(profile, QStringLiteral("127.0.0.1"), "session", kSecret))
+            qFatal("cannot make %s", qPrintable(profile));
+        return profile;
+    }
+
     QString settingsFile() const { return m_lumora.dataHome() + QStringLiteral("/Lumora/lumora_settings.json"); }
     QString libraryFolder() const { return m_lumora.dataHome() + QStringLiteral("/Lumora/lumora_library"); }
 

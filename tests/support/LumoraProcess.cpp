@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/types.h>
 #include <utility>
 
@@ -150,7 +152,7 @@ bool LumoraRunner::makeHome()
     return true;
 }
 
-QProcess &LumoraRunner::start(const QStringList &arguments, const QString &standardInputFile)
+QProcess &LumoraRunner::prepare(const QStringList &arguments, const QString &standardInputFile)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(m_program);
@@ -158,9 +160,15 @@ QProcess &LumoraRunner::start(const QStringList &arguments, const QString &stand
     process->setProcessEnvironment(m_environment);
     process->setWorkingDirectory(m_home);
     process->setStandardInputFile(standardInputFile.isEmpty() ? QProcess::nullDevice() : standardInputFile);
-    process->start();
     m_processes.push_back(std::move(process));
     return *m_processes.back();
+}
+
+QProcess &LumoraRunner::start(const QStringList &arguments, const QString &standardInputFile)
+{
+    QProcess &process = prepare(arguments, standardInputFile);
+    process.start();
+    return process;
 }
 
 LumoraOutcome LumoraRunner::run(const QStringList &arguments)
@@ -170,7 +178,26 @@ LumoraOutcome LumoraRunner::run(const QStringList &arguments)
 
 LumoraOutcome LumoraRunner::run(const QStringList &arguments, int timeoutMs)
 {
-    QProcess &process = start(arguments);
+    return waitForOutcome(start(arguments), timeoutMs);
+}
+
+LumoraOutcome LumoraRunner::runWithOutputClosed(const QStringList &arguments)
+{
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return {};
+    ::close(ends[0]);
+    const int writeEnd = ends[1];
+    QProcess &process = prepare(arguments, {});
+    // After the process's own channels are set up, before the program starts.
+    process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    process.start();
+    ::close(writeEnd);
+    return waitForOutcome(process, m_defaultTimeoutMs);
+}
+
+LumoraOutcome LumoraRunner::waitForOutcome(QProcess &process, int timeoutMs)
+{
     LumoraOutcome outcome;
     // Starting needs nothing from this process: a blocking wait is harmless here.
     if (!process.waitForStarted(30000)) return outcome;

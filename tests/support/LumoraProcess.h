@@ -77,11 +77,17 @@ public:
     // Started and waited for; after the timeout it is killed with everything it started.
     LumoraOutcome run(const QStringList &arguments);
     LumoraOutcome run(const QStringList &arguments, int timeoutMs);
+    // The same with standard output a pipe whose reader has gone, as in `lumora … | head -1`
+    // once head has ended: every write to it fails (SIGPIPE, EPIPE).
+    LumoraOutcome runWithOutputClosed(const QStringList &arguments);
 
     // Kills what is still running (call it in cleanup).
     void killAll();
 
 private:
+    QProcess &prepare(const QStringList &arguments, const QString &standardInputFile);
+    LumoraOutcome waitForOutcome(QProcess &process, int timeoutMs);
+
     QString m_program;
     int m_defaultTimeoutMs;
     QString m_home;

@@ -3,10 +3,27 @@
 
 #include "data/StorageService.h"
 
+#include <QUrl>
+
 QStringList CookieSettings::defaultSites()
 {
     return {QStringLiteral("youtube.com"), QStringLiteral("www.youtube.com"), QStringLiteral("m.youtube.com"),
             QStringLiteral("music.youtube.com"), QStringLiteral("youtu.be")};
+}
+
+std::optional<QString> CookieSettings::hostOf(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const bool isLink = trimmed.contains(QLatin1String("://"));
+    const QUrl url(isLink ? trimmed : QStringLiteral("http://") + trimmed, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    // A bare name is only a name: no path, port, query or account.
+    if (!isLink && (!url.path().isEmpty() || url.port() != -1 || url.hasQuery() || url.hasFragment() ||
+                    !url.userInfo().isEmpty()))
+        return std::nullopt;
+    return url.host().toLower();
 }
 
 QString CookieSettings::fromBrowser() const

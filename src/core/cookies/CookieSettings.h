@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class StorageService;
 
@@ -25,6 +26,9 @@ public:
     explicit CookieSettings(StorageService &storage) : m_storage(storage) {}
 
     static QStringList defaultSites();
+    // The host name of a site as a person gives it ("Example.org", or a link of the site);
+    // none when it is not one.
+    static std::optional<QString> hostOf(const QString &text);
 
     QString fromBrowser() const;
     QString file() const;

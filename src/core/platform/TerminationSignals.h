@@ -7,7 +7,8 @@ class QSocketNotifier;
 
 // Turns the signals that ask a program to end (interrupt, terminate, hang-up: a closed
 // terminal) into a Qt signal on the event loop, so the program can stop its tools and leave
-// its records in order before it ends. One instance per program.
+// its records in order before it ends. While it lives, writing to a closed pipe fails with an
+// error instead of ending the program. One instance per program.
 class TerminationSignals final : public QObject
 {
     Q_OBJECT

@@ -29,6 +29,12 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(signalNumber, &action, nullptr);
+    // A write to a closed pipe fails with an error the program reports, instead of ending it
+    // half-way. A handler, not "ignore", so that the tools it starts keep the usual behaviour.
+    struct sigaction brokenPipe = {};
+    brokenPipe.sa_handler = [](int) {};
+    sigemptyset(&brokenPipe.sa_mask);
+    ::sigaction(SIGPIPE, &brokenPipe, nullptr);
 }
 
 TerminationSignals::~TerminationSignals()
