@@ -33,6 +33,7 @@
     X(forgetCookies) X(cookiesNotUsed) X(cookiesOfProfile) X(cookiesOfImportedFile) X(checkingCookies) X(cookiesWork) X(cookiesSignedOut) \
     X(cookiesNotFound) X(browserKeepsCookiesLocked) X(keyringLocked) X(cookiesFileUnreadable) X(cookieCheckFailed) X(chooseCookiesFirst) X(giveLinkToCheck) \
     X(linkNotForCookies) X(notACookiesFile) X(badCookieLine) X(noCookiesInFile) X(fileCannotBeRead) X(profileNotThere) X(cookiesCannotBeKept) \
+    X(sitesForCookies) X(notASiteName) X(profileCannotBeRead) \
     X(downloadSuccessful) X(error) X(failed) X(fileDoesNotExist) X(format) X(language) X(light)                \
     X(minimizeToTrayOnClose) X(moreSetting) X(myFiles) X(nameOfCollection) X(nameOfPlaylist) X(nowPlaying)      \
     X(subtitles) X(subtitlesNone) X(subtitlesOwnLanguage) X(subtitlesListedLanguages) X(subtitleLanguageTags) \

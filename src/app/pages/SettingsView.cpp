@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSignalBlocker>
 
 namespace {
 QCheckBox *settingBox(const QString &text, bool checked, QWidget *parent)
@@ -55,7 +56,7 @@ SettingsView::SettingsView(const SettingsParts &parts, AppTheme &theme, QWidget 
     column->addSpacing(20);
     column->addWidget(new SubtitleSettingsBox(*m_storage, colors, this));
     column->addSpacing(20);
-    m_signInCard = new SignInCard(parts.signIn, parts.tools, colors, this);
+    m_signInCard = new SignInCard(parts.signIn, *m_storage, parts.tools, colors, this);
     column->addWidget(m_signInCard);
     column->addSpacing(20);
     column->addWidget(new SponsorBlockCard(*m_storage, colors, this));
@@ -132,6 +133,22 @@ QWidget *SettingsView::makeSettingsCard()
     connect(m_minimizeToTray, &QCheckBox::toggled, this, [this](bool on) {
         m_storage->setIsMinimizeToTray(on);
         Q_EMIT trayWanted(on);
+    });
+    // What another program (`lumora tools update --channel nightly`) changes shows here too,
+    // without starting what a click would.
+    connect(m_storage.get(), &StorageService::valueChanged, this, [this](const QString &key) {
+        const auto show = [](QCheckBox *box, bool on) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(on);
+        };
+        if (key == QLatin1String(ToolSettingsKey::ytdlpChannel))
+            show(m_ytdlpNightly, ToolSettings(*m_storage).ytdlpChannel() == YtDlpChannel::nightly);
+        else if (key == QLatin1String(ToolSettingsKey::autoUpdateTools))
+            show(m_autoUpdateTools, ToolSettings(*m_storage).autoUpdateTools());
+        else if (key == QLatin1String(SettingsKey::isShowPopup))
+            show(m_showPopup, m_storage->isShowPopup());
+        else if (key == QLatin1String(SettingsKey::isUseExternalPlayer))
+            show(m_useExternalPlayer, m_storage->isUseExternalPlayer());
     });
 
     column->addSpacing(12);

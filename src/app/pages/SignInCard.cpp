@@ -3,7 +3,9 @@
 
 #include "base/Localization.h"
 #include "cookies/CookieCheck.h"
+#include "cookies/CookieSettings.h"
 #include "cookies/CookieSignIn.h"
+#include "data/StorageService.h"
 #include "pages/PageLayout.h"
 #include "startup/CoreStartup.h"
 #include "update/ToolLocator.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 QPushButton *signInButton(const QString &text, const QString &name, QWidget *parent)
@@ -35,6 +38,8 @@ QString refusalText(const SignInError &error)
     case SignInError::Kind::unknownBrowser:
     case SignInError::Kind::profileNotFound:
         return l10n().profileNotThere();
+    case SignInError::Kind::profileUnusable:
+        return l10n().profileCannotBeRead();
     case SignInError::Kind::fileUnreadable:
         return l10n().fileCannotBeRead();
     case SignInError::Kind::fileMalformed:
@@ -78,9 +83,9 @@ QString checkText(const CookieCheck::Result &result)
 }
 } // namespace
 
-SignInCard::SignInCard(std::shared_ptr<CookieSignIn> signIn, ToolLocator &tools,
+SignInCard::SignInCard(std::shared_ptr<CookieSignIn> signIn, StorageService &storage, ToolLocator &tools,
                        const VisualTheme &theme, QWidget *parent)
-    : QWidget(parent), m_signIn(std::move(signIn)), m_tools(tools)
+    : QWidget(parent), m_signIn(std::move(signIn)), m_storage(storage), m_tools(tools)
 {
     setObjectName(QStringLiteral("SignInCard"));
     auto *outer = new QVBoxLayout(this);
@@ -92,10 +97,21 @@ SignInCard::SignInCard(std::shared_ptr<CookieSignIn> signIn, ToolLocator &tools,
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
     column->addWidget(PageLayout::cardCaption(l10n().signIn(), theme, frame));
-    auto *hint = new QLabel(l10n().signInHint().arg(m_signIn->choice().sites.join(QStringLiteral(", "))), frame);
-    hint->setObjectName(QStringLiteral("SignInHint"));
-    hint->setWordWrap(true);
-    column->addWidget(hint);
+    m_hint = new QLabel(frame);
+    m_hint->setObjectName(QStringLiteral("SignInHint"));
+    m_hint->setWordWrap(true);
+    column->addWidget(m_hint);
+
+    auto *sitesRow = new QHBoxLayout;
+    sitesRow->setSpacing(12);
+    auto *sitesLabel = new QLabel(l10n().sitesForCookies() + QStringLiteral(" :"), frame);
+    sitesRow->addWidget(sitesLabel);
+    m_sites = new QLineEdit(frame);
+    m_sites->setObjectName(QStringLiteral("CookieSites"));
+    m_sites->setAccessibleName(l10n().sitesForCookies());
+    sitesLabel->setBuddy(m_sites);
+    sitesRow->addWidget(m_sites, 1);
+    column->addLayout(sitesRow);
 
     auto *profileRow = new QHBoxLayout;
     profileRow->setSpacing(12);
@@ -144,7 +160,49 @@ SignInCard::SignInCard(std::shared_ptr<CookieSignIn> signIn, ToolLocator &tools,
     connect(m_forgetCookies, &QPushButton::clicked, this, &SignInCard::forgetCookies);
     connect(m_checkCookies, &QPushButton::clicked, this, &SignInCard::checkCookies);
     connect(m_checkLink, &QLineEdit::returnPressed, this, &SignInCard::checkCookies);
+    connect(m_sites, &QLineEdit::editingFinished, this, &SignInCard::applySites);
+    // `lumora cookies …` or another window may change them meanwhile.
+    connect(&m_storage, &StorageService::valueChanged, this, [this](const QString &key) {
+        if (key == QLatin1String(CookieSettingsKey::cookieSites)) {
+            showSites();
+        } else if (key == QLatin1String(CookieSettingsKey::cookiesFile) ||
+                   key == QLatin1String(CookieSettingsKey::cookiesFromBrowser)) {
+            fillProfiles();
+            showSignIn();
+        }
+    });
     fillProfiles();
+    showSites();
+    showSignIn();
+}
+
+void SignInCard::showSites()
+{
+    const QString sites = m_signIn->choice().sites.join(QStringLiteral(", "));
+    m_hint->setText(l10n().signInHint().arg(sites));
+    if (!m_sites->hasFocus() || !m_sites->isModified()) {
+        m_sites->setText(sites);
+        m_sites->setModified(false);
+    }
+}
+
+void SignInCard::applySites()
+{
+    if (!m_sites->isModified())
+        return;
+    QStringList hosts;
+    for (const QString &entry : m_sites->text().split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
+        const std::optional<QString> host = CookieSettings::hostOf(entry);
+        if (!host) {
+            showSignIn(l10n().notASiteName().arg(entry));
+            return;
+        }
+        if (!hosts.contains(*host))
+            hosts.append(*host);
+    }
+    m_sites->setModified(false);
+    CookieSettings(m_storage).setSites(hosts);
+    showSites();
     showSignIn();
 }
 
@@ -234,8 +292,13 @@ void SignInCard::importCookiesFile(const QString &path)
 
 void SignInCard::forgetCookies()
 {
-    m_signIn->forget();
-    showSignIn();
+    try {
+        m_signIn->forget();
+        showSignIn();
+    } catch (const SignInError &error) {
+        qWarning().noquote() << QStringLiteral("Sign-in: ") + QString::fromUtf8(error.what());
+        showSignIn(refusalText(error));
+    }
 }
 
 void SignInCard::checkCookies()

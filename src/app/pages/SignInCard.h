@@ -14,22 +14,26 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class StorageService;
 class ToolLocator;
 
 // The Setting page's sign-in card: the cookies yt-dlp signs in with, from a browser profile
-// found on this machine or from a cookies.txt, Forget, and a check against a link.
+// found on this machine or from a cookies.txt, Forget, a check against a link, and the sites
+// the cookies are for. It shows what the settings hold, whichever program changed them.
 class SignInCard final : public QWidget
 {
     Q_OBJECT
 public:
-    SignInCard(std::shared_ptr<CookieSignIn> signIn, ToolLocator &tools, const VisualTheme &theme,
-               QWidget *parent = nullptr);
+    SignInCard(std::shared_ptr<CookieSignIn> signIn, StorageService &storage, ToolLocator &tools,
+               const VisualTheme &theme, QWidget *parent = nullptr);
 
     // The profile chosen in the list, a cookies.txt picked, Forget, Check.
     void useChosenProfile();
     void importCookiesFile(const QString &path);
     void forgetCookies();
     void checkCookies();
+    // The sites field's list ("youtube.com, example.org"), stored when every name is a site's.
+    void applySites();
     // Puts the focus on the card's first control that can be used.
     void focusFirstControl();
 
@@ -39,6 +43,7 @@ public:
     QPushButton *forgetCookiesButton() const { return m_forgetCookies; }
     QPushButton *checkCookiesButton() const { return m_checkCookies; }
     QLineEdit *checkLinkField() const { return m_checkLink; }
+    QLineEdit *sitesField() const { return m_sites; }
     QLabel *signInStatusLabel() const { return m_signInStatus; }
     QFileDialog *cookiesDialog() const { return m_cookiesDialog; }
     bool isCheckingCookies() const { return m_checkingCookies; }
@@ -50,12 +55,16 @@ Q_SIGNALS:
 private:
     void openCookiesPicker();
     void fillProfiles();
+    void showSites();
     // What is in use, or `message` when an action has just said something.
     void showSignIn(const QString &message = {});
     QCoro::Task<void> runCookieCheck();
 
     std::shared_ptr<CookieSignIn> m_signIn;
+    StorageService &m_storage;
     ToolLocator &m_tools;
+    QLabel *m_hint = nullptr;
+    QLineEdit *m_sites = nullptr;
     QComboBox *m_profileBox = nullptr;
     QPushButton *m_useProfile = nullptr;
     QPushButton *m_importCookies = nullptr;

@@ -13,14 +13,17 @@
 #include "pages/SettingsView.h"
 #include "pages/SignInCard.h"
 #include "registry/ServiceRegistry.h"
+#include "update/ToolSettings.h"
 #include "window/AppServices.h"
 #include "window/LumoraApp.h"
 #include "window/MyHomePage.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -32,6 +35,9 @@
 // a cookies.txt picked, Forget, and Check against a local site that wants a session.
 namespace {
 const QByteArray kSecret = "card-secret-91";
+// How long another program's change may take to be seen; it is seen at once unless the machine
+// is very busy.
+constexpr int kSeenMs = 240000;
 
 QString writeFile(const QString &name, const QByteArray &content)
 {
@@ -162,6 +168,60 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(signIn().importedPath()));
         QVERIFY(!signIn().choice().isSet());
         QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().cookiesNotUsed());
+    }
+
+    void followsWhatAnotherProgramChanges()
+    {
+        SettingsView *view = openSettings();
+        SignInCard *card = view->signInCard();
+        QVERIFY(!card->checkCookiesButton()->isEnabled());
+        // `lumora` beside the window: its own settings on the same files.
+        StorageService other(QFileInfo(storage().filePath()).absolutePath());
+        other.init();
+        CookieSignIn lumora(other, QFileInfo(signIn().importedPath()).absolutePath());
+
+        lumora.importFile(writeFile(QStringLiteral("good.txt"), CookieFixtures::cookiesTxt(QStringLiteral("127.0.0.1"), "s", kSecret)));
+        QTRY_COMPARE_WITH_TIMEOUT(card->signInStatusLabel()->text(), l10n().cookiesOfImportedFile(), kSeenMs);
+        QVERIFY(card->checkCookiesButton()->isEnabled());
+        QVERIFY(card->forgetCookiesButton()->isEnabled());
+
+        CookieSettings(other).setSites({QStringLiteral("example.org")});
+        other.flush();
+        QTRY_COMPARE_WITH_TIMEOUT(card->sitesField()->text(), QStringLiteral("example.org"), kSeenMs);
+
+        lumora.forget();
+        QTRY_COMPARE_WITH_TIMEOUT(card->signInStatusLabel()->text(), l10n().cookiesNotUsed(), kSeenMs);
+        QVERIFY(!card->checkCookiesButton()->isEnabled());
+        QVERIFY(!card->forgetCookiesButton()->isEnabled());
+
+        ToolSettings(other).setYtdlpChannel(YtDlpChannel::nightly);
+        other.flush();
+        QTRY_VERIFY_WITH_TIMEOUT(view->ytdlpNightlyBox()->isChecked(), kSeenMs);
+        // Shown, not acted on: the window starts no channel change of its own.
+        QCOMPARE(ToolSettings(storage()).ytdlpChannel(), YtDlpChannel::nightly);
+    }
+
+    void sitesAreTypedIn()
+    {
+        SettingsView *view = openSettings();
+        QLineEdit *field = view->signInCard()->sitesField();
+        QCOMPARE(field->accessibleName(), l10n().sitesForCookies());
+        QCOMPARE(field->text(), CookieSettings::defaultSites().join(QStringLiteral(", ")));
+
+        // A wrong name changes nothing and says which.
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("example.org, bad/path"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(view->signInCard()->signInStatusLabel()->text(), l10n().notASiteName().arg(QStringLiteral("bad/path")));
+        QCOMPARE(CookieSettings(storage()).sites(), CookieSettings::defaultSites());
+
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Example.org https://vimeo.com/123, example.org"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(CookieSettings(storage()).sites(), (QStringList{QStringLiteral("example.org"), QStringLiteral("vimeo.com")}));
+        QCOMPARE(field->text(), QStringLiteral("example.org, vimeo.com"));
+        QVERIFY(view->signInCard()->findChild<QLabel *>(QStringLiteral("SignInHint"))->text().contains(QLatin1String("vimeo.com")));
     }
 
     void checkAgainstALocalSite()
