@@ -155,6 +155,9 @@ void ExplorerRowActions::pause(qint64 id)
 
 void ExplorerRowActions::resume(qint64 id)
 {
+    // A retry by hand replaces the one that waits for a rate limit.
+    if (m_services.retries)
+        m_services.retries->cancel(id);
     InfoBar::runOrShow(m_host, [&] { m_services.downloads->resume(id); });
 }
 
