@@ -154,8 +154,8 @@ private Q_SLOTS:
             QCOMPARE(readText(m_downloadDir + QLatin1Char('/') + QString(other).replace(QStringLiteral("ID"), QString::number(file.id))),
                      QStringLiteral("user's file"));
         QCOMPARE(downloadFolderEntries().size(), existing.size() + 1);
-        QVERIFY(done.commandInfo.startsWith(QStringLiteral(" --skip-download")));
-        QVERIFY(done.commandDownload.startsWith(QStringLiteral(" --load-info-json")));
+        QVERIFY(done.commandInfo.startsWith(QStringLiteral(" --no-update --skip-download")));
+        QVERIFY(done.commandDownload.startsWith(QStringLiteral(" --no-update --load-info-json")));
         QVERIFY(done.commnadFormatAndCut.startsWith(QStringLiteral(" -hide_banner")));
     }
 
