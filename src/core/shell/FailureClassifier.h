@@ -6,7 +6,8 @@
 #include <QString>
 
 // Reads a failed download's raw message (yt-dlp's "ERROR:" line, its last lines, or
-// ffmpeg's) into a FailureKind, and picks the action that fixes it. The lines come from the
+// ffmpeg's) into a FailureKind: from yt-dlp's error message alone, its HTTP status first, and
+// never from the words of a link or a path, and picks the action that fixes it. The lines come from the
 // tools' own sources (yt-dlp's extractors, yt_dlp/utils/_utils.py, YoutubeDL.py, networking;
 // ffmpeg's strerror texts); FailureClassifierTest holds a real line for every kind.
 class FailureClassifier final
