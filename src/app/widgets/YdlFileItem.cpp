@@ -3,6 +3,7 @@
 
 #include "base/Localization.h"
 #include "model/DownloadStatus.h"
+#include "shell/YtDlpOutput.h"
 #include "util/FormatError.h"
 #include "util/TimeUtils.h"
 #include "widgets/DownloadStatusButton.h"
@@ -98,7 +99,7 @@ QString YdlFileItem::failureText(const FileRowData &data)
 {
     // A failure of no known kind has nothing better to say than the tools' own words.
     if (FailureKind(data.failureKind) == FailureKind::unknown && !data.error.isEmpty())
-        return data.error;
+        return YtDlpOutput::errorFirst(data.error);
     QString text = FailureTexts::sentence(FailureKind(data.failureKind));
     if (!data.retryAt.isEmpty())
         text += QStringLiteral(" ") + l10n().retryingAt().arg(data.retryAt);
