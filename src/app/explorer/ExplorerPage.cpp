@@ -123,8 +123,8 @@ ExplorerPage::ExplorerPage(ExplorerParts parts, Router &router, qint64 folderId,
             return manager && manager->isOwnedElsewhere(id);
         });
     }
-    m_model->setFailureContext([storage = parts.services.storage, tools = parts.services.tools] {
-        return FailureContext::read(*storage, tools->lastCheck());
+    m_model->setFailureContext([storage = parts.services.storage, tools = parts.services.tools](const QString &link) {
+        return FailureContext::read(*storage, tools->lastCheck(), link);
     });
     if (parts.services.retries) {
         const std::weak_ptr<RateLimitRetry> retries = parts.services.retries;

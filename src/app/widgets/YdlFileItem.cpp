@@ -41,6 +41,7 @@ FileRowData FileRowData::from(const QModelIndex &index)
     data.failureKind = index.data(FolderListRole::failureKind).toInt();
     data.failureAction = index.data(FolderListRole::failureAction).toInt();
     data.retryAt = index.data(FolderListRole::retryAt).toString();
+    data.cookieSiteToAdd = index.data(FolderListRole::cookieSiteToAdd).toString();
     return data;
 }
 
@@ -103,6 +104,8 @@ QString YdlFileItem::failureText(const FileRowData &data)
     QString text = FailureTexts::sentence(FailureKind(data.failureKind));
     if (!data.retryAt.isEmpty())
         text += QStringLiteral(" ") + l10n().retryingAt().arg(data.retryAt);
+    if (!data.cookieSiteToAdd.isEmpty())
+        text += QStringLiteral(" ") + l10n().failureSiteNotInCookieSites().arg(data.cookieSiteToAdd);
     return text;
 }
 

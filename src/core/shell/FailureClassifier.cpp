@@ -194,7 +194,7 @@ FailureAction FailureClassifier::actionFor(FailureKind kind, const Context &cont
 {
     switch (kind) {
     case FailureKind::signInNeeded:
-        return context.cookiesSet ? FailureAction::retry : FailureAction::signIn;
+        return context.cookiesSet && context.cookiesCoverLink ? FailureAction::retry : FailureAction::signIn;
     case FailureKind::unavailable:
     case FailureKind::notInCountry:
     case FailureKind::folderNotWritable:
@@ -218,6 +218,11 @@ FailureAction FailureClassifier::actionFor(FailureKind kind, const Context &cont
         return FailureAction::retry;
     }
     return FailureAction::retry;
+}
+
+bool FailureClassifier::needsCookieSite(FailureKind kind, const Context &context)
+{
+    return kind == FailureKind::signInNeeded && !context.cookiesCoverLink;
 }
 
 QString FailureClassifier::name(FailureKind kind)

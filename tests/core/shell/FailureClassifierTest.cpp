@@ -203,15 +203,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cookiesSet");
         QTest::addColumn<bool>("ytDlpIsNewest");
         QTest::addColumn<bool>("nightly");
+        QTest::addColumn<bool>("coversLink"); // the link's host is one of the cookie sites
         QTest::addColumn<FailureAction>("action");
-        QTest::newRow("sign-in with cookies set") << FailureKind::signInNeeded << true << false << false
-                                                  << FailureAction::retry;
-        QTest::newRow("out of date, newest stable") << FailureKind::outOfDate << false << true << false
-                                                    << FailureAction::tryNightly;
-        QTest::newRow("out of date, newest nightly") << FailureKind::outOfDate << false << true << true
-                                                     << FailureAction::retry;
-        QTest::newRow("out of date, an update waits") << FailureKind::outOfDate << false << false << true
-                                                      << FailureAction::updateYtDlp;
+        QTest::addColumn<bool>("needsCookieSite");
+        QTest::newRow("sign-in with cookies set") << FailureKind::signInNeeded << true << false << false << true
+                                                  << FailureAction::retry << false;
+        QTest::newRow("sign-in, cookies set, site not listed")
+            << FailureKind::signInNeeded << true << false << false << false << FailureAction::signIn << true;
+        QTest::newRow("sign-in, no cookies, site not listed")
+            << FailureKind::signInNeeded << false << false << false << false << FailureAction::signIn << true;
+        QTest::newRow("network, site not listed") << FailureKind::network << true << false << false << false
+                                                  << FailureAction::retry << false;
+        QTest::newRow("out of date, newest stable") << FailureKind::outOfDate << false << true << false << true
+                                                    << FailureAction::tryNightly << false;
+        QTest::newRow("out of date, newest nightly") << FailureKind::outOfDate << false << true << true << true
+                                                     << FailureAction::retry << false;
+        QTest::newRow("out of date, an update waits") << FailureKind::outOfDate << false << false << true << true
+                                                      << FailureAction::updateYtDlp << false;
     }
     void actionsDependOnContext()
     {
@@ -219,8 +227,12 @@ private Q_SLOTS:
         QFETCH(bool, cookiesSet);
         QFETCH(bool, ytDlpIsNewest);
         QFETCH(bool, nightly);
+        QFETCH(bool, coversLink);
         QFETCH(FailureAction, action);
-        QCOMPARE(FailureClassifier::actionFor(kind, {cookiesSet, ytDlpIsNewest, nightly}), action);
+        QFETCH(bool, needsCookieSite);
+        const FailureClassifier::Context context{cookiesSet, ytDlpIsNewest, nightly, coversLink};
+        QCOMPARE(FailureClassifier::actionFor(kind, context), action);
+        QCOMPARE(FailureClassifier::needsCookieSite(kind, context), needsCookieSite);
     }
 };
 
