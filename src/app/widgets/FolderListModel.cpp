@@ -337,6 +337,13 @@ FailureClassifier::Context FolderListModel::failureContext(const QString &link) 
     return m_failureContext ? m_failureContext(link) : FailureClassifier::Context{};
 }
 
+void FolderListModel::refreshFailureActions()
+{
+    if (fileCount() > 0)
+        Q_EMIT dataChanged(index(0), index(fileCount() - 1),
+                           {FolderListRole::failureAction, FolderListRole::cookieSiteToAdd, Qt::AccessibleTextRole});
+}
+
 void FolderListModel::refreshAll()
 {
     m_cache.clear();

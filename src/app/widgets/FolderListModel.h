@@ -49,6 +49,8 @@ public:
     // link, yt-dlp the newest).
     using FailureContextOf = std::function<FailureClassifier::Context(const QString &link)>;
     void setFailureContext(FailureContextOf context) { m_failureContext = std::move(context); }
+    // The context changed (a tool installed, a check done): the failed rows say so again.
+    void refreshFailureActions();
     // When a rate-limited download retries by itself; asked each time its row is drawn.
     void setRetryTimes(std::function<std::optional<QDateTime>(qint64 id)> retryAt) { m_retryAt = std::move(retryAt); }
     // How many records are kept read at most (the rows drawn are always among them).
