@@ -267,6 +267,28 @@ private Q_SLOTS:
                  qPrintable(outcome.describe()));
     }
 
+    // Cookies are set, but only for YouTube's hosts: a site that wants a sign-in is not offered
+    // a resume that cannot help, but the cookie site to add.
+    void signInOnASiteOutsideTheCookieSites()
+    {
+        REQUIRE_TOOLS();
+        const QString cookies = m_lumora.home() + QStringLiteral("/cookies.txt");
+        QFile file(cookies);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# Netscape HTTP Cookie File\n.youtube.com\tTRUE\t/\tTRUE\t2000000000\tSID\tabc\n");
+        file.close();
+        QVERIFY(m_lumora.run({QStringLiteral("cookies"), QStringLiteral("import"), cookies}).exitedWith(0));
+        m_server->addStatus(QStringLiteral("/members/video.html"), 401);
+        const LumoraOutcome outcome =
+            m_lumora.run({QStringLiteral("download"), m_server->url(QStringLiteral("/members/video.html")).toString()});
+        QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
+        const QString error = QString::fromUtf8(outcome.err);
+        QVERIFY2(error.contains(QStringLiteral("failed: the site wants you to sign in")), qPrintable(outcome.describe()));
+        QVERIFY2(error.contains(QStringLiteral("127.0.0.1 is not one of them")), qPrintable(outcome.describe()));
+        QVERIFY2(error.contains(QStringLiteral("to fix it: lumora cookies sites add 127.0.0.1, then lumora resume ")),
+                 qPrintable(outcome.describe()));
+    }
+
     // A link yt-dlp cannot read as media leaves no record: the command that tries it again
     // holds the link itself, quoted for the shell.
     void linkThatIsNoMediaIsGivenBackToPaste()
