@@ -18,13 +18,13 @@
 #include "util/WorkerTask.h"
 
 #include <QCoro/QCoroSignal>
-#include <algorithm>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSysInfo>
+#include <algorithm>
 
 namespace {
 const QString kShippedKey = QStringLiteral(":/keys/yt-dlp-release-keyring.gpg");
