@@ -164,13 +164,17 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     auto downloads = registry.get<DownloadManager>();
     ProgressDisplay display(::isatty(STDOUT_FILENO) == 1);
     DownloadWatcher watcher(*store, *downloads, display);
-    watcher.setFailureContext(FailureContext::read(*cli.registry().get<StorageService>(), std::nullopt));
+    watcher.setFailureContext([storage = registry.get<StorageService>()](const QString &link) {
+        return FailureContext::read(*storage, std::nullopt, link);
+    });
     // All in one write, in the order given; what the library holds already is shown by its path.
     const DownloadFlow::BatchResult batch = flow.queueBatch(links, again);
     for (qint64 present : batch.present)
         watcher.watchPresent(present);
-    for (qint64 id : batch.queued)
-        watcher.watch(id, store->getFile(id).value_or(YdlFile()).url);
+    for (qint64 id : batch.queued) {
+        const QString link = store->getFile(id).value_or(YdlFile()).url;
+        watcher.watch(id, link, link);
+    }
     auto all = watcher.waitForAll();
     co_await all;
     co_return watcher.report(cli.out(), cli.err());

@@ -8,6 +8,10 @@
 #include "data/LibraryStore.h"
 #include "services/DownloadManager.h"
 #include "services/FailureContext.h"
+#include "shell/YtDlpOutput.h"
+#include "util/ShellQuoting.h"
+
+#include <QUrl>
 
 DownloadWatcher::DownloadWatcher(LibraryStore &store, DownloadManager &downloads, ProgressDisplay &display)
     : m_store(store), m_downloads(downloads), m_display(display)
@@ -37,9 +41,11 @@ void DownloadWatcher::watchPresent(qint64 presentId)
     m_presentRecords.append(presentId);
 }
 
-void DownloadWatcher::watch(qint64 id, const QString &label)
+void DownloadWatcher::watch(qint64 id, const QString &label, const QString &link)
 {
     m_ids.append(id);
+    if (!link.isEmpty())
+        m_links.insert(id, link);
     m_display.add(id, label);
 }
 
@@ -52,18 +58,28 @@ QCoro::Task<void> DownloadWatcher::waitForAll()
     m_display.finish();
 }
 
-void DownloadWatcher::reportFailure(QTextStream &err, qint64 id, const QString &error, bool kept) const
+void DownloadWatcher::reportFailure(QTextStream &err, qint64 id, const QString &error, const QString &link,
+                                    bool kept) const
 {
-    const QString again = kept ? QStringLiteral("lumora resume %1").arg(id) : QStringLiteral("lumora download LINK");
+    const QString again = kept ? QStringLiteral("lumora resume %1").arg(id)
+                               : QStringLiteral("lumora download ") + ShellQuoting::quote(link);
     const FailureKind kind = FailureClassifier::kindOf(error);
-    const FailureAction action = FailureClassifier::actionFor(kind, m_context);
+    const FailureClassifier::Context context = m_context ? m_context(link) : FailureClassifier::Context{};
+    const FailureAction action = FailureClassifier::actionFor(kind, context);
+    const QString cookieSite = FailureClassifier::needsCookieSite(kind, context) ? QUrl(link).host() : QString();
+    // yt-dlp's error first: a warning printed before it explains little by itself.
+    const QString toolsSaid = YtDlpOutput::errorFirst(error);
     const QString sentence = FailureAdvice::sentence(kind);
     // An unknown failure has nothing but the tools' own words to tell.
-    err << CliContext::program() << ": download " << id << " failed: " << (sentence.isEmpty() ? error : sentence)
+    err << CliContext::program() << ": download " << id << " failed: " << (sentence.isEmpty() ? toolsSaid : sentence)
         << Qt::endl;
+    if (!cookieSite.isEmpty())
+        err << "  " << FailureAdvice::cookieSiteNote(cookieSite) << Qt::endl;
     if (!sentence.isEmpty() && CliContext::verbose())
-        err << "  the tools said: " << error << Qt::endl;
-    if (const QString fix = FailureAdvice::fixCommand(kind, action, again); !fix.isEmpty())
+        err << "  the tools said: " << toolsSaid << Qt::endl;
+    const QString fix = FailureAdvice::fixCommand(
+        kind, action, {.again = again, .link = ShellQuoting::quote(link), .cookieSite = cookieSite, .cookiesSet = context.cookiesSet});
+    if (!fix.isEmpty())
         err << "  to fix it: " << fix << Qt::endl;
 }
 
@@ -90,7 +106,7 @@ int DownloadWatcher::report(QTextStream &out, QTextStream &err)
             error = m_unresolved.value(id, QStringLiteral("the record was removed"));
         else
             error = record->error.isEmpty() ? RecordText::statusName(record->status) : record->error;
-        reportFailure(err, id, error, record.has_value());
+        reportFailure(err, id, error, record ? record->url : m_links.value(id), record.has_value());
     }
     return failures == 0 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QTextStream>
+#include <functional>
 
 class DownloadManager;
 class LibraryStore;
@@ -22,9 +23,12 @@ class DownloadWatcher final : public QObject
 public:
     DownloadWatcher(LibraryStore &store, DownloadManager &downloads, ProgressDisplay &display);
 
-    void watch(qint64 id, const QString &label);
-    // What the advice for a failed download depends on (cookies set, the channel).
-    void setFailureContext(const FailureClassifier::Context &context) { m_context = context; }
+    // `link`: what a failed download is tried again with when no record is kept.
+    void watch(qint64 id, const QString &label, const QString &link = {});
+    // What the advice for a failed download depends on (cookies set and given for its link,
+    // the channel).
+    using FailureContextOf = std::function<FailureClassifier::Context(const QString &link)>;
+    void setFailureContext(FailureContextOf context) { m_context = std::move(context); }
     // A record that holds a wanted media already: reported as a finished download.
     void watchPresent(qint64 presentId);
     // Completes when every watched download has ended.
@@ -37,14 +41,15 @@ public:
 
 private:
     // `kept`: the record is still there (a link that could not be resolved leaves none).
-    void reportFailure(QTextStream &err, qint64 id, const QString &error, bool kept) const;
+    void reportFailure(QTextStream &err, qint64 id, const QString &error, const QString &link, bool kept) const;
 
     LibraryStore &m_store;
     DownloadManager &m_downloads;
     ProgressDisplay &m_display;
     QList<qint64> m_ids;
     QMap<qint64, QString> m_unresolved;
-    FailureClassifier::Context m_context;
+    QMap<qint64, QString> m_links;
+    FailureContextOf m_context;
     QMap<qint64, qint64> m_present; // watched id → the record holding its media already
     QList<qint64> m_presentRecords; // found before anything started
 };

@@ -21,9 +21,15 @@ QString FailureAdvice::sentence(FailureKind kind)
     return QString();
 }
 
-QString FailureAdvice::fixCommand(FailureKind kind, FailureAction action, const QString &again)
+QString FailureAdvice::cookieSiteNote(const QString &host)
 {
-    const QString &resume = again;
+    return QStringLiteral("cookies are given to the cookie sites only, and %1 is not one of them").arg(host);
+}
+
+QString FailureAdvice::fixCommand(FailureKind kind, FailureAction action, const Fix &fix)
+{
+    const QString &resume = fix.again;
+    const QString browser = QStringLiteral("lumora cookies from-browser firefox (or chromium, chrome, brave, edge, vivaldi, opera)");
     switch (action) {
     case FailureAction::updateYtDlp:
         if (kind == FailureKind::outOfDate)
@@ -33,12 +39,14 @@ QString FailureAdvice::fixCommand(FailureKind kind, FailureAction action, const 
     case FailureAction::tryNightly:
         return QStringLiteral("lumora tools update --channel nightly, then ") + resume;
     case FailureAction::signIn:
-        return QStringLiteral("lumora cookies from-browser firefox (or chromium, chrome, brave, edge, vivaldi, opera), "
-                              "then ") + resume;
+        if (!fix.cookieSite.isEmpty())
+            return QStringLiteral("lumora cookies sites add %1%2, then %3")
+                .arg(fix.cookieSite, fix.cookiesSet ? QString() : QStringLiteral(" and ") + browser, resume);
+        return browser + QStringLiteral(", then ") + resume;
     case FailureAction::retryLater:
         return resume + QStringLiteral(" in an hour or so (yt-dlp: YouTube limits a session for up to an hour)");
     case FailureAction::chooseQuality:
-        return QStringLiteral("lumora download --size 480 LINK (or another --size, --video or --audio)");
+        return QStringLiteral("lumora download --size 480 %1 (or another --size, --video or --audio)").arg(fix.link);
     case FailureAction::retry:
         return resume;
     case FailureAction::none:

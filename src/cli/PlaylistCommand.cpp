@@ -202,7 +202,9 @@ QCoro::Task<int> PlaylistCommand::followDownloads(std::function<Started()> start
     auto downloads = cli.registry().get<DownloadManager>();
     ProgressDisplay display(::isatty(STDOUT_FILENO) == 1);
     DownloadWatcher watcher(*store, *downloads, display);
-    watcher.setFailureContext(FailureContext::read(*cli.registry().get<StorageService>(), std::nullopt));
+    watcher.setFailureContext([storage = cli.registry().get<StorageService>()](const QString &link) {
+        return FailureContext::read(*storage, std::nullopt, link);
+    });
     Started started;
     try {
         started = start();
@@ -211,8 +213,10 @@ QCoro::Task<int> PlaylistCommand::followDownloads(std::function<Started()> start
     }
     for (qint64 id : std::as_const(started.present))
         watcher.watchPresent(id);
-    for (qint64 id : std::as_const(started.queued))
-        watcher.watch(id, store->getFile(id) ? store->getFile(id)->url : QString());
+    for (qint64 id : std::as_const(started.queued)) {
+        const QString link = store->getFile(id) ? store->getFile(id)->url : QString();
+        watcher.watch(id, link, link);
+    }
     auto finished = watcher.waitForAll();
     co_await finished;
     co_return watcher.report(cli.out(), cli.err());

@@ -32,7 +32,9 @@ QCoro::Task<int> ResumeCommand::runOn(qint64 id)
                                   .arg(RecordText::statusName(record->status)));
     ProgressDisplay display(::isatty(STDOUT_FILENO) == 1);
     DownloadWatcher watcher(*store, *downloads, display);
-    watcher.setFailureContext(FailureContext::read(*cli.registry().get<StorageService>(), std::nullopt));
+    watcher.setFailureContext([storage = cli.registry().get<StorageService>()](const QString &link) {
+        return FailureContext::read(*storage, std::nullopt, link);
+    });
     watcher.watch(id, RecordText::title(*record));
     if (!downloads->resume(id))
         co_return cli.failure(QStringLiteral("record %1 cannot be resumed now").arg(id));

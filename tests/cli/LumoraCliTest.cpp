@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 #include <QDir>
 #include <QFile>
@@ -210,6 +211,102 @@ private Q_SLOTS:
                      error.contains(QStringLiteral(" in an hour or so")),
                  qPrintable(outcome.describe()));
         QVERIFY2(!error.contains(QStringLiteral("HTTP Error 429")), qPrintable(outcome.describe()));
+    }
+
+    // Real yt-dlp against pages whose links hold the words of other kinds: the HTTP status
+    // decides, never the link.
+    void wordsOfTheLinkDoNotDecide_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<bool>("kept");
+        const QString removed = QStringLiteral("this video has been removed or is not available");
+        QTest::newRow("404 under age-restricted-videos") << QStringLiteral("/gone/age-restricted-videos.html") << 404
+                                                        << removed << false;
+        QTest::newRow("404 at rate-limited-tips") << QStringLiteral("/rate-limited-tips.html") << 404 << removed << false;
+        QTest::newRow("429 at private-video") << QStringLiteral("/members-only/private-video.html") << 429
+                                              << QStringLiteral("the site is limiting downloads for now") << true;
+    }
+    void wordsOfTheLinkDoNotDecide()
+    {
+        REQUIRE_TOOLS();
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QString, sentence);
+        QFETCH(bool, kept);
+        m_server->addStatus(path, status);
+        const LumoraOutcome outcome = m_lumora.run({QStringLiteral("download"), m_server->url(path).toString()});
+        QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
+        const QString error = QString::fromUtf8(outcome.err);
+        QVERIFY2(error.contains(QStringLiteral("failed: ") + sentence), qPrintable(outcome.describe()));
+        QCOMPARE(listRecords().size(), kept ? 1 : 0);
+        // A removed page is never tried again: nothing to fix.
+        QCOMPARE(error.contains(QStringLiteral("to fix it")), kept);
+    }
+
+    // A new link that cannot reach its site is a good link: its record stays, failed, and
+    // `lumora resume` tries it again.
+    void newLinkThatCannotConnectIsKept()
+    {
+        REQUIRE_TOOLS();
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const QString link = QStringLiteral("http://127.0.0.1:%1/watch/offline").arg(port);
+        const LumoraOutcome outcome = m_lumora.run({QStringLiteral("download"), link});
+        QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
+        const QString error = QString::fromUtf8(outcome.err);
+        QVERIFY2(error.contains(QStringLiteral("failed: the connection to the site failed")), qPrintable(outcome.describe()));
+        const QJsonArray records = listRecords();
+        QCOMPARE(records.size(), 1);
+        const QJsonObject record = records.first().toObject();
+        QCOMPARE(record.value(QStringLiteral("url")).toString(), link);
+        QVERIFY2(error.contains(QStringLiteral("to fix it: lumora resume %1").arg(record.value(QStringLiteral("id")).toInteger())),
+                 qPrintable(outcome.describe()));
+    }
+
+    // Cookies are set, but only for YouTube's hosts: a site that wants a sign-in is not offered
+    // a resume that cannot help, but the cookie site to add.
+    void signInOnASiteOutsideTheCookieSites()
+    {
+        REQUIRE_TOOLS();
+        const QString cookies = m_lumora.home() + QStringLiteral("/cookies.txt");
+        QFile file(cookies);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# Netscape HTTP Cookie File\n.youtube.com\tTRUE\t/\tTRUE\t2000000000\tSID\tabc\n");
+        file.close();
+        QVERIFY(m_lumora.run({QStringLiteral("cookies"), QStringLiteral("import"), cookies}).exitedWith(0));
+        m_server->addStatus(QStringLiteral("/members/video.html"), 401);
+        const LumoraOutcome outcome =
+            m_lumora.run({QStringLiteral("download"), m_server->url(QStringLiteral("/members/video.html")).toString()});
+        QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
+        const QString error = QString::fromUtf8(outcome.err);
+        QVERIFY2(error.contains(QStringLiteral("failed: the site wants you to sign in")), qPrintable(outcome.describe()));
+        QVERIFY2(error.contains(QStringLiteral("127.0.0.1 is not one of them")), qPrintable(outcome.describe()));
+        QVERIFY2(error.contains(QStringLiteral("to fix it: lumora cookies sites add 127.0.0.1, then lumora resume ")),
+                 qPrintable(outcome.describe()));
+    }
+
+    // A link yt-dlp cannot read as media leaves no record: the command that tries it again
+    // holds the link itself, quoted for the shell.
+    void linkThatIsNoMediaIsGivenBackToPaste()
+    {
+        REQUIRE_TOOLS();
+        m_server->addBytes(QStringLiteral("/notes.html"), "<html><head><title>Notes</title></head><body>No media here"
+                                                          "</body></html>",
+                           "text/html");
+        const QString link = m_server->url(QStringLiteral("/notes.html")).toString() + QStringLiteral("?a=1&b=it's");
+        const LumoraOutcome outcome = m_lumora.run({QStringLiteral("download"), link});
+        QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
+        const QString error = QString::fromUtf8(outcome.err);
+        QVERIFY2(error.contains(QStringLiteral("failed: Unsupported URL: ")), qPrintable(outcome.describe()));
+        QVERIFY2(error.contains(QStringLiteral("to fix it: lumora download '") + QString(link).replace(
+                                    QStringLiteral("'"), QStringLiteral("'\\''")) + QLatin1Char('\'')),
+                 qPrintable(outcome.describe()));
+        QVERIFY2(!error.contains(QStringLiteral("LINK")), qPrintable(outcome.describe()));
+        QCOMPARE(listRecords().size(), 0);
     }
 
     void severalLinksInOneCallAllSucceed()

@@ -18,12 +18,12 @@
 // `websiteNotAnAddress` the setting's value. The folder reasons (`folderDoesNotExist` …)
 // complete those two sentences. `failure…` say in one sentence why a download failed (one per
 // FailureKind), `action…` name the one thing that fixes it; `retryingAt` takes the time (%1),
-// `keyHintFailureAction` the action's name (%1).
+// `keyHintFailureAction` the action's name (%1), `failureSiteNotInCookieSites` the host (%1).
 #define LUMORA_TEXT_KEYS(X)                                                                                    \
     X(about) X(addToFolder) X(allFiles) X(anErrorHasOccurred) X(audio) X(audioFormat) X(audioQuality) X(cancel) \
     X(failureUnknown) X(failureSignInNeeded) X(failureUnavailable) X(failureNotInCountry) X(failureNotStarted) \
     X(failureRateLimited) X(failureFormatNotOffered) X(failureOutOfDate) X(failureNoJsRuntime) X(failureNetwork) \
-    X(failureDiskFull) X(failureFolderNotWritable) X(actionUpdateYtDlp) X(actionTryNightly) X(actionSignIn) \
+    X(failureDiskFull) X(failureFolderNotWritable) X(failureSiteNotInCookieSites) X(actionUpdateYtDlp) X(actionTryNightly) X(actionSignIn) \
     X(actionRetryLater) X(actionChooseQuality) X(details) X(retryingAt) X(keyHintFailureAction) X(keyHintDetails) \
     X(updatingYtDlp) \
     X(cantResloveMediaSource) X(collections) X(confirm) X(convertFrom) X(convertTo) X(copiedToClipboard)        \

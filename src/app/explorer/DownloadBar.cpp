@@ -18,6 +18,8 @@
 #include "services/DownloadManager.h"
 #include "services/FileService.h"
 #include "services/PlaylistFlow.h"
+#include "shell/FailureClassifier.h"
+#include "shell/YtDlpOutput.h"
 #include "util/Detached.h"
 #include "util/LinkBatch.h"
 #include "util/LinkUtils.h"
@@ -25,6 +27,7 @@
 #include "widgets/AlreadyInLibraryDialog.h"
 #include "widgets/BatchDownloadDialog.h"
 #include "widgets/ContentDialogErrorPath.h"
+#include "widgets/FailureTexts.h"
 #include "widgets/Flyout.h"
 #include "widgets/InfoBar.h"
 
@@ -117,7 +120,7 @@ DownloadBar::DownloadBar(DownloadBarParts parts, QWidget *parent)
     // Any new link of this window that cannot be resolved, also one started from a page that
     // has gone since (starting a download moves to the Download folder).
     connect(&parts.downloads, &DownloadManager::linkUnresolved, this,
-            [this] { showDialogErrorPath(); });
+            [this](qint64, const QString &error) { showDialogErrorPath(error); });
     connect(m_link, &LinkInputField::severalLinksPasted, this, &DownloadBar::offerLinks);
     connect(&m_provider, &DownloadProvider::linksOffered, this, &DownloadBar::takeOfferedLinks);
     // Found once yt-dlp named the media: the record made for it is gone already.
@@ -380,14 +383,21 @@ void DownloadBar::onShowMoreSettingFlyout()
     flyout->open();
 }
 
-void DownloadBar::showDialogErrorPath()
+void DownloadBar::showDialogErrorPath(const QString &error)
 {
     // Several failing links show one dialog, not a pile of them.
     if (m_errorDialog) {
         m_errorDialog->raise();
         return;
     }
-    auto *dialog = new ContentDialogErrorPath(window());
+    // The sentence a row would show; a failure of no known kind has only the tools' words.
+    QString detail;
+    if (!error.isEmpty()) {
+        const FailureKind kind = FailureClassifier::kindOf(error);
+        detail = kind == FailureKind::unknown ? YtDlpOutput::errorFirst(error).section(QLatin1Char('\n'), 0, 0)
+                                              : FailureTexts::sentence(kind);
+    }
+    auto *dialog = new ContentDialogErrorPath(window(), detail);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_errorDialog = dialog;
     dialog->open();

@@ -89,8 +89,8 @@ public:
     BatchDownloadDialog *batchDialog() const { return m_batchDialog; }
     void onShowFormatOptionFlyout();
     void onShowMoreSettingFlyout();
-    // The details of a new link could not be fetched.
-    void showDialogErrorPath();
+    // The details of a new link could not be fetched; `error`: what the run said.
+    void showDialogErrorPath(const QString &error = {});
 
 Q_SIGNALS:
     // A download was queued: the explorer moves to the Download folder.

@@ -123,9 +123,12 @@ ExplorerPage::ExplorerPage(ExplorerParts parts, Router &router, qint64 folderId,
             return manager && manager->isOwnedElsewhere(id);
         });
     }
-    m_model->setFailureContext([storage = parts.services.storage, tools = parts.services.tools] {
-        return FailureContext::read(*storage, tools->lastCheck());
+    m_model->setFailureContext([storage = parts.services.storage, tools = parts.services.tools](const QString &link) {
+        return FailureContext::read(*storage, tools->lastCheck(), link);
     });
+    // A tool installed or checked changes what a failed row offers ("Update yt-dlp" no more).
+    connect(parts.services.tools.get(), &ToolUpdateFlow::toolsChanged, m_model, &FolderListModel::refreshFailureActions);
+    connect(parts.services.tools.get(), &ToolUpdateFlow::checked, m_model, &FolderListModel::refreshFailureActions);
     if (parts.services.retries) {
         const std::weak_ptr<RateLimitRetry> retries = parts.services.retries;
         m_model->setRetryTimes([retries](qint64 id) {

@@ -14,6 +14,7 @@
 #include "services/FileService.h"
 #include "services/FolderRemoval.h"
 #include "services/RateLimitRetry.h"
+#include "shell/YtDlpOutput.h"
 #include "update/ToolUpdateFlow.h"
 #include "update/ToolUpdateRun.h"
 #include "util/Detached.h"
@@ -155,13 +156,18 @@ void ExplorerRowActions::pause(qint64 id)
 
 void ExplorerRowActions::resume(qint64 id)
 {
+    // A retry by hand replaces the one that waits for a rate limit.
+    if (m_services.retries)
+        m_services.retries->cancel(id);
     InfoBar::runOrShow(m_host, [&] { m_services.downloads->resume(id); });
 }
 
 QMessageBox *ExplorerRowActions::showFailureDetails(const YdlFile &file)
 {
-    QApplication::clipboard()->setText(file.error);
-    auto *box = new QMessageBox(QMessageBox::NoIcon, l10n().details(), file.error, QMessageBox::NoButton, m_host);
+    // yt-dlp's error first: a warning printed before it explains little by itself.
+    const QString message = YtDlpOutput::errorFirst(file.error);
+    QApplication::clipboard()->setText(message);
+    auto *box = new QMessageBox(QMessageBox::NoIcon, l10n().details(), message, QMessageBox::NoButton, m_host);
     box->setObjectName(QStringLiteral("FailureDetails"));
     box->setInformativeText(l10n().copiedToClipboard());
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

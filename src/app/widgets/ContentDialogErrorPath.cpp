@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-ContentDialogErrorPath::ContentDialogErrorPath(QWidget *parent) : ContentDialog(parent)
+ContentDialogErrorPath::ContentDialogErrorPath(QWidget *parent, const QString &detailText) : ContentDialog(parent)
 {
     setObjectName(QStringLiteral("ContentDialogErrorPath"));
     setMaximumSize(maximumWidth, maximumHeight);
@@ -60,7 +60,7 @@ ContentDialogErrorPath::ContentDialogErrorPath(QWidget *parent) : ContentDialog(
     message->setFont(messageFont);
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
-    auto *detail = new QLabel(uppercaseFirst(l10n().cantResloveMediaSource()), panel);
+    auto *detail = new QLabel(detailText.isEmpty() ? uppercaseFirst(l10n().cantResloveMediaSource()) : detailText, panel);
     detail->setObjectName(QStringLiteral("ErrorDialogDetail"));
     QFont detailFont = detail->font();
     detailFont.setPointSize(12);

@@ -6,8 +6,9 @@
 class CustomTextButton;
 class QToolButton;
 
-// "An error has occurred: Can't resolve media source": shown when the details of a new link
-// could not be fetched. OK, the close icon and Escape close it.
+// "An error has occurred" and why: shown when the details of a new link could not be fetched.
+// `detail` says why (default: "Can't resolve media source"). OK, the close icon and Escape
+// close it.
 class ContentDialogErrorPath final : public ContentDialog
 {
     Q_OBJECT
@@ -15,7 +16,7 @@ public:
     static constexpr int maximumWidth = 600;
     static constexpr int maximumHeight = 400;
 
-    explicit ContentDialogErrorPath(QWidget *parent = nullptr);
+    explicit ContentDialogErrorPath(QWidget *parent = nullptr, const QString &detail = {});
 
     CustomTextButton *okButton() const { return m_ok; }
     QToolButton *closeButton() const { return m_close; }

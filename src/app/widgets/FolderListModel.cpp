@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -331,6 +332,18 @@ void FolderListModel::refreshFile(qint64 id)
     emitRowChanged(row);
 }
 
+FailureClassifier::Context FolderListModel::failureContext(const QString &link) const
+{
+    return m_failureContext ? m_failureContext(link) : FailureClassifier::Context{};
+}
+
+void FolderListModel::refreshFailureActions()
+{
+    if (fileCount() > 0)
+        Q_EMIT dataChanged(index(0), index(fileCount() - 1),
+                           {FolderListRole::failureAction, FolderListRole::cookieSiteToAdd, Qt::AccessibleTextRole});
+}
+
 void FolderListModel::refreshAll()
 {
     m_cache.clear();
@@ -458,8 +471,11 @@ QVariant FolderListModel::fileData(int row, int role) const
     case FolderListRole::failureKind:
         return int(FailureClassifier::kindOf(file.error));
     case FolderListRole::failureAction:
-        return int(FailureClassifier::actionFor(FailureClassifier::kindOf(file.error),
-                                                m_failureContext ? m_failureContext() : FailureClassifier::Context{}));
+        return int(FailureClassifier::actionFor(FailureClassifier::kindOf(file.error), failureContext(file.url)));
+    case FolderListRole::cookieSiteToAdd:
+        return FailureClassifier::needsCookieSite(FailureClassifier::kindOf(file.error), failureContext(file.url))
+                   ? QUrl(file.url).host()
+                   : QString();
     case FolderListRole::retryAt: {
         const std::optional<QDateTime> at = m_retryAt ? m_retryAt(file.id) : std::nullopt;
         return at ? QLocale().toString(at->toLocalTime().time(), QLocale::ShortFormat) : QString();
@@ -529,5 +545,6 @@ QHash<int, QByteArray> FolderListModel::roleNames() const
     names.insert(FolderListRole::failureKind, "failureKind");
     names.insert(FolderListRole::failureAction, "failureAction");
     names.insert(FolderListRole::retryAt, "retryAt");
+    names.insert(FolderListRole::cookieSiteToAdd, "cookieSiteToAdd");
     return names;
 }

@@ -45,8 +45,12 @@ public:
     void setPlaying(qint64 fileId, bool animated);
     // Tells whether another program runs a download; asked once each time a record is read.
     void setOwnedElsewhere(std::function<bool(qint64 id)> predicate);
-    // What decides the action a failed download's row offers (cookies set, yt-dlp the newest).
-    void setFailureContext(std::function<FailureClassifier::Context()> context) { m_failureContext = std::move(context); }
+    // What decides the action a failed download's row offers (cookies set and given for its
+    // link, yt-dlp the newest).
+    using FailureContextOf = std::function<FailureClassifier::Context(const QString &link)>;
+    void setFailureContext(FailureContextOf context) { m_failureContext = std::move(context); }
+    // The context changed (a tool installed, a check done): the failed rows say so again.
+    void refreshFailureActions();
     // When a rate-limited download retries by itself; asked each time its row is drawn.
     void setRetryTimes(std::function<std::optional<QDateTime>(qint64 id)> retryAt) { m_retryAt = std::move(retryAt); }
     // How many records are kept read at most (the rows drawn are always among them).
@@ -76,6 +80,8 @@ public:
     static constexpr int readRetryMs = 1000;
 
 private:
+    FailureClassifier::Context failureContext(const QString &link) const;
+
     struct CachedFile
     {
         std::optional<YdlFile> file; // none: removed from the store meanwhile
@@ -111,7 +117,7 @@ private:
     qint64 m_playingId = 0;
     bool m_playingAnimated = false;
     std::function<bool(qint64)> m_ownedElsewhere;
-    std::function<FailureClassifier::Context()> m_failureContext;
+    FailureContextOf m_failureContext;
     std::function<std::optional<QDateTime>(qint64)> m_retryAt;
     QTimer *m_readRetry;
 };

@@ -35,5 +35,6 @@ enum Role : int {
     failureKind,             // int, a FailureKind: why a failed download failed
     failureAction,           // int, a FailureAction: what its row offers
     retryAt,                 // QString, when a rate-limited download retries by itself; empty when not
+    cookieSiteToAdd,         // QString, the host a sign-in failure needs among the cookie sites; empty when none
 };
 } // namespace FolderListRole

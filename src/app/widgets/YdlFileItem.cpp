@@ -3,6 +3,7 @@
 
 #include "base/Localization.h"
 #include "model/DownloadStatus.h"
+#include "shell/YtDlpOutput.h"
 #include "util/FormatError.h"
 #include "util/TimeUtils.h"
 #include "widgets/DownloadStatusButton.h"
@@ -40,6 +41,7 @@ FileRowData FileRowData::from(const QModelIndex &index)
     data.failureKind = index.data(FolderListRole::failureKind).toInt();
     data.failureAction = index.data(FolderListRole::failureAction).toInt();
     data.retryAt = index.data(FolderListRole::retryAt).toString();
+    data.cookieSiteToAdd = index.data(FolderListRole::cookieSiteToAdd).toString();
     return data;
 }
 
@@ -98,10 +100,12 @@ QString YdlFileItem::failureText(const FileRowData &data)
 {
     // A failure of no known kind has nothing better to say than the tools' own words.
     if (FailureKind(data.failureKind) == FailureKind::unknown && !data.error.isEmpty())
-        return data.error;
+        return YtDlpOutput::errorFirst(data.error);
     QString text = FailureTexts::sentence(FailureKind(data.failureKind));
     if (!data.retryAt.isEmpty())
         text += QStringLiteral(" ") + l10n().retryingAt().arg(data.retryAt);
+    if (!data.cookieSiteToAdd.isEmpty())
+        text += QStringLiteral(" ") + l10n().failureSiteNotInCookieSites().arg(data.cookieSiteToAdd);
     return text;
 }
 

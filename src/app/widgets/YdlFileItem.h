@@ -33,6 +33,7 @@ struct FileRowData
     int failureKind = 0;   // a FailureKind
     int failureAction = 0; // a FailureAction
     QString retryAt;       // the time a rate-limited download retries by itself
+    QString cookieSiteToAdd; // a sign-in failure's host that is not among the cookie sites
 
     static FileRowData from(const QModelIndex &index);
     // A finished record whose file is no longer on disk.

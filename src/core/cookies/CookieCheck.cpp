@@ -149,7 +149,8 @@ QCoro::Task<CookieCheck::Result> CookieCheck::run(ToolPaths tools, QString link)
     }
     QStringList arguments = jar->choice().arguments();
     arguments << QStringLiteral("--simulate") << QStringLiteral("--no-playlist") << QStringLiteral("--flat-playlist")
-              << QStringLiteral("--playlist-items") << QStringLiteral("1") << QStringLiteral("--no-progress");
+              << QStringLiteral("--playlist-items") << QStringLiteral("1") << QStringLiteral("--no-progress")
+              << QStringLiteral("--no-update");
     if (!tools.jsRuntime.isEmpty())
         arguments << QStringLiteral("--js-runtimes") << tools.jsRuntime;
     arguments << QStringLiteral("--") << link;

@@ -6,11 +6,13 @@
 #include "update/ToolCheck.h"
 #include "update/ToolSettings.h"
 
-FailureClassifier::Context FailureContext::read(StorageService &storage, const std::optional<ToolCheck> &lastCheck)
+FailureClassifier::Context FailureContext::read(StorageService &storage, const std::optional<ToolCheck> &lastCheck,
+                                                const QString &link)
 {
     FailureClassifier::Context context;
-    const CookieSettings cookies(storage);
-    context.cookiesSet = !cookies.fromBrowser().isEmpty() || !cookies.file().isEmpty();
+    const CookieChoice cookies = CookieSettings(storage).choice();
+    context.cookiesSet = cookies.isSet();
+    context.cookiesCoverLink = link.isEmpty() || cookies.coversLink(link);
     context.nightlyChannel = ToolSettings(storage).ytdlpChannel() == YtDlpChannel::nightly;
     if (lastCheck) {
         const ToolStatus *ytDlp = lastCheck->tool(QStringLiteral("yt-dlp"));

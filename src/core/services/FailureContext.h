@@ -4,6 +4,7 @@
 #include "shell/FailureClassifier.h"
 #include "update/ToolCheck.h"
 
+#include <QString>
 #include <optional>
 
 class StorageService;
@@ -11,7 +12,9 @@ class StorageService;
 // What the action of a failed download depends on, read from the settings and the last tool
 // check; the window's rows and `lumora` ask the same.
 namespace FailureContext {
-FailureClassifier::Context read(StorageService &storage, const std::optional<ToolCheck> &lastCheck);
+// `link`: the failed download's; empty when no link is at hand (then it counts as covered).
+FailureClassifier::Context read(StorageService &storage, const std::optional<ToolCheck> &lastCheck,
+                                const QString &link = {});
 // "Try yt-dlp's nightly build": the channel the next tool update follows.
 void chooseNightly(StorageService &storage);
 } // namespace FailureContext

@@ -41,18 +41,30 @@ void RateLimitRetry::onEnded(qint64 id)
     }
     Pending &pending = m_pending[id];
     ++pending.failures;
+    // One timer per download: any earlier one (from before a retry by hand) no longer counts.
+    const quint64 timer = ++pending.timer;
     const qint64 pause = pauseSeconds(pending.failures);
     pending.at = m_clock().addSecs(pause);
     Q_EMIT scheduled(id, pending.at);
     QPointer<RateLimitRetry> self(this);
-    m_timer(pause * 1000, [self, id] {
-        if (!self || !self->m_pending.contains(id))
+    m_timer(pause * 1000, [self, id, timer] {
+        if (!self || !self->m_pending.contains(id) || self->m_pending.value(id).timer != timer)
             return;
         // Cleared until it ends again: a download running now waits for nothing.
         self->m_pending[id].at = QDateTime();
         if (!self->m_resume(id))
             self->m_pending.remove(id);
     });
+}
+
+void RateLimitRetry::cancel(qint64 id)
+{
+    const auto found = m_pending.find(id);
+    if (found == m_pending.end())
+        return;
+    // The failures in a row still count: the next rate limit waits longer.
+    found->at = QDateTime();
+    ++found->timer;
 }
 
 std::optional<QDateTime> RateLimitRetry::retryAt(qint64 id) const

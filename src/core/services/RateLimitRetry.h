@@ -32,6 +32,8 @@ public:
 
     // A download ended (DownloadManager::ended): schedules it again when it failed rate-limited.
     void onEnded(qint64 id);
+    // The download is tried again by hand now: the retry that waits for it is dropped.
+    void cancel(qint64 id);
     // When the download is tried again by itself; none when no retry waits.
     std::optional<QDateTime> retryAt(qint64 id) const;
     static qint64 pauseSeconds(int failuresInARow);
@@ -44,6 +46,7 @@ private:
     {
         int failures = 0;
         QDateTime at;
+        quint64 timer = 0; // the one scheduled call that may still run it
     };
     LibraryStore &m_store;
     Resume m_resume;

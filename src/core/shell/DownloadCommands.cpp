@@ -81,7 +81,7 @@ QString DownloadCommands::outputFile(const DownloadJob &job)
 
 QString DownloadCommands::info(const DownloadJob &job)
 {
-    return QStringLiteral(" --skip-download --write-info-json ") + CommandLine::quote(job.url) +
+    return QStringLiteral(" --no-update --skip-download --write-info-json ") + CommandLine::quote(job.url) +
            QStringLiteral(" -o ") + CommandLine::quote(templatePath(job.workFolder) + QStringLiteral("/meta.%(ext)s")) +
            QStringLiteral(" --no-playlist") + jsRuntime(job) + cookies(job) + sleepForRequests(job);
 }
@@ -89,7 +89,7 @@ QString DownloadCommands::info(const DownloadJob &job)
 QString DownloadCommands::download(const DownloadJob &job)
 {
     const SettingDownloadMapper &options = job.options;
-    QString command = QStringLiteral(" --load-info-json ") + CommandLine::quote(infoFile(job));
+    QString command = QStringLiteral(" --no-update --load-info-json ") + CommandLine::quote(infoFile(job));
     if (options.dlVideo) {
         command += QStringLiteral(" -f ") + CommandLine::quote(QStringLiteral("bv*[ext=mp4]+ba[ext=m4a]/b")) +
                    QStringLiteral(" -S ") +

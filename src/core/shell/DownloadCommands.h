@@ -9,7 +9,9 @@
 
 // The three command lines of a download, as arguments only (each beginning with a space); a
 // command line is the quoted tool path followed by them. Paths and the link are quoted so that
-// the process runner's word splitting gives each back whole, as one argument.
+// the process runner's word splitting gives each back whole, as one argument. yt-dlp gets
+// --no-update on each: Lumora keeps it current, and its "older than 90 days" warning would
+// stand before the error of a failed download.
 namespace DownloadCommands {
 // yt-dlp: the metadata of the single video into the work folder, nothing downloaded.
 QString info(const DownloadJob &job);

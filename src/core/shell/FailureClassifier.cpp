@@ -1,31 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/FailureClassifier.h"
 
+#include "shell/YtDlpOutput.h"
+
+#include <QRegularExpression>
+#include <QStringList>
 #include <QUrl>
 #include <array>
+#include <optional>
 
 namespace {
 struct Marker
 {
-    const char *text; // found anywhere in the message, case ignored
+    const char *text; // found in the message, case ignored
     FailureKind kind;
 };
 
-// First match wins, so the more telling texts come first: a rate limit inside "Unable to
-// download webpage", the missing runtime before the challenge failure it causes. Where a
-// text is quoted from yt-dlp's source, the file is named (yt-dlp 2026.08).
-constexpr std::array markers{
-    // extractor/youtube/_video.py, warning kept with the error
+// yt-dlp's warnings that explain the error after them (extractor/youtube/_video.py; kept with
+// the error): the missing runtime before the challenge failure it causes.
+constexpr std::array explainingMarkers{
     Marker{"No supported JavaScript runtime could be found", FailureKind::noJsRuntime},
-    // extractor/youtube/_video.py: "Signature solving failed: Some formats may be missing. …",
-    // "n challenge solving failed: …"
+    // "Signature solving failed: Some formats may be missing. …", "n challenge solving failed: …"
     Marker{"Signature solving failed", FailureKind::outOfDate},
     Marker{"n challenge solving failed", FailureKind::outOfDate},
-    // networking/exceptions.py: f'HTTP Error {status}: {reason}'
-    Marker{"HTTP Error 429", FailureKind::rateLimited},
-    Marker{"Too Many Requests", FailureKind::rateLimited},
+};
+
+// The words of yt-dlp's messages. First match wins, so the more telling texts come first: a
+// rate limit inside "Unable to download webpage". Where a text is quoted from yt-dlp's source,
+// the file is named (yt-dlp 2026.08).
+constexpr std::array markers{
     // extractor/youtube/_video.py: YouTube's "This content isn't available, try again later"
     // followed by "… has been rate-limited by YouTube for up to an hour"
+    Marker{"Too Many Requests", FailureKind::rateLimited},
     Marker{"isn't available, try again later", FailureKind::rateLimited},
     Marker{"rate-limited", FailureKind::rateLimited},
     // extractor/common.py _login_hint(): every sign-in reason of YouTube ("Sign in to confirm
@@ -41,8 +47,6 @@ constexpr std::array markers{
     Marker{"Private video", FailureKind::signInNeeded},
     Marker{"This video is private", FailureKind::signInNeeded},
     Marker{"age-restricted", FailureKind::signInNeeded},
-    // networking/exceptions.py: a site that answers 401 (page or media) wants a signed-in session
-    Marker{"HTTP Error 401", FailureKind::signInNeeded},
     // extractor/common.py raise_geo_restricted() default message; YouTube's subreason
     Marker{"not available from your location", FailureKind::notInCountry},
     Marker{"not made this video available in your country", FailureKind::notInCountry},
@@ -59,20 +63,11 @@ constexpr std::array markers{
     Marker{"This video is no longer available", FailureKind::unavailable},
     Marker{"has been terminated", FailureKind::unavailable},
     Marker{"The channel/playlist does not exist", FailureKind::unavailable},
-    Marker{"HTTP Error 404", FailureKind::unavailable},
-    // utils/_utils.py XAttrMetadataError; ffmpeg's and the system's ENOSPC / EDQUOT texts
-    Marker{"No space left on device", FailureKind::diskFull},
-    Marker{"Disk quota exceeded", FailureKind::diskFull},
-    // EACCES / EROFS, from yt-dlp ("unable to open for writing: [Errno 13] Permission denied")
-    // and from ffmpeg alike
-    Marker{"Permission denied", FailureKind::folderNotWritable},
-    Marker{"Read-only file system", FailureKind::folderNotWritable},
     // The site changed under yt-dlp: utils/_utils.py bug_reports_message() ends every
     // unexpected ExtractorError; extractor/common.py _search_regex(); _video.py
     Marker{"Confirm you are on the latest version", FailureKind::outOfDate},
     Marker{"Unable to extract", FailureKind::outOfDate},
     Marker{"Failed to extract any player response", FailureKind::outOfDate},
-    Marker{"HTTP Error 403", FailureKind::outOfDate},
     // Python's socket and ssl texts inside yt-dlp's TransportError, and networking/_requests.py
     Marker{"Name or service not known", FailureKind::network},
     Marker{"Temporary failure in name resolution", FailureKind::network},
@@ -89,6 +84,58 @@ constexpr std::array markers{
     Marker{"more expected", FailureKind::network},
     Marker{"Did not get any data blocks", FailureKind::network},
 };
+
+// The system's own words (strerror: ENOSPC, EDQUOT, EACCES, EROFS), from yt-dlp ("unable to
+// open for writing: [Errno 13] Permission denied: '…'"), ffmpeg and Lumora alike. They are
+// all that is read from a tool's raw output, where a title or a path may hold anything.
+constexpr std::array systemMarkers{
+    Marker{"No space left on device", FailureKind::diskFull},
+    Marker{"Disk quota exceeded", FailureKind::diskFull},
+    Marker{"Permission denied", FailureKind::folderNotWritable},
+    Marker{"Read-only file system", FailureKind::folderNotWritable},
+};
+
+template<std::size_t N>
+std::optional<FailureKind> firstMatch(const std::array<Marker, N> &list, const QString &text)
+{
+    for (const Marker &marker : list)
+        if (text.contains(QLatin1String(marker.text), Qt::CaseInsensitive))
+            return marker.kind;
+    return std::nullopt;
+}
+
+// networking/exceptions.py HTTPError: f'HTTP Error {status}: {reason}'. The status says more
+// than any word beside it.
+std::optional<FailureKind> kindOfHttpStatus(const QString &message)
+{
+    static const QRegularExpression pattern(QStringLiteral("HTTP Error (\\d{3})"));
+    const QRegularExpressionMatch match = pattern.match(message);
+    if (!match.hasMatch())
+        return std::nullopt;
+    switch (match.captured(1).toInt()) {
+    case 401: return FailureKind::signInNeeded; // a site that wants a signed-in session
+    case 403: return FailureKind::outOfDate;    // YouTube refuses every format to an old yt-dlp
+    case 404:
+    case 410: return FailureKind::unavailable;
+    case 429: return FailureKind::rateLimited;
+    default: return FailureKind::unknown;
+    }
+}
+
+// Links and paths name what the person chose ("…/age-restricted-videos.html", a folder
+// "Private videos"); their words say nothing of the failure.
+QString withoutPlaces(QString message)
+{
+    static const QRegularExpression links(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://\\S+"));
+    // Python quotes paths in its OSError texts: "[Errno 13] Permission denied: '/a b/c'"
+    static const QRegularExpression quotedPaths(QStringLiteral("'/[^'\\n]*'|\"/[^\"\\n]*\""));
+    // ffmpeg's and Lumora's own texts: "/a b/c.mp4: No space left on device"
+    static const QRegularExpression paths(QStringLiteral("(^|\\s)/.*?(?=: |\\n|$)"));
+    message.remove(links);
+    message.remove(quotedPaths);
+    message.replace(paths, QStringLiteral("\\1"));
+    return message;
+}
 
 // Sites yt-dlp has long supported: "Unsupported URL" for one of them means the site's
 // addresses changed faster than the copy in use.
@@ -119,19 +166,35 @@ bool isUnsupportedKnownSite(const QString &message)
 
 FailureKind FailureClassifier::kindOf(const QString &rawError)
 {
-    for (const Marker &marker : markers)
-        if (rawError.contains(QLatin1String(marker.text), Qt::CaseInsensitive))
-            return marker.kind;
-    if (isUnsupportedKnownSite(rawError))
+    const QStringList lines = YtDlpOutput::toolLines(rawError);
+    for (const QString &line : lines)
+        if (YtDlpOutput::explainsFailure(line))
+            if (const auto kind = firstMatch(explainingMarkers, line))
+                return *kind;
+    QString message;
+    if (const std::optional<QString> error = YtDlpOutput::errorMessageIn(lines))
+        message = *error;
+    else if (YtDlpOutput::isToolExit(rawError))
+        // No yt-dlp error line: whatever the tool printed last (ffmpeg's lines, a traceback).
+        return firstMatch(systemMarkers, withoutPlaces(lines.join(QLatin1Char('\n')))).value_or(FailureKind::unknown);
+    else if (!lines.isEmpty())
+        message = lines.first(); // a stored message: yt-dlp's error comes first
+    message = YtDlpOutput::withoutSource(message);
+    const QString words = withoutPlaces(message);
+    if (const auto kind = kindOfHttpStatus(words))
+        return *kind;
+    if (isUnsupportedKnownSite(message))
         return FailureKind::outOfDate;
-    return FailureKind::unknown;
+    if (const auto kind = firstMatch(markers, words))
+        return *kind;
+    return firstMatch(systemMarkers, words).value_or(FailureKind::unknown);
 }
 
 FailureAction FailureClassifier::actionFor(FailureKind kind, const Context &context)
 {
     switch (kind) {
     case FailureKind::signInNeeded:
-        return context.cookiesSet ? FailureAction::retry : FailureAction::signIn;
+        return context.cookiesSet && context.cookiesCoverLink ? FailureAction::retry : FailureAction::signIn;
     case FailureKind::unavailable:
     case FailureKind::notInCountry:
     case FailureKind::folderNotWritable:
@@ -155,6 +218,11 @@ FailureAction FailureClassifier::actionFor(FailureKind kind, const Context &cont
         return FailureAction::retry;
     }
     return FailureAction::retry;
+}
+
+bool FailureClassifier::needsCookieSite(FailureKind kind, const Context &context)
+{
+    return kind == FailureKind::signInNeeded && !context.cookiesCoverLink;
 }
 
 QString FailureClassifier::name(FailureKind kind)

@@ -50,7 +50,7 @@ QString PlaylistFetcher::buildCommandPlaylist(const QString &ytDlpPath, const QS
                                               int start, const QString &jsRuntime, const CookieChoice &cookies)
 {
     QString command = CommandLine::quote(ytDlpPath) + QLatin1Char(' ') + CommandLine::quote(link) +
-                      QStringLiteral(" --flat-playlist --no-clean-info --write-info --skip-download");
+                      QStringLiteral(" --no-update --flat-playlist --no-clean-info --write-info --skip-download");
     if (start > 1)
         command += QStringLiteral(" --playlist-start %1").arg(start);
     command += QStringLiteral(" --playlist-end %1 -o ").arg(start - 1 + pageSize) + CommandLine::quote(outputName);

@@ -52,10 +52,13 @@ QByteArray keepCookiesOut(const QString &infoFile, const QByteArray &metadata)
 }
 
 // A new link that failed for one of these reasons is a good link: its record stays, failed,
-// with the action that fixes it on its row (sign in, wait, update yt-dlp).
+// with the action that fixes it on its row (sign in, wait, update yt-dlp, try again). Only a
+// link yt-dlp cannot read as media (unsupported, removed, refused for other reasons) goes.
 bool keepsNewRecord(FailureKind kind)
 {
     switch (kind) {
+    case FailureKind::network:
+    case FailureKind::diskFull:
     case FailureKind::signInNeeded:
     case FailureKind::rateLimited:
     case FailureKind::outOfDate:
@@ -177,7 +180,7 @@ void ShellRunner::handleLine(const QString &line)
 
 void ShellRunner::onErrorLine(const QString &line)
 {
-    if (!m_downloading || m_stop != Stop::none)
+    if (m_stop != Stop::none)
         return;
     m_lastToolLines.append(line);
     if (m_lastToolLines.size() > keptToolLines)
@@ -195,8 +198,9 @@ void ShellRunner::onErrorLine(const QString &line)
     for (const QString &warning : std::as_const(m_explainingWarnings))
         *m_toolError += QLatin1Char('\n') + warning;
     // The record shows the failure once the run has ended (the failed step writes it): a
-    // Retry offered while this run still holds the download would be refused.
-    if (m_shell)
+    // Retry offered while this run still holds the download would be refused. The metadata
+    // step ends by itself.
+    if (m_downloading && m_shell)
         m_shell->kill();
 }
 
@@ -299,6 +303,9 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     // Metadata. A new link that cannot be resolved is unusable: its record goes.
     const QString infoCommand = DownloadCommands::info(m_job);
     write({.commandInfo = infoCommand});
+    m_toolError.reset();
+    m_lastToolLines.clear();
+    m_explainingWarnings.clear();
     auto infoStep = runTool(ytDlp.path(), infoCommand, QStringLiteral("info"));
     StepOutcome info = co_await infoStep;
     if (info.ok) {
@@ -313,10 +320,12 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     }
     if (!info.ok) {
         const QString logLine = QStringLiteral("Error info shell command: ") + info.error;
-        if (m_kind == Kind::storedDownload || keepsNewRecord(FailureClassifier::kindOf(info.error))) {
+        // yt-dlp's own error first, as for the media step; else all the run said.
+        const QString infoError = m_toolError.value_or(info.error);
+        if (m_kind == Kind::storedDownload || keepsNewRecord(FailureClassifier::kindOf(infoError))) {
             // From now on it is a stored download like any other.
             m_kind = Kind::storedDownload;
-            auto failed = endFailed(logLine, info.error);
+            auto failed = endFailed(logLine, infoError);
             co_await failed;
             co_return;
         }
@@ -326,7 +335,7 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
             auto logged = logError(logLine);
             co_await logged;
             if (onUnresolved)
-                onUnresolved(info.error);
+                onUnresolved(infoError);
         }
         m_store.deleteFile(m_job.id);
         endRun(false);
@@ -366,6 +375,7 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     const QString downloadCommand = DownloadCommands::download(m_job);
     write({.commandDownload = downloadCommand});
     m_downloading = true;
+    m_toolError.reset();
     m_lastToolLines.clear();
     m_explainingWarnings.clear();
     auto downloadStep = runTool(ytDlp.path(), downloadCommand, QStringLiteral("download"));

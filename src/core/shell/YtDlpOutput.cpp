@@ -27,6 +27,63 @@ QString YtDlpOutput::errorMessage(const QString &line)
     return message.trimmed();
 }
 
+namespace {
+// ProcessRunner's words before a failed tool's last lines.
+const QRegularExpression &toolExitPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^\\n]*? (?:exited with status -?\\d+|crashed)(?:: |$)"));
+    return pattern;
+}
+} // namespace
+
+QStringList YtDlpOutput::toolLines(const QString &text)
+{
+    QString rest = text;
+    if (const QRegularExpressionMatch exit = toolExitPattern().match(rest); exit.hasMatch())
+        rest.remove(0, exit.capturedLength());
+    QStringList lines;
+    for (const QString &line : rest.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    return lines;
+}
+
+bool YtDlpOutput::isToolExit(const QString &text)
+{
+    return toolExitPattern().match(text).hasMatch();
+}
+
+std::optional<QString> YtDlpOutput::errorMessageIn(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        if (isErrorLine(line))
+            return errorMessage(line);
+    return std::nullopt;
+}
+
+QString YtDlpOutput::withoutSource(const QString &message)
+{
+    // utils/_utils.py ExtractorError: f'[{ie}] ' then f'{video_id}: ' before the message.
+    static const QRegularExpression source(QStringLiteral("^\\[[^\\]\\s]+\\]\\s+(?:[^\\s:]+:\\s+)?"));
+    QString rest = message;
+    if (const QRegularExpressionMatch match = source.match(rest); match.hasMatch())
+        rest.remove(0, match.capturedLength());
+    return rest;
+}
+
+QString YtDlpOutput::errorFirst(const QString &text)
+{
+    QStringList lines = toolLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (isErrorLine(lines.at(i))) {
+            const QString error = errorMessage(lines.takeAt(i));
+            lines.prepend(error);
+            return lines.join(QLatin1Char('\n'));
+        }
+    }
+    return text;
+}
+
 bool YtDlpOutput::explainsFailure(const QString &line)
 {
     if (!line.startsWith(QLatin1String("WARNING:")))

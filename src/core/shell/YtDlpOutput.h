@@ -14,6 +14,19 @@ std::optional<double> progressPercent(const QString &line);
 bool isErrorLine(const QString &line);
 // The message of an error line, without the "ERROR: " prefix and surrounding blanks.
 QString errorMessage(const QString &line);
+// The lines of a failure text, the words the process runner puts before a tool's own lines
+// ("/usr/bin/yt-dlp exited with status 1: ") left out.
+QStringList toolLines(const QString &text);
+// Whether `text` is the process runner's account of a tool that failed, with its last lines.
+bool isToolExit(const QString &text);
+// The message of the first error line among `lines`; none when yt-dlp printed none.
+std::optional<QString> errorMessageIn(const QStringList &lines);
+// A message without the extractor and id yt-dlp puts first ("[generic] some-id: "): the id is
+// made from the link and may hold any word.
+QString withoutSource(const QString &message);
+// A failure text as it is shown and kept: yt-dlp's error first, then its other lines (a
+// warning before it explains little without it).
+QString errorFirst(const QString &text);
 // A "WARNING:" line that explains a later failure: no JavaScript runtime, or a signature or
 // "n" challenge that could not be solved (the formats then go missing).
 bool explainsFailure(const QString &line);

@@ -57,8 +57,9 @@ void followUpFailures(ServiceRegistry &registry, const QString &resources, const
         // A user who turned automatic tool updates off checks by hand only.
         const auto storage = settings.lock();
         if (!storage || !ToolSettings(*storage).autoUpdateTools())
-            return;
+            return false;
         runDetached(checkTools(tools), QStringLiteral("Tool check after an out-of-date failure"));
+        return true;
     });
     std::weak_ptr<LibraryStore> library = store;
     QObject::connect(downloads.get(), &DownloadManager::ended, retry.get(), [retry = retry.get(), outOfDate, library](qint64 id) {

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-OutOfDateCheck::OutOfDateCheck(QString resourceDir, std::function<void()> runCheck)
+OutOfDateCheck::OutOfDateCheck(QString resourceDir, std::function<bool()> runCheck)
     : m_stampFile(resourceDir + QLatin1Char('/') + fileName()), m_runCheck(std::move(runCheck)),
       m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
@@ -31,10 +31,11 @@ bool OutOfDateCheck::onFailure(const QString &rawError)
     // A time in the future (a clock set back) does not hold checks off.
     if (last.isValid() && last <= now && last.secsTo(now) < intervalSeconds)
         return false;
+    if (!m_runCheck())
+        return false;
     QSaveFile stamp(m_stampFile);
     if (!stamp.open(QIODevice::WriteOnly) || stamp.write(now.toUTC().toString(Qt::ISODate).toLatin1()) < 0 ||
         !stamp.commit())
         qWarning().noquote() << QStringLiteral("Cannot keep the time of the tool check in %1").arg(m_stampFile);
-    m_runCheck();
     return true;
 }

@@ -16,19 +16,20 @@ public:
     static QString fileName() { return QStringLiteral("out-of-date-checked-at"); }
     static constexpr qint64 intervalSeconds = 60 * 60;
 
-    // `runCheck` starts the tool check (ToolUpdateFlow::check) without waiting for it.
-    OutOfDateCheck(QString resourceDir, std::function<void()> runCheck);
+    // `runCheck` starts the tool check (ToolUpdateFlow::check) without waiting for it, and
+    // says whether it did (none runs while automatic updates are off).
+    OutOfDateCheck(QString resourceDir, std::function<bool()> runCheck);
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // Called for each download failure; checks when `rawError` says yt-dlp is out of date
     // (or has no JavaScript runtime) and the last such check is an hour old. Returns whether
-    // it checked.
+    // it checked; only a check that ran is remembered.
     bool onFailure(const QString &rawError);
     // When the last such check was asked for, by any process; invalid when never.
     QDateTime lastCheck() const;
 
 private:
     QString m_stampFile;
-    std::function<void()> m_runCheck;
+    std::function<bool()> m_runCheck;
     Clock m_clock;
 };

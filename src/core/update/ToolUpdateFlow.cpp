@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSysInfo>
+#include <algorithm>
 
 namespace {
 const QString kShippedKey = QStringLiteral(":/keys/yt-dlp-release-keyring.gpg");
@@ -371,7 +372,32 @@ QCoro::Task<void> ToolUpdateFlow::afterInstall()
     co_await m_locator.refresh();
     if (!self)
         co_return;
+    if (m_lastCheck)
+        describeYtDlpInUse(*m_lastCheck);
     Q_EMIT toolsChanged();
+}
+
+void ToolUpdateFlow::describeYtDlpInUse(ToolCheck &check) const
+{
+    // The last check saw the yt-dlp of before: a failed download's row would offer the update
+    // that has just been installed.
+    auto status = std::find_if(check.tools.begin(), check.tools.end(),
+                               [](const ToolStatus &tool) { return tool.name == QLatin1String("yt-dlp"); });
+    const ToolProbe &inUse = m_locator.ytDlp();
+    if (status == check.tools.end() || (status->version == inUse.version && status->path == inUse.path))
+        return;
+    status->path = inUse.path;
+    status->version = inUse.version;
+    status->lumoraCopy = inUse.lumoraCopy;
+    status->note.clear();
+    check.ytDlpCopyChannel.reset();
+    if (inUse.lumoraCopy)
+        check.ytDlpCopyChannel = ToolSettings(m_storage).installedYtdlpChannel();
+    const bool otherChannel = check.ytDlpCopyChannel && *check.ytDlpCopyChannel != check.ytDlpChannel;
+    status->updateDue = !inUse.usable() || otherChannel ||
+                        (!status->newest.isEmpty() && ToolVersion::isNewerYtDlp(status->newest, inUse.version));
+    if (!status->updateDue)
+        check.ytDlpRelease.reset();
 }
 
 QCoro::Task<QString> ToolUpdateFlow::rollback(QString tool)

@@ -66,6 +66,8 @@ private:
     QCoro::Task<ToolCheck> checkService();
     QCoro::Task<ToolCheck> checkReleases();
     QCoro::Task<void> afterInstall();
+    // Brings the check's yt-dlp up to the copy in use now.
+    void describeYtDlpInUse(ToolCheck &check) const;
     QByteArray ytDlpSigningKey(QString *error) const;
 
     HttpClient &m_http;

@@ -21,6 +21,7 @@
 #include "services/DownloadFlow.h"
 #include "services/DownloadManager.h"
 #include "services/LastUsedOptions.h"
+#include "shell/FailureClassifier.h"
 #include "startup/AppPaths.h"
 #include "widgets/ContentDialogErrorPath.h"
 #include "widgets/CustomTextButton.h"
@@ -39,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -591,11 +593,35 @@ private Q_SLOTS:
         QTRY_VERIFY(store().getAllFiles().isEmpty());
         QPointer<ContentDialogErrorPath> dialog = m_bar->errorDialog();
         QVERIFY(dialog->isModal());
+        // The stand-in says HTTP Error 404: the sentence a row would show for it.
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("ErrorDialogDetail"))->text(), l10n().failureUnavailable());
         // A second failure while it is open does not stack another one.
         m_bar->showDialogErrorPath();
         QCOMPARE(m_page->findChildren<ContentDialogErrorPath *>().size(), 1);
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
+    }
+
+    // A good link that failed on the network: no dialog, its record stays failed with Retry.
+    void newLinkThatCannotConnectKeepsItsRow()
+    {
+        qunsetenv("FAKE_META");
+        qputenv("FAKE_INFO_ERROR", "ERROR: [generic] Unable to download webpage: <urlopen error [Errno 111] Connection "
+                                   "refused> (caused by TransportError('<urlopen error [Errno 111] Connection refused>'))");
+        const auto restore = qScopeGuard([] { qunsetenv("FAKE_INFO_ERROR"); });
+        const QString link = QStringLiteral("https://www.youtube.com/watch?v=offline1234");
+        edit()->setText(link);
+        pressConvert();
+        QCOMPARE(store().getAllFiles().size(), 1);
+        const qint64 id = store().getAllFiles().first().id;
+        QTRY_VERIFY_WITH_TIMEOUT(store().getFile(id) && store().getFile(id)->status == valueOf(DownloadStatus::failed),
+                                 30000);
+        const YdlFile failed = *store().getFile(id);
+        QCOMPARE(failed.url, link);
+        QVERIFY2(failed.error.startsWith(QStringLiteral("[generic] Unable to download webpage")), qPrintable(failed.error));
+        QCOMPARE(FailureClassifier::kindOf(failed.error), FailureKind::network);
+        QCOMPARE(FailureClassifier::actionFor(FailureClassifier::kindOf(failed.error), {}), FailureAction::retry);
+        QVERIFY(!m_bar->errorDialog());
     }
 
     // Starting a download from another folder moves to the Download folder, whose screen

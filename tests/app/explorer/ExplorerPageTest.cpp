@@ -945,39 +945,68 @@ private Q_SLOTS:
     void failedRowsSayWhatToDo_data()
     {
         QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("cookiesSet");
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<QString>("action"); // empty: none
+        QTest::addColumn<QString>("details"); // empty: the raw text
         const auto &texts = l10n();
+        const QString youtube = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
         const QString botCheck = QStringLiteral(
             "[youtube] dQw4w9WgXcQ: Sign in to confirm you\u2019re not a bot. Use --cookies-from-browser or --cookies "
             "for the authentication. See  https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-yt-dlp  "
             "for how to manually pass cookies");
-        QTest::newRow("bot check") << botCheck << false << texts.failureSignInNeeded() << texts.actionSignIn();
-        QTest::newRow("bot check, cookies set") << botCheck << true << texts.failureSignInNeeded() << texts.retry();
+        QTest::newRow("bot check") << botCheck << youtube << false << texts.failureSignInNeeded() << texts.actionSignIn()
+                                   << QString();
+        QTest::newRow("bot check, cookies set") << botCheck << youtube << true << texts.failureSignInNeeded()
+                                                << texts.retry() << QString();
+        // Cookies never reach a site that is not among the cookie sites: Retry cannot help.
+        const QString registered = QStringLiteral("[vimeo] 123: This video is only available for registered users. Use "
+                                                  "--cookies, --cookies-from-browser, --username and --password, "
+                                                  "--netrc-cmd, or --netrc (vimeo) to provide account credentials");
+        QTest::newRow("sign-in, cookies set, site not listed")
+            << registered << QStringLiteral("https://vimeo.com/123") << true
+            << texts.failureSignInNeeded() + QLatin1Char(' ') + texts.failureSiteNotInCookieSites().arg(QStringLiteral("vimeo.com"))
+            << texts.actionSignIn() << QString();
         QTest::newRow("format") << QStringLiteral("[youtube] abcdefghijk: Requested format is not available. Use "
                                                   "--list-formats for a list of available formats")
-                                << false << texts.failureFormatNotOffered() << texts.actionChooseQuality();
+                                << youtube << false << texts.failureFormatNotOffered() << texts.actionChooseQuality()
+                                << QString();
         QTest::newRow("out of date") << QStringLiteral("unable to download video data: HTTP Error 403: Forbidden")
-                                     << false << texts.failureOutOfDate() << texts.actionUpdateYtDlp();
+                                     << youtube << false << texts.failureOutOfDate() << texts.actionUpdateYtDlp()
+                                     << QString();
         QTest::newRow("rate limit") << QStringLiteral("[youtube] abcdefghijk: Unable to download API page: HTTP Error "
                                                       "429: Too Many Requests")
-                                    << false << texts.failureRateLimited() << texts.actionRetryLater();
+                                    << youtube << false << texts.failureRateLimited() << texts.actionRetryLater()
+                                    << QString();
         QTest::newRow("removed") << QStringLiteral("[youtube] abcdefghijk: Video unavailable. This video has been "
                                                    "removed by the uploader")
-                                 << false << texts.failureUnavailable() << QString();
+                                 << youtube << false << texts.failureUnavailable() << QString() << QString();
+        // Kept by an earlier Lumora: yt-dlp's age warning before its error. The error comes first.
+        QTest::newRow("a warning before the error")
+            << QStringLiteral("/usr/bin/yt-dlp exited with status 1: WARNING: Your yt-dlp version (2023.03.04) is older "
+                              "than 90 days!\nERROR: [generic] Unable to download webpage: <urlopen error [Errno 111] "
+                              "Connection refused>")
+            << QStringLiteral("http://127.0.0.1:9/watch") << false << texts.failureNetwork() << texts.retry()
+            << QStringLiteral("[generic] Unable to download webpage: <urlopen error [Errno 111] Connection refused>\n"
+                              "WARNING: Your yt-dlp version (2023.03.04) is older than 90 days!");
     }
     void failedRowsSayWhatToDo()
     {
         QFETCH(QString, raw);
+        QFETCH(QString, link);
         QFETCH(bool, cookiesSet);
         QFETCH(QString, sentence);
         QFETCH(QString, action);
+        QFETCH(QString, details);
+        if (details.isEmpty())
+            details = raw;
         if (cookiesSet)
             m_registry->get<StorageService>()->write("cookiesFile", "/home/me/cookies.txt");
         const qint64 id = add(4, QStringLiteral("Broken"));
         std::optional<YdlFile> failed = m_store->getFile(id);
         failed->copyWith({.error = raw});
+        failed->url = link;
         m_store->updateFile(*failed);
         ExplorerPage &page = open(RootFolderId::download);
         QTRY_COMPARE(page.model()->rowCount(), 1);
@@ -1002,14 +1031,14 @@ private Q_SLOTS:
         click(id, FolderListRowPart::details);
         QMessageBox *box = nullptr;
         QTRY_VERIFY((box = openMessageBox(QStringLiteral("FailureDetails"))));
-        QCOMPARE(box->text(), raw);
-        QCOMPARE(QApplication::clipboard()->text(), raw);
+        QCOMPARE(box->text(), details);
+        QCOMPARE(QApplication::clipboard()->text(), details);
         box->close();
         QApplication::clipboard()->clear();
         list().setFocus();
         list().setCurrentIndex(index);
         QTest::keyClick(&list(), Qt::Key_D);
-        QTRY_COMPARE(QApplication::clipboard()->text(), raw);
+        QTRY_COMPARE(QApplication::clipboard()->text(), details);
         if (QMessageBox *again = openMessageBox(QStringLiteral("FailureDetails")))
             again->close();
     }

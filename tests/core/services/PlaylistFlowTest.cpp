@@ -126,7 +126,7 @@ private Q_SLOTS:
         const QString link = QStringLiteral("https://www.youtube.com/playlist?list=PL\"x");
         const QString first = PlaylistFetcher::buildCommandPlaylist(QStringLiteral("/t/yt dlp"), link,
                                                                     QStringLiteral("/d/playlist.json"));
-        QCOMPARE(first, QStringLiteral("\"/t/yt dlp\" \"https://www.youtube.com/playlist?list=PL\\\"x\" --flat-playlist "
+        QCOMPARE(first, QStringLiteral("\"/t/yt dlp\" \"https://www.youtube.com/playlist?list=PL\\\"x\" --no-update --flat-playlist "
                                        "--no-clean-info --write-info --skip-download --playlist-end 50 -o "
                                        "\"/d/playlist.json\""));
         // The link stays one argument, whatever it holds.

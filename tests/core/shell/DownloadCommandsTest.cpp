@@ -40,7 +40,8 @@ private Q_SLOTS:
     void info()
     {
         QCOMPARE(words(DownloadCommands::info(job())),
-                 (QStringList{QStringLiteral("--skip-download"), QStringLiteral("--write-info-json"),
+                 (QStringList{QStringLiteral("--no-update"), QStringLiteral("--skip-download"),
+                              QStringLiteral("--write-info-json"),
                               QStringLiteral("https://example.org/watch?v=a b\"c"), QStringLiteral("-o"),
                               QStringLiteral("/media/My \"Videos\"/.lumora-work-7-ab12/meta.%(ext)s"),
                               QStringLiteral("--no-playlist")}));
@@ -70,7 +71,8 @@ private Q_SLOTS:
         QFETCH(SettingDownloadMapper, options);
         QFETCH(QStringList, media);
         const QString work = QStringLiteral("/media/My \"Videos\"/.lumora-work-7-ab12");
-        const QStringList expected = QStringList{QStringLiteral("--load-info-json"), work + QStringLiteral("/meta.info.json")} +
+        const QStringList expected = QStringList{QStringLiteral("--no-update"), QStringLiteral("--load-info-json"),
+                                                 work + QStringLiteral("/meta.info.json")} +
                                      media +
                                      QStringList{QStringLiteral("-o"), work + QStringLiteral("/input.%(ext)s"),
                                                  QStringLiteral("--ffmpeg-location"), QStringLiteral("/opt/ff mpeg"),

@@ -141,6 +141,46 @@ private Q_SLOTS:
             FailureKind::folderNotWritable, FailureAction::none);
         row("not writable, ffmpeg", QStringLiteral("/media/x/output.mp4: Permission denied"),
             FailureKind::folderNotWritable, FailureAction::none);
+        // The words of other kinds inside links, ids made from links, and folders say nothing.
+        row("404, the link names an age check",
+            QStringLiteral("ERROR: [generic] age-restricted-videos: Unable to download webpage: HTTP Error 404: Not "
+                           "Found (caused by <HTTPError 404: Not Found>)"),
+            FailureKind::unavailable, FailureAction::none);
+        row("404, the link names a rate limit",
+            QStringLiteral("ERROR: [generic] rate-limited-tips: Unable to download webpage: HTTP Error 404: Not Found "
+                           "(caused by <HTTPError 404: Not Found>)"),
+            FailureKind::unavailable, FailureAction::none);
+        row("429, the link names a private video",
+            QStringLiteral("ERROR: [generic] Private video: Unable to download webpage: HTTP Error 429: Too Many "
+                           "Requests (caused by <HTTPError 429: Too Many Requests>)"),
+            FailureKind::rateLimited, FailureAction::retryLater);
+        row("401, the link names a removed video",
+            QStringLiteral("ERROR: [generic] video-unavailable: Unable to download webpage: HTTP Error 401: "
+                           "Unauthorized (caused by <HTTPError 401: Unauthorized>)"),
+            FailureKind::signInNeeded, FailureAction::signIn);
+        row("unsupported link full of other words",
+            QStringLiteral("ERROR: Unsupported URL: https://example.org/members-only-content/Private-video/timed-out"),
+            FailureKind::unknown, FailureAction::retry);
+        row("disk full, yt-dlp, in a folder named Private videos",
+            QStringLiteral("ERROR: unable to write data: [Errno 28] No space left on device: '/home/me/Private "
+                           "videos/.lumora-work-3-ab12/input.f137.mp4.part'"),
+            FailureKind::diskFull, FailureAction::retry);
+        row("disk full, ffmpeg, in a folder named Private videos",
+            QStringLiteral("/home/me/Private videos/.lumora-work-3-ab12/output.mp4: No space left on device"),
+            FailureKind::diskFull, FailureAction::retry);
+        row("ffmpeg's last lines, in a folder named after a sign-in text",
+            QStringLiteral("/usr/bin/ffmpeg exited with status 1: [out#0/mp4 @ 0x55d0c8a0] Error opening output "
+                           "/home/me/Sign in to confirm/.lumora-work-3-ab12/output.mp4: Read-only file system\n"
+                           "Error opening output files: Read-only file system"),
+            FailureKind::folderNotWritable, FailureAction::none);
+        row("our own words, in a folder named Private videos",
+            QStringLiteral("Cannot move the download into /home/me/Private videos"), FailureKind::unknown,
+            FailureAction::retry);
+        row("the metadata step's whole output, a warning first",
+            QStringLiteral("/usr/bin/yt-dlp exited with status 1: WARNING: Your yt-dlp version (2023.03.04) is older "
+                           "than 90 days!\n         It is strongly recommended to always use the latest version.\n"
+                           "ERROR: [generic] members-only: Unable to download webpage: HTTP Error 404: Not Found"),
+            FailureKind::unavailable, FailureAction::none);
         row("our own stop text", QStringLiteral("Error! An error occurred. Please try again later"),
             FailureKind::unknown, FailureAction::retry);
         row("anything else", QStringLiteral("ERROR: Postprocessing: Conversion failed!"), FailureKind::unknown,
@@ -163,15 +203,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cookiesSet");
         QTest::addColumn<bool>("ytDlpIsNewest");
         QTest::addColumn<bool>("nightly");
+        QTest::addColumn<bool>("coversLink"); // the link's host is one of the cookie sites
         QTest::addColumn<FailureAction>("action");
-        QTest::newRow("sign-in with cookies set") << FailureKind::signInNeeded << true << false << false
-                                                  << FailureAction::retry;
-        QTest::newRow("out of date, newest stable") << FailureKind::outOfDate << false << true << false
-                                                    << FailureAction::tryNightly;
-        QTest::newRow("out of date, newest nightly") << FailureKind::outOfDate << false << true << true
-                                                     << FailureAction::retry;
-        QTest::newRow("out of date, an update waits") << FailureKind::outOfDate << false << false << true
-                                                      << FailureAction::updateYtDlp;
+        QTest::addColumn<bool>("needsCookieSite");
+        QTest::newRow("sign-in with cookies set") << FailureKind::signInNeeded << true << false << false << true
+                                                  << FailureAction::retry << false;
+        QTest::newRow("sign-in, cookies set, site not listed")
+            << FailureKind::signInNeeded << true << false << false << false << FailureAction::signIn << true;
+        QTest::newRow("sign-in, no cookies, site not listed")
+            << FailureKind::signInNeeded << false << false << false << false << FailureAction::signIn << true;
+        QTest::newRow("network, site not listed") << FailureKind::network << true << false << false << false
+                                                  << FailureAction::retry << false;
+        QTest::newRow("out of date, newest stable") << FailureKind::outOfDate << false << true << false << true
+                                                    << FailureAction::tryNightly << false;
+        QTest::newRow("out of date, newest nightly") << FailureKind::outOfDate << false << true << true << true
+                                                     << FailureAction::retry << false;
+        QTest::newRow("out of date, an update waits") << FailureKind::outOfDate << false << false << true << true
+                                                      << FailureAction::updateYtDlp << false;
     }
     void actionsDependOnContext()
     {
@@ -179,8 +227,12 @@ private Q_SLOTS:
         QFETCH(bool, cookiesSet);
         QFETCH(bool, ytDlpIsNewest);
         QFETCH(bool, nightly);
+        QFETCH(bool, coversLink);
         QFETCH(FailureAction, action);
-        QCOMPARE(FailureClassifier::actionFor(kind, {cookiesSet, ytDlpIsNewest, nightly}), action);
+        QFETCH(bool, needsCookieSite);
+        const FailureClassifier::Context context{cookiesSet, ytDlpIsNewest, nightly, coversLink};
+        QCOMPARE(FailureClassifier::actionFor(kind, context), action);
+        QCOMPARE(FailureClassifier::needsCookieSite(kind, context), needsCookieSite);
     }
 };
 

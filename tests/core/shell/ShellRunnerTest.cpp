@@ -154,8 +154,8 @@ private Q_SLOTS:
             QCOMPARE(readText(m_downloadDir + QLatin1Char('/') + QString(other).replace(QStringLiteral("ID"), QString::number(file.id))),
                      QStringLiteral("user's file"));
         QCOMPARE(downloadFolderEntries().size(), existing.size() + 1);
-        QVERIFY(done.commandInfo.startsWith(QStringLiteral(" --skip-download")));
-        QVERIFY(done.commandDownload.startsWith(QStringLiteral(" --load-info-json")));
+        QVERIFY(done.commandInfo.startsWith(QStringLiteral(" --no-update --skip-download")));
+        QVERIFY(done.commandDownload.startsWith(QStringLiteral(" --no-update --load-info-json")));
         QVERIFY(done.commnadFormatAndCut.startsWith(QStringLiteral(" -hide_banner")));
     }
 
@@ -422,36 +422,56 @@ private Q_SLOTS:
     // its row can offer the fix. yt-dlp's real lines.
     void newLinkThatNeedsAFixKeepsItsRecord_data()
     {
-        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("bot check") << QByteArray("ERROR: [youtube] dQw4w9WgXcQ: Sign in to confirm you\xe2\x80\x99re not a "
-                                                 "bot. Use --cookies-from-browser or --cookies for the authentication.")
-                                   << true;
+        QTest::addColumn<QString>("message"); // what the record's error starts with
+        const QString botCheck = QStringLiteral("[youtube] dQw4w9WgXcQ: Sign in to confirm you\u2019re not a bot. Use "
+                                                "--cookies-from-browser or --cookies for the authentication.");
+        QTest::newRow("bot check") << (QByteArray("ERROR: ") + botCheck.toUtf8()) << true << botCheck;
         QTest::newRow("rate limit") << QByteArray("ERROR: [youtube] dQw4w9WgXcQ: Unable to download API page: HTTP Error "
                                                   "429: Too Many Requests")
-                                    << true;
+                                    << true
+                                    << QStringLiteral("[youtube] dQw4w9WgXcQ: Unable to download API page: HTTP Error "
+                                                      "429: Too Many Requests");
         QTest::newRow("out of date") << QByteArray("ERROR: [youtube] dQw4w9WgXcQ: Failed to extract any player response; "
                                                    "please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= ")
-                                     << true;
+                                     << true
+                                     << QStringLiteral("[youtube] dQw4w9WgXcQ: Failed to extract any player response");
+        QTest::newRow("network") << QByteArray("ERROR: [generic] Unable to download webpage: <urlopen error [Errno 111] "
+                                               "Connection refused> (caused by TransportError('<urlopen error [Errno "
+                                               "111] Connection refused>'))")
+                                 << true << QStringLiteral("[generic] Unable to download webpage: <urlopen error");
+        // yt-dlp's age warning (update.py _get_outdated_warning) before its error: the error first.
+        QTest::newRow("a warning before the error")
+            << QByteArray("WARNING: Your yt-dlp version (2023.03.04) is older than 90 days!\n         It is strongly "
+                          "recommended to always use the latest version.\n         To suppress this warning, add "
+                          "--no-update to your command/config.\nERROR: ") + botCheck.toUtf8()
+            << true << botCheck;
         QTest::newRow("removed") << QByteArray("ERROR: [youtube] dQw4w9WgXcQ: Video unavailable. This video has been "
                                                "removed by the uploader")
-                                 << false;
+                                 << false << QString();
+        QTest::newRow("not a media page") << QByteArray("ERROR: Unsupported URL: https://example.org/about") << false
+                                          << QString();
     }
     void newLinkThatNeedsAFixKeepsItsRecord()
     {
-        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, lines);
         QFETCH(bool, kept);
+        QFETCH(QString, message);
         qunsetenv("FAKE_META");
-        qputenv("FAKE_INFO_ERROR", line);
+        qputenv("FAKE_INFO_ERROR", lines);
         const YdlFile file = addRecord();
-        bool reported = false;
-        runToEnd(makeRunner(jobFor(file)), [&reported](const QString &) { reported = true; });
+        QString reported;
+        runToEnd(makeRunner(jobFor(file)), [&reported](const QString &error) { reported = error; });
         qunsetenv("FAKE_INFO_ERROR");
-        QCOMPARE(reported, !kept);
+        QCOMPARE(reported.isEmpty(), kept);
         QCOMPARE(m_store->getFile(file.id).has_value(), kept);
         if (kept) {
             QCOMPARE(stored(file.id).status, 4);
-            QVERIFY2(stored(file.id).error.contains(QString::fromUtf8(line.mid(7))), qPrintable(stored(file.id).error));
+            QVERIFY2(stored(file.id).error.startsWith(message), qPrintable(stored(file.id).error));
+        } else {
+            // What the dialog and `lumora` tell: yt-dlp's own message.
+            QVERIFY2(reported.startsWith(QString::fromUtf8(lines.mid(7))), qPrintable(reported));
         }
     }
 

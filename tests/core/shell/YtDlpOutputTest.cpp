@@ -102,6 +102,51 @@ private Q_SLOTS:
         QCOMPARE(read->said, said);
     }
 
+    // What a failed run said, as shown and kept: yt-dlp's error first.
+    void errorComesFirst_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString error = QStringLiteral("[generic] Unable to download webpage: HTTP Error 404: Not Found");
+        QTest::newRow("already first") << error + QStringLiteral("\nWARNING: [youtube] x: n challenge solving failed")
+                                       << error + QStringLiteral("\nWARNING: [youtube] x: n challenge solving failed");
+        QTest::newRow("after yt-dlp's age warning")
+            << QStringLiteral("/usr/bin/yt-dlp exited with status 1: WARNING: Your yt-dlp version (2023.03.04) is "
+                              "older than 90 days!\n         It is strongly recommended to always use the latest "
+                              "version.\nERROR: ") + error
+            << error + QStringLiteral("\nWARNING: Your yt-dlp version (2023.03.04) is older than 90 days!\nIt is "
+                                      "strongly recommended to always use the latest version.");
+        QTest::newRow("no error line") << QStringLiteral("ffmpeg exited with status 1: Invalid data found")
+                                       << QStringLiteral("ffmpeg exited with status 1: Invalid data found");
+    }
+    void errorComesFirst()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(YtDlpOutput::errorFirst(text), shown);
+    }
+
+    // utils/_utils.py ExtractorError: the extractor, then the id, then the message.
+    void sourceIsLeftOut_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("bare");
+        QTest::newRow("extractor and id") << QStringLiteral("[generic] age-restricted-videos: Unable to download webpage")
+                                          << QStringLiteral("Unable to download webpage");
+        QTest::newRow("extractor only") << QStringLiteral("[generic] Unable to download webpage: HTTP Error 404")
+                                        << QStringLiteral("Unable to download webpage: HTTP Error 404");
+        QTest::newRow("tab extractor") << QStringLiteral("[youtube:tab] UCx: The channel/playlist does not exist")
+                                       << QStringLiteral("The channel/playlist does not exist");
+        QTest::newRow("none") << QStringLiteral("unable to download video data: HTTP Error 403: Forbidden")
+                              << QStringLiteral("unable to download video data: HTTP Error 403: Forbidden");
+    }
+    void sourceIsLeftOut()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, bare);
+        QCOMPARE(YtDlpOutput::withoutSource(message), bare);
+    }
+
     void errorChannelKeepsMessagesWhole()
     {
         // yt-dlp starts some messages with a carriage return; on standard error only a line

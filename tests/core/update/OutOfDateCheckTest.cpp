@@ -21,8 +21,8 @@ private Q_SLOTS:
         QDateTime now = start;
         int windowChecks = 0;
         int commandChecks = 0;
-        OutOfDateCheck window(resources, [&windowChecks] { ++windowChecks; });
-        OutOfDateCheck command(resources, [&commandChecks] { ++commandChecks; });
+        OutOfDateCheck window(resources, [&windowChecks] { ++windowChecks; return true; });
+        OutOfDateCheck command(resources, [&commandChecks] { ++commandChecks; return true; });
         window.setClock([&now] { return now; });
         command.setClock([&now] { return now; });
 
@@ -36,6 +36,33 @@ private Q_SLOTS:
         QCOMPARE(windowChecks, 1);
         QCOMPARE(commandChecks, 1);
         QCOMPARE(window.lastCheck(), now);
+    }
+
+    // With automatic updates off no check runs, and none is remembered: turning them on lets
+    // the next failure check at once.
+    void aCheckThatDidNotRunIsNotRemembered()
+    {
+        const QString resources = makeTestFolder(QStringLiteral("resources"));
+        const QDateTime start(QDate(2026, 12, 17), QTime(3, 0), Qt::UTC);
+        QDateTime now = start;
+        bool updatesOn = false;
+        int checks = 0;
+        OutOfDateCheck check(resources, [&] {
+            if (!updatesOn)
+                return false;
+            ++checks;
+            return true;
+        });
+        check.setClock([&now] { return now; });
+
+        QVERIFY(!check.onFailure(outOfDate));
+        QVERIFY(!check.lastCheck().isValid());
+        QVERIFY(!QFile::exists(resources + QLatin1Char('/') + OutOfDateCheck::fileName()));
+        now = start.addSecs(5 * 60);
+        updatesOn = true;
+        QVERIFY(check.onFailure(outOfDate));
+        QCOMPARE(checks, 1);
+        QCOMPARE(check.lastCheck(), now);
     }
 
     void otherFailuresAskForNoCheck_data()
@@ -56,7 +83,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(bool, checks);
         int count = 0;
-        OutOfDateCheck check(makeTestFolder(QStringLiteral("resources")), [&count] { ++count; });
+        OutOfDateCheck check(makeTestFolder(QStringLiteral("resources")), [&count] { ++count; return true; });
         QCOMPARE(check.onFailure(error), checks);
         QCOMPARE(count, checks ? 1 : 0);
     }

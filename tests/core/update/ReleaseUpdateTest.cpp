@@ -8,12 +8,15 @@
 #include "data/StorageService.h"
 #include "net/HttpClient.h"
 #include "registry/ServiceRegistry.h"
+#include "services/FailureContext.h"
+#include "shell/FailureClassifier.h"
 #include "startup/AppPaths.h"
 #include "update/SignatureVerifier.h"
 #include "update/ToolBootstrap.h"
 #include "update/ToolLocator.h"
 #include "update/ToolSettings.h"
 #include "update/ToolUpdateFlow.h"
+#include "update/ToolUpdateRun.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -243,6 +246,36 @@ private Q_SLOTS:
         QCOMPARE(settings.installedYtdlpChannel(), YtDlpChannel::nightly);
         QCOMPARE(settings.previousYtdlpChannel(), YtDlpChannel::stable);
         QVERIFY(QCoro::waitFor(m_flow->check()).tool(QStringLiteral("yt-dlp"))->updateDue);
+    }
+
+    // "Update yt-dlp", then "Try yt-dlp's nightly build" on a failed download's row: after each
+    // install the tool state is the new one, so a download that still fails is not offered the
+    // same update again; with the newest nightly in use it is offered Retry.
+    void aFailedRowAfterAnInstallOffersTheNextStep()
+    {
+        const QString stableVersion = QStringLiteral("2025.11.12");
+        const QString nightlyVersion = QStringLiteral("2025.11.30.232843");
+        QVERIFY(StandIn::install(m_system + QStringLiteral("/node"), StandIn::node(QStringLiteral("22.11.0"))));
+        m_pages->publishYtDlp({stableVersion, StandIn::ytDlp(stableVersion)});
+        m_pages->publishYtDlp({nightlyVersion, StandIn::ytDlp(nightlyVersion), QStringLiteral("yt-dlp_linux"), true, {},
+                               nullptr, YtDlpChannel::nightly});
+        const QString link = QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk");
+        const auto rowAction = [&] {
+            return FailureClassifier::actionFor(FailureKind::outOfDate,
+                                                FailureContext::read(m_fixture.storage(), m_flow->lastCheck(), link));
+        };
+
+        QCOMPARE(QCoro::waitFor(ToolUpdateRun::run(*m_flow)), QString());
+        QCOMPARE(m_locator->ytDlp().version, stableVersion);
+        QVERIFY(!m_flow->lastCheck()->tool(QStringLiteral("yt-dlp"))->updateDue);
+        QCOMPARE(m_flow->lastCheck()->tool(QStringLiteral("yt-dlp"))->version, stableVersion);
+        QCOMPARE(rowAction(), FailureAction::tryNightly);
+
+        FailureContext::chooseNightly(m_fixture.storage());
+        QCOMPARE(QCoro::waitFor(ToolUpdateRun::run(*m_flow)), QString());
+        QCOMPARE(m_locator->ytDlp().version, nightlyVersion);
+        QVERIFY(!m_flow->lastCheck()->toolsDue());
+        QCOMPARE(rowAction(), FailureAction::retry);
     }
 
     void sameChannelCheckNeverDowngrades_data()
