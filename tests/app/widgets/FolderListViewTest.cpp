@@ -431,6 +431,13 @@ private Q_SLOTS:
         const auto layout = YdlFileItem::layout(m_view->visualRect(index), style, data);
         QVERIFY(layout.failureLines.isEmpty());
         QVERIFY(layout.details.isEmpty());
+        // A narrow row cuts the line; its tooltip holds the whole notice.
+        if (told.isEmpty())
+            return;
+        const QPoint at = layout.info.topLeft() + QPoint(2, 2);
+        QHelpEvent tip(QEvent::ToolTip, at, m_view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(m_view->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), told.join(QStringLiteral("  ·  ")));
     }
 
     void failureSentenceWrapsInsteadOfBeingCut_data()
