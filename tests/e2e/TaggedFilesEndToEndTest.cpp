@@ -198,6 +198,8 @@ private Q_SLOTS:
         QTest::newRow("m4a with chapters") << QStringLiteral("m4a") << QString() << 3;
         QTest::newRow("mp4: no second video track") << QStringLiteral("mp4") << QString() << 3;
         QTest::newRow("m4a cut") << QStringLiteral("m4a") << QStringLiteral("00:00:05") << 2;
+        QTest::newRow("mp3: yt-dlp's own ffmpeg embedding") << QStringLiteral("mp3") << QString() << 3;
+        QTest::newRow("mkv: attached") << QStringLiteral("mkv") << QString() << 3;
     }
     void coverWithoutMutagen()
     {
@@ -224,7 +226,8 @@ private Q_SLOTS:
         const std::optional<QJsonObject> probe = probeTags(file);
         QVERIFY(probe);
         QCOMPARE(coversOf(*probe), 1);
-        QCOMPARE(streamsOfType(*probe, QStringLiteral("video")), format == QLatin1String("mp4") ? 1 : 0);
+        QCOMPARE(streamsOfType(*probe, QStringLiteral("video")),
+                 format == QLatin1String("mp4") || format == QLatin1String("mkv") ? 1 : 0);
         QCOMPARE(chaptersOf(*probe).size(), chapters);
         QCOMPARE(tag(*probe, QStringLiteral("artist")), QString::fromLatin1(kTaggedArtist));
         const std::optional<YdlFile> record = m_registry->get<LibraryStore>()->getFile(m_lastId);
