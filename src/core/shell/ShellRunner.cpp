@@ -434,9 +434,8 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
         qCDebug(lcEngine).noquote() << QStringLiteral("Final step with the cover failed, again without it: ") + cut.error;
         tagged.coverFile = false;
         notices.append({DownloadNotice::Kind::coverLeftOut, {}});
-        WorkFolder::removeOutputs(m_job.workFolder);
-        if (placement != SubtitleArguments::Placement::none)
-            SubtitleFiles::cutDownloaded(m_job.workFolder, m_window);
+        // The cut subtitles stay: only the half-written media goes.
+        QFile::remove(DownloadCommands::outputFile(m_job));
         cutCommand = DownloadCommands::formatAndCut(m_job, m_window, m_mediaLength, tagged, embedded);
         write({.commnadFormatAndCut = cutCommand});
         auto againStep = runTool(m_job.tools.ffmpeg, cutCommand, QStringLiteral("format and cut without the cover"));
