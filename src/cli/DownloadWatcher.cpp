@@ -6,6 +6,7 @@
 #include "ProgressDisplay.h"
 #include "RecordText.h"
 #include "data/LibraryStore.h"
+#include "model/DownloadNotice.h"
 #include "services/DownloadManager.h"
 #include "services/FailureContext.h"
 #include "shell/YtDlpOutput.h"
@@ -93,6 +94,9 @@ int DownloadWatcher::report(QTextStream &out, QTextStream &err)
         const std::optional<YdlFile> record = m_store.getFile(m_present.value(id, id));
         if (record && record->status == valueOf(DownloadStatus::successful)) {
             out << record->path << Qt::endl;
+            // What the file lacks of what was asked for; the download itself succeeded.
+            for (const DownloadNotice &notice : DownloadNotice::read(record->error))
+                err << CliContext::program() << ": download " << id << ": " << notice.text() << Qt::endl;
             continue;
         }
         ++failures;

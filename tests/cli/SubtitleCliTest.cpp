@@ -209,6 +209,97 @@ private Q_SLOTS:
         QVERIFY2(videoStart(media) < 0.1, qPrintable(QString::number(videoStart(media))));
     }
 
+    // A part with a start and an end, 1–4 s of the 6 s clip: the embedded streams end with the
+    // picture, the cue over each edge clipped (English: 0.5–2 s and 3.5–5 s), in every container.
+    void embeddedSubtitlesEndWithThePart_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QStringList>("streams");
+        QTest::newRow("mp4") << QStringLiteral("mp4")
+                             << QStringList{QStringLiteral("mov_text:eng"), QStringLiteral("mov_text:deu")};
+        QTest::newRow("mkv") << QStringLiteral("mkv")
+                             << QStringList{QStringLiteral("subrip:eng"), QStringLiteral("subrip:deu")};
+        QTest::newRow("webm") << QStringLiteral("webm")
+                              << QStringList{QStringLiteral("webvtt:eng"), QStringLiteral("webvtt:deu")};
+    }
+    void embeddedSubtitlesEndWithThePart()
+    {
+        REQUIRE_TOOLS();
+        QFETCH(QString, container);
+        QFETCH(QStringList, streams);
+        const QString media = download({QStringLiteral("--subs"), QStringLiteral("en,de"), QStringLiteral("--embed-subs"),
+                                        QStringLiteral("--video"), container, QStringLiteral("--from"),
+                                        QStringLiteral("00:00:01"), QStringLiteral("--to"), QStringLiteral("00:00:04")});
+        QVERIFY(!media.isEmpty());
+        QCOMPARE(namesBeside(media), QStringList{QFileInfo(media).fileName()});
+        QCOMPARE(subtitleStreams(media), streams);
+        const std::optional<double> seconds = probeDurationSeconds(media);
+        QVERIFY(seconds);
+        QVERIFY2(qAbs(*seconds - 3.0) < 0.3, qPrintable(QString::number(*seconds)));
+        const QString text = embeddedSubtitle(media);
+        static const QRegularExpression cue(
+            QStringLiteral("(\\d\\d):(\\d\\d):(\\d\\d),(\\d{3}) --> (\\d\\d):(\\d\\d):(\\d\\d),(\\d{3})"));
+        QList<double> starts;
+        QList<double> ends;
+        for (auto it = cue.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const auto at = [&match](int first) {
+                return match.captured(first).toInt() * 3600 + match.captured(first + 1).toInt() * 60 +
+                       match.captured(first + 2).toInt() + match.captured(first + 3).toInt() / 1000.0;
+            };
+            starts.append(at(1));
+            ends.append(at(5));
+        }
+        QCOMPARE(starts.size(), 2);
+        QVERIFY2(starts.at(0) < 0.05 && qAbs(ends.at(0) - 1.0) < 0.05, qPrintable(text));
+        QVERIFY2(qAbs(starts.at(1) - 2.5) < 0.05 && qAbs(ends.at(1) - 3.0) < 0.05, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Hello from the start")) && text.contains(QStringLiteral("Later words")),
+                 qPrintable(text));
+    }
+
+    // Languages the site has not are named; the download itself succeeds with what there is.
+    void languagesNotOfferedAreNamed_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("beside");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("none of them") << QStringList{QStringLiteral("--subs"), QStringLiteral("fr")} << QStringList()
+                                      << QStringLiteral("Subtitles not offered by the site: fr");
+        QTest::newRow("one of two, embedded")
+            << QStringList{QStringLiteral("--subs"), QStringLiteral("fr,de,ja"), QStringLiteral("--embed-subs"),
+                           QStringLiteral("--video"), QStringLiteral("mkv")}
+            << QStringList() << QStringLiteral("Subtitles not offered by the site: fr, ja");
+        QTest::newRow("all offered: nothing said")
+            << QStringList{QStringLiteral("--subs"), QStringLiteral("de")} << QStringList{QStringLiteral(".de.srt")}
+            << QString();
+    }
+    void languagesNotOfferedAreNamed()
+    {
+        REQUIRE_TOOLS();
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, beside);
+        QFETCH(QString, notice);
+        const LumoraOutcome outcome =
+            m_lumora.run(QStringList{QStringLiteral("download"), link()} + options, kRunTimeoutMs);
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        const QString media = outcome.outLines().constLast();
+        const QFileInfo info(media);
+        QStringList expected{info.fileName()};
+        for (const QString &suffix : beside)
+            expected.append(info.completeBaseName() + suffix);
+        expected.sort();
+        QCOMPARE(namesBeside(media), expected);
+        const QString err = QString::fromUtf8(outcome.err);
+        if (notice.isEmpty())
+            QVERIFY2(!err.contains(QStringLiteral("not offered")), qPrintable(outcome.describe()));
+        else
+            QVERIFY2(err.contains(QStringLiteral(": download ")) && err.contains(notice), qPrintable(outcome.describe()));
+        // The record keeps it for the window's row.
+        const QJsonArray records = listRecords();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().toObject().value(QStringLiteral("error")).toString(), notice);
+    }
+
     void removingTheRecordRemovesItsSubtitles()
     {
         REQUIRE_TOOLS();

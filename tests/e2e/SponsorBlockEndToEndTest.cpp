@@ -2,6 +2,7 @@
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
 #include "SponsorBlockFixtures.h"
+#include "TaggedMediaFixtures.h"
 #include "TaskWait.h"
 #include "TestEnvironment.h"
 #include "data/LibraryStore.h"
@@ -130,13 +131,42 @@ private Q_SLOTS:
     void removeWithAWindow()
     {
         setChoice(SponsorBlockMode::remove);
-        m_flow->setUseStartTime(false);
-        m_flow->setStartTime(QStringLiteral("00:00:01"));
-        m_flow->setUseEndTime(false);
-        m_flow->setEndTime(QStringLiteral("00:00:08"));
+        setWindow(QStringLiteral("00:00:01"), QStringLiteral("00:00:08"));
         const std::optional<YdlFile> record = download();
         QVERIFY(record);
         QCOMPARE(record->duration, qint64(4));
+    }
+
+    // The marked segments inside the part stay chapters, shifted with it: 1–8 s.
+    void markWithAWindowKeepsTheMarkedChapters()
+    {
+        setChoice(SponsorBlockMode::mark);
+        setWindow(QStringLiteral("00:00:01"), QStringLiteral("00:00:08"));
+        const std::optional<YdlFile> record = download();
+        QVERIFY(record);
+        QCOMPARE(record->duration, qint64(7));
+        QCOMPARE(chaptersOf(record->path),
+                 (QStringList{QStringLiteral("0-1 Ten seconds"), QStringLiteral("1-3 [SponsorBlock]: Sponsor"),
+                              QStringLiteral("3-5 Ten seconds"),
+                              QStringLiteral("5-6 [SponsorBlock]: Unpaid/Self Promotion"),
+                              QStringLiteral("6-7 Ten seconds")}));
+    }
+
+    // The site's chapters (Opening 0–3, Middle 3–7, Closing 7–10) lose the removed 2–4 s and
+    // 6–7 s first (Opening 0–2, Middle 2–4, Closing 4–7), then the part, 3–9 s of the whole
+    // video (2–6 s of what is left), is taken from them.
+    void removeWithAWindowCutsTheChaptersOfWhatIsLeft()
+    {
+        QString error;
+        const QString page = serveTaggedPage(*m_server, makeTestFolder(QStringLiteral("sponsored-song")),
+                                             QStringLiteral("song"), QStringLiteral("Song in three parts"), &error);
+        QVERIFY2(!page.isEmpty(), qPrintable(error));
+        setChoice(SponsorBlockMode::remove);
+        setWindow(QStringLiteral("00:00:03"), QStringLiteral("00:00:09"));
+        const std::optional<YdlFile> record = download(page);
+        QVERIFY(record);
+        QCOMPARE(record->duration, qint64(4));
+        QCOMPARE(chaptersOf(record->path), (QStringList{QStringLiteral("0-2 Middle"), QStringLiteral("2-4 Closing")}));
     }
 
 private:
@@ -146,11 +176,21 @@ private:
             .setChoice({mode, {QStringLiteral("sponsor"), QStringLiteral("selfpromo")}});
     }
 
-    // The finished record, or none (with the test failed).
-    std::optional<YdlFile> download()
+    void setWindow(const QString &from, const QString &to)
+    {
+        m_flow->setUseStartTime(false);
+        m_flow->setStartTime(from);
+        m_flow->setUseEndTime(false);
+        m_flow->setEndTime(to);
+    }
+
+    // The finished record of `page` (the ten-second clip without one), or none (with the test
+    // failed).
+    std::optional<YdlFile> download(const QString &page = {})
     {
         qint64 id = 0;
-        auto task = m_flow->onDownloadVideo(m_server->url(QStringLiteral("/watch/ten")).toString(), &id, true);
+        auto task = m_flow->onDownloadVideo(page.isEmpty() ? m_server->url(QStringLiteral("/watch/ten")).toString() : page,
+                                            &id, true);
         if (!finishes(task) || id == 0) {
             QTest::qFail("the download did not end", __FILE__, __LINE__);
             return std::nullopt;

@@ -7,6 +7,7 @@
 #include "data/LibraryStore.h"
 #include "data/StorageService.h"
 #include "data/TagSettings.h"
+#include "model/DownloadNotice.h"
 #include "model/DownloadStatus.h"
 #include "registry/ServiceRegistry.h"
 #include "services/DownloadFlow.h"
@@ -15,6 +16,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -181,6 +185,73 @@ private Q_SLOTS:
         const std::optional<YdlFile> record = m_registry->get<LibraryStore>()->getFile(m_lastId);
         QVERIFY(record && record->downloadOptions());
         QVERIFY(!record->downloadOptions()->embedTags);
+    }
+
+    // A yt-dlp without mutagen (its zip application; Debian's without python3-mutagen) and no
+    // AtomicParsley: the cover is still the file's one attached picture, beside the chapters,
+    // and nothing fails.
+    void coverWithoutMutagen_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("to"); // empty: to the end
+        QTest::addColumn<int>("chapters");
+        QTest::newRow("m4a with chapters") << QStringLiteral("m4a") << QString() << 3;
+        QTest::newRow("mp4: no second video track") << QStringLiteral("mp4") << QString() << 3;
+        QTest::newRow("m4a cut") << QStringLiteral("m4a") << QStringLiteral("00:00:05") << 2;
+        QTest::newRow("mp3: yt-dlp's own ffmpeg embedding") << QStringLiteral("mp3") << QString() << 3;
+        QTest::newRow("mkv: attached") << QStringLiteral("mkv") << QString() << 3;
+    }
+    void coverWithoutMutagen()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, to);
+        QFETCH(int, chapters);
+        QTemporaryDir tools;
+        QVERIFY(tools.isValid());
+        QVERIFY(writeYtDlpWithoutMutagen(tools.path(), ytDlpProgram()));
+        // The stand-in really hides mutagen: yt-dlp's debug header lists its optional libraries.
+        QProcess header;
+        header.start(tools.path() + QStringLiteral("/yt-dlp"),
+                     {QStringLiteral("-v"), QStringLiteral("--simulate"), QStringLiteral("http://127.0.0.1:1/")});
+        QVERIFY(header.waitForFinished(60000));
+        const QString debug = QString::fromUtf8(header.readAllStandardError());
+        QVERIFY2(debug.contains(QStringLiteral("Optional libraries")) && !debug.contains(QStringLiteral("mutagen")),
+                 qPrintable(debug));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", tools.path().toLocal8Bit() + ':' + path);
+        const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+
+        const QString file = download(format, {}, to);
+        QVERIFY(!file.isEmpty());
+        const std::optional<QJsonObject> probe = probeTags(file);
+        QVERIFY(probe);
+        QCOMPARE(coversOf(*probe), 1);
+        QCOMPARE(streamsOfType(*probe, QStringLiteral("video")),
+                 format == QLatin1String("mp4") || format == QLatin1String("mkv") ? 1 : 0);
+        QCOMPARE(chaptersOf(*probe).size(), chapters);
+        QCOMPARE(tag(*probe, QStringLiteral("artist")), QString::fromLatin1(kTaggedArtist));
+        const std::optional<YdlFile> record = m_registry->get<LibraryStore>()->getFile(m_lastId);
+        QVERIFY(record);
+        QCOMPARE(record->error, QString());
+    }
+
+    // A cover ffmpeg cannot read costs the file its cover, not the download; the row says so.
+    void unreadableCoverIsLeftOutAndTold()
+    {
+        m_server->addBytes(QStringLiteral("/covers/song.jpg"), QByteArrayLiteral("not a picture at all"),
+                           QByteArrayLiteral("image/jpeg"));
+        const QString file = download(QStringLiteral("mp4"), {}, {});
+        QVERIFY(!file.isEmpty());
+        const std::optional<QJsonObject> probe = probeTags(file);
+        QVERIFY(probe);
+        QCOMPARE(coversOf(*probe), 0);
+        QCOMPARE(streamsOfType(*probe, QStringLiteral("video")), 1);
+        QCOMPARE(chaptersOf(*probe).size(), 3);
+        QCOMPARE(tag(*probe, QStringLiteral("title")), QStringLiteral("Song in three parts"));
+        const std::optional<YdlFile> record = m_registry->get<LibraryStore>()->getFile(m_lastId);
+        QVERIFY(record);
+        QCOMPARE(DownloadNotice::read(record->error),
+                 (QList<DownloadNotice>{{DownloadNotice::Kind::coverLeftOut, {}}}));
     }
 
 private:

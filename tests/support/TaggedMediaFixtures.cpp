@@ -4,6 +4,8 @@
 #include "LocalMediaServer.h"
 #include "MediaFixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -72,6 +74,26 @@ QString serveTaggedPage(LocalMediaServer &server, const QString &folder, const Q
     const QString pageRoute = QStringLiteral("/watch/") + slug;
     server.addBytes(pageRoute, page, QByteArrayLiteral("text/html; charset=utf-8"));
     return server.url(pageRoute).toString();
+}
+
+bool writeYtDlpWithoutMutagen(const QString &folder, const QString &realYtDlp)
+{
+    const QString hidden = folder + QStringLiteral("/python");
+    if (!QDir().mkpath(hidden + QStringLiteral("/mutagen")))
+        return false;
+    QFile package(hidden + QStringLiteral("/mutagen/__init__.py"));
+    if (!package.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        package.write("raise ImportError('mutagen is not installed here')\n") < 0)
+        return false;
+    package.close();
+    // Single quotes: the paths come from the test's own temporary folders.
+    const QString script = QStringLiteral("#!/bin/sh\nPYTHONPATH='%1'${PYTHONPATH:+:$PYTHONPATH} exec '%2' \"$@\"\n")
+                               .arg(hidden, realYtDlp);
+    QFile file(folder + QStringLiteral("/yt-dlp"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(script.toUtf8()) < 0)
+        return false;
+    file.close();
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 std::optional<QJsonObject> probeTags(const QString &path)

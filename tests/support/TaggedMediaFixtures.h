@@ -19,5 +19,11 @@ QString serveTaggedPage(LocalMediaServer &server, const QString &folder, const Q
 inline constexpr char kTaggedArtist[] = "Harbour Choir";
 inline constexpr char kTaggedDate[] = "2023-03-04";
 
+// Writes `folder`/yt-dlp: the real yt-dlp run with a `mutagen` package first on its Python path
+// that cannot be imported, as yt-dlp's zip application and a Debian yt-dlp without
+// python3-mutagen are (yt_dlp/dependencies: "import mutagen" failing with ImportError leaves it
+// None). Put `folder` first on PATH. False when it cannot be written.
+bool writeYtDlpWithoutMutagen(const QString &folder, const QString &realYtDlp);
+
 // ffprobe's -show_streams -show_chapters -show_format of the file, as JSON; none when it fails.
 std::optional<QJsonObject> probeTags(const QString &path);

@@ -18,6 +18,7 @@
 // `websiteNotAnAddress` the setting's value. The folder reasons (`folderDoesNotExist` …)
 // complete those two sentences. `failure…` say in one sentence why a download failed (one per
 // FailureKind), `action…` name the one thing that fixes it; `retryingAt` takes the time (%1),
+// `subtitlesNotOffered` the language tags a finished download lacks (%1),
 // `keyHintFailureAction` the action's name (%1), `failureSiteNotInCookieSites` the host (%1).
 #define LUMORA_TEXT_KEYS(X)                                                                                    \
     X(about) X(addToFolder) X(allFiles) X(anErrorHasOccurred) X(audio) X(audioFormat) X(audioQuality) X(cancel) \
@@ -50,7 +51,8 @@
     X(closePlayer) X(closePlayingList) X(fullScreen) X(leaveFullScreen) X(expandList) X(collapseList) \
     X(back) X(closeVideo) X(openVideoScreen) X(videoControls) X(miniPlayer) X(files) X(fileCount) \
     X(loading) X(keyHintOpen) X(keyHintPause) X(keyHintResume) X(keyHintRetry) X(keyHintDelete) \
-    X(keyHintMore) X(runningInAnotherProgram) X(downloadRunsInAnotherProgram) \
+    X(keyHintMore) X(runningInAnotherProgram) X(subtitlesNotOffered) X(noSubtitlesOffered) X(savedWithoutCover) \
+    X(downloadRunsInAnotherProgram) \
     X(downloadsKeptInAnotherProgram) X(deleteThisFile) X(confirmDelete) X(yes) X(no) X(ok) X(deleteFolder) \
     X(deleteFolderQuestion) X(create) X(startOfVideo) X(endOfVideo) X(timeHint) X(hour) X(minute) X(second) \
     X(pullToRefresh) X(pullDownToRefresh) X(releaseToRefresh) X(refreshing) X(refreshCompleted) \

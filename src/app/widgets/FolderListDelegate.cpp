@@ -168,6 +168,9 @@ bool FolderListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
                                                                           valueOf(DownloadStatus::successful)
                        ? index.data(FolderListRole::error).toString()
                        : l10n().fileDoesNotExist();
+        else if (!isFolderRow(index))
+            // The whole notice, which a narrow row cuts.
+            text = YdlFileItem::noticeText(FileRowData::from(index));
         break;
     case FolderListRowPart::pause:
         text = l10n().pause();

@@ -2,6 +2,7 @@
 #include "widgets/YdlFileItem.h"
 
 #include "base/Localization.h"
+#include "model/DownloadNotice.h"
 #include "model/DownloadStatus.h"
 #include "shell/YtDlpOutput.h"
 #include "util/FormatError.h"
@@ -109,6 +110,26 @@ QString YdlFileItem::failureText(const FileRowData &data)
     return text;
 }
 
+QString YdlFileItem::noticeText(const FileRowData &data)
+{
+    if (data.status != valueOf(DownloadStatus::successful) || data.error.isEmpty())
+        return {};
+    QStringList texts;
+    for (const DownloadNotice &notice : DownloadNotice::read(data.error)) {
+        switch (notice.kind) {
+        case DownloadNotice::Kind::subtitlesNotOffered:
+            texts.append(notice.languages.isEmpty()
+                             ? l10n().noSubtitlesOffered()
+                             : l10n().subtitlesNotOffered().arg(notice.languages.join(QStringLiteral(", "))));
+            break;
+        case DownloadNotice::Kind::coverLeftOut:
+            texts.append(l10n().savedWithoutCover());
+            break;
+        }
+    }
+    return texts.join(QStringLiteral("  ·  "));
+}
+
 QString YdlFileItem::shownFailure(const FileRowData &data)
 {
     return data.fileMissing() ? l10n().fileDoesNotExist() : failureText(data);
@@ -126,6 +147,8 @@ QString YdlFileItem::accessibleText(const FileRowData &data)
         parts.append(failureText(data));
     if (data.runningElsewhere)
         parts.append(l10n().runningInAnotherProgram());
+    if (const QString notice = noticeText(data); !notice.isEmpty())
+        parts.append(notice);
     if (!data.format.isEmpty())
         parts.append(data.format);
     return parts.join(QStringLiteral(", "));
@@ -489,6 +512,8 @@ bool YdlFileItem::paint(QPainter &painter, const QRect &row, const FolderListSty
             QString text = style.compact() ? data.format : data.updatedAt;
             if (data.runningElsewhere)
                 text += QStringLiteral("  ·  ") + l10n().runningInAnotherProgram();
+            if (const QString notice = noticeText(data); !notice.isEmpty())
+                text += QStringLiteral("  ·  ") + notice;
             painter.setPen(style.secondaryText);
             const QRect textBox = rowLayout.info.adjusted(icon + style.px(6), 0, 0, 0);
             painter.drawText(textBox, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -82,6 +82,9 @@ public:
     // The sentence of a failed download, with the time it retries by itself when it does.
     static QString failureText(const FileRowData &data);
     // What the info line of a failed row says: the sentence, or that the finished file is gone.
+    // What a finished download lacks of what was asked for (subtitles the site has not, a
+    // cover left out), in the window's language; empty for anything else.
+    static QString noticeText(const FileRowData &data);
     static QString shownFailure(const FileRowData &data);
     // What a screen reader says for the row: number, title, status, percentage while it
     // runs, the error when it failed.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ChapterCut.h"
 
+#include <QStringList>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -45,6 +46,12 @@ QList<Chapter> ChapterCut::fromInfoJson(const QString &json)
         chapters.append(chapter);
     }
     return chapters;
+}
+
+QList<Chapter> ChapterCut::fromSponsorBlockReport(const QString &reportText)
+{
+    const QStringList lines = reportText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QList<Chapter>() : fromInfoJson(lines.constLast());
 }
 
 QList<Chapter> ChapterCut::keptPart(const QList<Chapter> &chapters, const TimeWindow &window)

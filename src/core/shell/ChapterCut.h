@@ -22,6 +22,10 @@ struct Chapter
 namespace ChapterCut {
 // yt-dlp's chapter list ("chapters" of its info JSON); empty when there is none or it is broken.
 QList<Chapter> fromInfoJson(const QString &json);
+// The chapters yt-dlp wrote into a file it marked or cut SponsorBlock segments in, from its
+// report (SponsorBlockArguments::reportFile, the last line counts); in the seconds of that
+// file. Empty when the report is missing, broken or names none.
+QList<Chapter> fromSponsorBlockReport(const QString &reportText);
 // The chapters of the window's part: those wholly outside it dropped, the others shifted by
 // its start and clipped to it.
 QList<Chapter> keptPart(const QList<Chapter> &chapters, const TimeWindow &window);

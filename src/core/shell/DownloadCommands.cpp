@@ -5,6 +5,7 @@
 #include "shell/TagArguments.h"
 #include "shell/SubtitleArguments.h"
 #include "shell/SponsorBlockArguments.h"
+#include "shell/SubtitleFiles.h"
 #include "util/TimeUtils.h"
 
 namespace {
@@ -115,19 +116,23 @@ QString DownloadCommands::download(const DownloadJob &job)
 }
 
 QString DownloadCommands::formatAndCut(const DownloadJob &job, const TimeWindow &window, qint64 mediaLength,
-                                      const TaggedInput &tagged)
+                                      const TaggedInput &tagged, const QStringList &embeddedSubtitles)
 {
     QString command = QStringLiteral(" -hide_banner -nostdin -loglevel error");
     if (window.start > 0)
         command += QStringLiteral(" -ss ") + secondsToHMS(window.start);
     if (window.cutsEnd(mediaLength))
         command += QStringLiteral(" -to ") + secondsToHMS(*window.end);
-    // Before -i: ffmpeg seeks in the input.
+    // Before -i: ffmpeg seeks in the input. The other inputs are whole: the subtitle files are
+    // cut already.
     command += QStringLiteral(" -i ") + CommandLine::quote(inputFile(job));
+    command += TagArguments::finalInputs(job, tagged);
+    for (const QString &language : embeddedSubtitles)
+        command += QStringLiteral(" -i ") + CommandLine::quote(SubtitleFiles::cutFile(job.workFolder, language));
     command += TagArguments::finalStep(job, tagged);
     command += window.start > 0 && job.isVideo() ? reencoding(job.mediaExtension()) : QStringLiteral(" -c copy");
-    command += SubtitleArguments::cut(job.options.subtitles, job.mediaExtension(), job.isVideo(), window.start > 0,
-                                      job.options.embedTags);
+    command += SubtitleArguments::embed(embeddedSubtitles, 1 + TagArguments::finalInputCount(job, tagged),
+                                        job.mediaExtension(), job.options.embedTags);
     command += QLatin1Char(' ') + CommandLine::quote(outputFile(job));
     return command;
 }

@@ -6,6 +6,7 @@
 #include "shell/TimeWindow.h"
 
 #include <QString>
+#include <QStringList>
 
 // The three command lines of a download, as arguments only (each beginning with a space); a
 // command line is the quoted tool path followed by them. Paths and the link are quoted so that
@@ -19,9 +20,11 @@ QString info(const DownloadJob &job);
 QString download(const DownloadJob &job);
 // ffmpeg: the final file, cut to the window. Without a start ffmpeg gets none; a window with a
 // start is re-encoded for video (a stream copy can only start at a key frame, which gives more
-// than was asked for), everything else is copied. `tagged`: what keeps the download's tags.
+// than was asked for), everything else is copied. `tagged`: what keeps the download's tags;
+// `embeddedSubtitles`: the languages of the cut subtitle files (SubtitleFiles::cutFile) that go
+// into the file.
 QString formatAndCut(const DownloadJob &job, const TimeWindow &window, qint64 mediaLength,
-                     const TaggedInput &tagged = {});
+                     const TaggedInput &tagged = {}, const QStringList &embeddedSubtitles = {});
 
 // yt-dlp's cookie options for the link as command-line arguments (each beginning with a
 // space); empty when the link is not for one of the cookies' sites.

@@ -3,7 +3,9 @@
 
 #include "data/LibraryCopies.h"
 #include "data/LibraryStore.h"
+#include "model/DownloadNotice.h"
 #include "model/VideoInfo.h"
+#include "shell/ChapterCut.h"
 #include "shell/CommandLine.h"
 #include "shell/DownloadCommands.h"
 #include "shell/FailureClassifier.h"
@@ -392,12 +394,19 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
         co_return;
     }
 
+    // The chapters of the downloaded media: those yt-dlp wrote after marking or removing
+    // SponsorBlock segments, else the site's.
+    QString sponsorReportText;
+    if (QFile report(sponsorReport); report.open(QIODevice::ReadOnly))
+        sponsorReportText = QString::fromUtf8(report.readAll());
+    QList<Chapter> chapters = ChapterCut::fromSponsorBlockReport(sponsorReportText);
+    if (chapters.isEmpty())
+        chapters = ChapterCut::fromInfoJson(record->metaData());
+
     // Segments yt-dlp cut out shorten the media: the window moves onto what is left.
     if (m_job.options.sponsorBlockChoice.mode == SponsorBlockMode::remove) {
-        QFile report(sponsorReport);
         const RemovedSegments removed = RemovedSegments::fromReport(
-            report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString(),
-            m_job.options.sponsorBlockChoice.categories, m_mediaLength);
+            sponsorReportText, m_job.options.sponsorBlockChoice.categories, m_mediaLength);
         qCDebug(lcEngine) << "SponsorBlock removed" << removed.within(0, double(m_mediaLength)) << "s";
         m_window = removed.map(m_window);
         m_mediaLength = removed.shortened(m_mediaLength);
@@ -410,23 +419,47 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
         write({.duration = m_window.length().value_or(0)});
     }
 
-    // Final container and cut.
-    const TaggedInput tagged = TaggedInput::prepare(m_job, m_window, m_mediaLength, record->metaData());
-    const QString cutCommand = DownloadCommands::formatAndCut(m_job, m_window, m_mediaLength, tagged);
-    write({.commnadFormatAndCut = cutCommand});
+    // Final container and cut. The subtitles are cut first: beside the file or inside it, they
+    // keep in step with the part kept.
     WorkFolder::removeOutputs(m_job.workFolder);
+    QList<DownloadNotice> notices;
+    const auto placement = SubtitleArguments::placement(m_job.options.subtitles, m_job.mediaExtension(), m_job.isVideo());
+    QStringList subtitles;
+    if (placement != SubtitleArguments::Placement::none) {
+        const std::optional<QStringList> cutSubtitles = SubtitleFiles::cutDownloaded(m_job.workFolder, m_window);
+        if (!cutSubtitles) {
+            const QString error = QStringLiteral("Cannot cut the subtitles in ") + m_job.workFolder;
+            auto failed = endFailed(QStringLiteral("Error cutting the subtitles: ") + error, error);
+            co_await failed;
+            co_return;
+        }
+        const QStringList asked = SubtitleArguments::askedLanguages(m_job.options.subtitles, m_job.mediaLanguage);
+        subtitles = SubtitleFiles::inAskedOrder(*cutSubtitles, asked);
+        // yt-dlp passes over a language the site has not with a line only its verbose mode shows.
+        const QStringList missing = SubtitleFiles::notOffered(asked, subtitles);
+        if (!missing.isEmpty() || subtitles.isEmpty())
+            notices.append({DownloadNotice::Kind::subtitlesNotOffered, missing});
+    }
+    const QStringList embedded = placement == SubtitleArguments::Placement::embedded ? subtitles : QStringList();
+    TaggedInput tagged = TaggedInput::prepare(m_job, m_window, m_mediaLength, chapters);
+    QString cutCommand = DownloadCommands::formatAndCut(m_job, m_window, m_mediaLength, tagged, embedded);
+    write({.commnadFormatAndCut = cutCommand});
     auto cutStep = runTool(m_job.tools.ffmpeg, cutCommand, QStringLiteral("format and cut"));
-    const StepOutcome cut = co_await cutStep;
+    StepOutcome cut = co_await cutStep;
+    if (!cut.ok && tagged.coverFile && m_stop == Stop::none) {
+        // A cover ffmpeg cannot take (a broken or odd picture) never costs the download.
+        qCDebug(lcEngine).noquote() << QStringLiteral("Final step with the cover failed, again without it: ") + cut.error;
+        tagged.coverFile = false;
+        notices.append({DownloadNotice::Kind::coverLeftOut, {}});
+        // The cut subtitles stay: only the half-written media goes.
+        QFile::remove(DownloadCommands::outputFile(m_job));
+        cutCommand = DownloadCommands::formatAndCut(m_job, m_window, m_mediaLength, tagged, embedded);
+        write({.commnadFormatAndCut = cutCommand});
+        auto againStep = runTool(m_job.tools.ffmpeg, cutCommand, QStringLiteral("format and cut without the cover"));
+        cut = co_await againStep;
+    }
     if (!cut.ok) {
         auto failed = endFailed(QStringLiteral("Error cut shell command: ") + cut.error, cut.error);
-        co_await failed;
-        co_return;
-    }
-    if (SubtitleArguments::placement(m_job.options.subtitles, m_job.mediaExtension(), m_job.isVideo()) ==
-            SubtitleArguments::Placement::beside &&
-        !SubtitleFiles::cutDownloaded(m_job.workFolder, m_window)) {
-        const QString error = QStringLiteral("Cannot cut the subtitles in ") + m_job.workFolder;
-        auto failed = endFailed(QStringLiteral("Error cutting the subtitles: ") + error, error);
         co_await failed;
         co_return;
     }
@@ -456,16 +489,16 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
     if (probed)
         write({.duration = qint64(std::llround(*probed))});
 
-    auto moving = moveResult();
+    auto moving = moveResult(placement == SubtitleArguments::Placement::beside);
     if (!co_await moving)
         co_return;
-    // An earlier try's failure is over.
-    write({.error = QString(), .status = valueOf(DownloadStatus::successful)});
+    // An earlier try's failure is over; what the file lacks is told instead.
+    write({.error = DownloadNotice::joined(notices), .status = valueOf(DownloadStatus::successful)});
     endRun(false);
 }
 
 // Into the download folder, named after the media's title, never over an existing file.
-QCoro::Task<bool> ShellRunner::moveResult()
+QCoro::Task<bool> ShellRunner::moveResult(bool subtitlesBeside)
 {
     const QString output = DownloadCommands::outputFile(m_job);
     const std::optional<YdlFile> current = item();
@@ -482,7 +515,8 @@ QCoro::Task<bool> ShellRunner::moveResult()
         const QString target = downloadDir + QLatin1Char('/') + name;
         // A rename never replaces an existing file: a name taken meanwhile just means another try.
         if (QFile::rename(output, target)) {
-            SubtitleFiles::moveBeside(m_job.workFolder, target);
+            if (subtitlesBeside)
+                SubtitleFiles::moveBeside(m_job.workFolder, target);
             write({.path = target, .title = QFileInfo(name).completeBaseName()});
             qCDebug(lcEngine).noquote() << QStringLiteral("File renamed to: ") + target;
             co_return true;

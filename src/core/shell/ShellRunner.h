@@ -91,7 +91,8 @@ private:
     bool write(const YdlFile::Changes &changes);
     void onErrorLine(const QString &line);
     void prepare();
-    QCoro::Task<bool> moveResult();
+    // `subtitlesBeside`: the cut subtitle files go beside the file (else they are inside it).
+    QCoro::Task<bool> moveResult(bool subtitlesBeside);
     void endRun(bool keepWorkFolder);
     QCoro::Task<void> logError(QString message);
 

@@ -18,9 +18,10 @@ QString SponsorBlockArguments::forDownload(const SponsorBlockChoice &choice, con
     QString words = option + CommandLine::quote(choice.categories.join(QLatin1Char(',')));
     if (!api.isEmpty())
         words += QStringLiteral(" --sponsorblock-api ") + CommandLine::quote(api);
-    // After the file is in place: ModifyChapters has set the duration of what it cut by then.
+    // After the file is in place: ModifyChapters has set the duration of what it cut by then,
+    // and the chapters it wrote into the file (the segments marked, or the rest moved up).
     words += QStringLiteral(" --print-to-file ") +
-             CommandLine::quote(QStringLiteral("after_move:%(.{duration,sponsorblock_chapters})j")) + QLatin1Char(' ') +
+             CommandLine::quote(QStringLiteral("after_move:%(.{duration,sponsorblock_chapters,chapters})j")) + QLatin1Char(' ') +
              CommandLine::quote(reportFile);
     return words;
 }

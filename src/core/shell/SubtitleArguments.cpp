@@ -3,6 +3,8 @@
 
 #include "shell/CommandLine.h"
 
+#include <QLocale>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -24,37 +26,58 @@ SubtitleArguments::Placement SubtitleArguments::placement(const SubtitleChoice &
 QString SubtitleArguments::download(const SubtitleChoice &choice, const QString &container, bool video,
                                     const QString &ownLanguage)
 {
-    const Placement where = placement(choice, container, video);
-    if (where == Placement::none)
+    if (placement(choice, container, video) == Placement::none)
         return {};
     QString arguments = QStringLiteral(" --write-subs");
     if (choice.automatic)
         arguments += QStringLiteral(" --write-auto-subs");
     // Tags hold letters, digits, '-' and '_' only, so as yt-dlp's patterns they match themselves.
-    const QString languages =
-        choice.languages == SubtitleChoice::Languages::listed ? choice.listed.join(QLatin1Char(',')) : ownLanguage;
+    const QString languages = askedLanguages(choice, ownLanguage).join(QLatin1Char(','));
     if (!languages.isEmpty())
         arguments += QStringLiteral(" --sub-langs ") + CommandLine::quote(languages);
-    if (where == Placement::embedded) {
-        const bool webm = container == QLatin1String("webm");
-        arguments += QStringLiteral(" --convert-subs ") + (webm ? QStringLiteral("vtt") : QStringLiteral("srt")) +
-                     QStringLiteral(" --embed-subs");
-    } else {
-        arguments += QStringLiteral(" --convert-subs srt");
-    }
-    return arguments;
+    // SubRip files either way: embedded ones are cut and put into the file by the final step.
+    return arguments + QStringLiteral(" --convert-subs srt");
 }
 
-QString SubtitleArguments::cut(const SubtitleChoice &choice, const QString &container, bool video, bool cutsStart,
-                               bool everyStreamMapped)
+QStringList SubtitleArguments::askedLanguages(const SubtitleChoice &choice, const QString &ownLanguage)
 {
-    if (placement(choice, container, video) != Placement::embedded)
+    if (!choice.wanted())
         return {};
-    // Without a map ffmpeg keeps one subtitle stream only.
-    const QString codec = container == QLatin1String("mp4") ? QStringLiteral("mov_text") : QStringLiteral("copy");
-    const QString maps = everyStreamMapped ? QString() : QStringLiteral(" -map 0:v? -map 0:a? -map 0:s?");
-    return maps + QStringLiteral(" -c:s ") + codec +
-           (cutsStart ? QStringLiteral(" -copypriorss 0") : QString());
+    if (choice.languages == SubtitleChoice::Languages::listed)
+        return choice.listed;
+    return ownLanguage.isEmpty() ? QStringList() : QStringList{ownLanguage};
+}
+
+QString SubtitleArguments::streamLanguage(const QString &tag)
+{
+    // As yt-dlp writes an embedded stream's language: ISO 639-2 for a two-letter code, else the
+    // tag as it is.
+    if (tag.size() == 2) {
+        const QLocale::Language language = QLocale::codeToLanguage(tag, QLocale::ISO639Part1);
+        if (language != QLocale::AnyLanguage)
+            return QLocale::languageToCode(language, QLocale::ISO639Part2T);
+    }
+    return tag;
+}
+
+QString SubtitleArguments::embed(const QStringList &languages, int firstInput, const QString &container,
+                                 bool everyStreamMapped)
+{
+    if (languages.isEmpty())
+        return {};
+    // The media's own subtitle streams make way for those asked for, as yt-dlp's embedding does.
+    QString arguments = everyStreamMapped ? QStringLiteral(" -map -0:s?") : QStringLiteral(" -map 0:v? -map 0:a?");
+    for (qsizetype i = 0; i < languages.size(); ++i)
+        arguments += QStringLiteral(" -map %1:0 -metadata:s:s:%2 language=%3")
+                         .arg(firstInput + i)
+                         .arg(i)
+                         .arg(streamLanguage(languages.at(i)));
+    QString codec = QStringLiteral("srt");
+    if (container == QLatin1String("mp4"))
+        codec = QStringLiteral("mov_text");
+    else if (container == QLatin1String("webm"))
+        codec = QStringLiteral("webvtt");
+    return arguments + QStringLiteral(" -c:s ") + codec;
 }
 
 QString SubtitleArguments::ownLanguage(const QString &metadataJson)

@@ -4,12 +4,14 @@
 #include "model/SubtitleChoice.h"
 
 #include <QString>
+#include <QStringList>
 
 // The subtitle pieces of a download's command lines (each argument beginning with a space).
-// yt-dlp fetches the subtitles and converts them to SubRip, or, for a WebM file, to WebVTT:
-// the only subtitle format WebM holds (yt-dlp's FFmpegEmbedSubtitlePP embeds nothing else into
-// it). Embedding puts them into the downloaded media; the final ffmpeg step keeps them with the
-// codec of the container.
+// yt-dlp fetches the subtitles and converts them to SubRip files; they are cut to the part
+// kept (SubtitleFiles) and either go beside the media or are put into it by the final ffmpeg
+// step, in the codec of its container: mov_text in MP4, SubRip in MKV, WebVTT in WebM (the only
+// subtitle format WebM holds). ffmpeg's own seek neither shifts an MP4's subtitles nor clips a
+// cue over the end, so the streams are never cut by it.
 namespace SubtitleArguments {
 enum class Placement { none, beside, embedded };
 
@@ -22,14 +24,19 @@ Placement placement(const SubtitleChoice &choice, const QString &container, bool
 // --sub-langs (English when there is one, else the first written subtitle).
 QString download(const SubtitleChoice &choice, const QString &container, bool video, const QString &ownLanguage);
 
-// For the final ffmpeg step, when the subtitles are embedded: every subtitle stream kept, as
-// mov_text in MP4 and as it is elsewhere. ffmpeg's seek before the input shifts them with the
-// video; `cutsStart`: the copied cues before the start are dropped (the Matroska demuxer hands
-// them over from the key frame on, and kept they would put the picture seconds late).
-// `everyStreamMapped`: the step maps all input streams already (tags on), so mapping the
-// subtitle streams again would write each twice.
-QString cut(const SubtitleChoice &choice, const QString &container, bool video, bool cutsStart,
-            bool everyStreamMapped = false);
+// The language tags asked for: those listed, or the media's own language when it is known;
+// empty when yt-dlp picks by itself.
+QStringList askedLanguages(const SubtitleChoice &choice, const QString &ownLanguage);
+
+// For the final ffmpeg step: the cut SubRip files of `languages`, inputs `firstInput` on, as the
+// file's subtitle streams with their languages, replacing any the media has.
+// `everyStreamMapped`: the step maps all input streams already (tags on); otherwise the picture
+// and the sound are mapped here.
+QString embed(const QStringList &languages, int firstInput, const QString &container, bool everyStreamMapped);
+
+// The language an embedded stream is marked with, as yt-dlp marks it: "de" becomes "deu";
+// a tag that is no two-letter code stays as it is.
+QString streamLanguage(const QString &tag);
 
 // The "language" field of yt-dlp's metadata (a JSON object); empty when there is none.
 QString ownLanguage(const QString &metadataJson);

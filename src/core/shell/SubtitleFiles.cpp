@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 // "<prefix>.<language>.srt" with a language tag (no dots) between.
 QString languageOf(const QString &fileName, const QString &prefix)
@@ -31,19 +33,49 @@ QStringList subtitlesIn(const QString &folder, const QString &prefix)
 }
 } // namespace
 
-bool SubtitleFiles::cutDownloaded(const QString &workFolder, const TimeWindow &window)
+std::optional<QStringList> SubtitleFiles::cutDownloaded(const QString &workFolder, const TimeWindow &window)
 {
     const QString input = QStringLiteral("input");
+    QStringList languages;
     for (const QString &name : subtitlesIn(workFolder, input)) {
         QFile source(workFolder + QLatin1Char('/') + name);
         if (!source.open(QIODevice::ReadOnly))
-            return false;
+            return std::nullopt;
         const QString cut = SrtCut::cut(QString::fromUtf8(source.readAll()), window.start, window.end);
-        QFile target(workFolder + QStringLiteral("/output.") + languageOf(name, input) + QStringLiteral(".srt"));
+        const QString language = languageOf(name, input);
+        QFile target(cutFile(workFolder, language));
         if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate) || target.write(cut.toUtf8()) < 0)
-            return false;
+            return std::nullopt;
+        languages.append(language);
     }
-    return true;
+    return languages;
+}
+
+QString SubtitleFiles::cutFile(const QString &workFolder, const QString &language)
+{
+    return workFolder + QStringLiteral("/output.") + language + QStringLiteral(".srt");
+}
+
+QStringList SubtitleFiles::inAskedOrder(QStringList languages, const QStringList &asked)
+{
+    // Those not asked for by name (yt-dlp's own pick) after the others, as they were.
+    std::stable_sort(languages.begin(), languages.end(), [&asked](const QString &a, const QString &b) {
+        const auto rank = [&asked](const QString &tag) {
+            const qsizetype at = asked.indexOf(tag);
+            return at < 0 ? asked.size() : at;
+        };
+        return rank(a) < rank(b);
+    });
+    return languages;
+}
+
+QStringList SubtitleFiles::notOffered(const QStringList &asked, const QStringList &found)
+{
+    QStringList missing;
+    for (const QString &tag : asked)
+        if (!found.contains(tag))
+            missing.append(tag);
+    return missing;
 }
 
 QStringList SubtitleFiles::moveBeside(const QString &workFolder, const QString &mediaPath)

@@ -5,12 +5,22 @@
 
 bool TagArguments::embedsCover(const QString &extension)
 {
-    return extension == QLatin1String("mp4") || extension == QLatin1String("m4a") || extension == QLatin1String("mp3");
+    return extension == QLatin1String("mp3");
 }
 
 bool TagArguments::attachesCover(const QString &extension)
 {
     return extension == QLatin1String("mkv");
+}
+
+bool TagArguments::mapsCover(const QString &extension)
+{
+    return extension == QLatin1String("mp4") || extension == QLatin1String("m4a");
+}
+
+bool TagArguments::takesCover(const QString &extension)
+{
+    return embedsCover(extension) || attachesCover(extension) || mapsCover(extension);
 }
 
 QString TagArguments::chaptersFile(const DownloadJob &job)
@@ -33,28 +43,52 @@ QString TagArguments::download(const DownloadJob &job)
     const QString extension = job.mediaExtension();
     if (embedsCover(extension))
         arguments += QStringLiteral(" --embed-thumbnail");
-    else if (attachesCover(extension))
+    else if (takesCover(extension))
         arguments += QStringLiteral(" --write-thumbnail");
     // JPEG: what every player reads as a cover (sites often serve WebP).
-    if (embedsCover(extension) || attachesCover(extension))
+    if (takesCover(extension))
         arguments += QStringLiteral(" --convert-thumbnails jpg");
     return arguments;
 }
 
-QString TagArguments::finalStep(const DownloadJob &job, const TaggedInput &found)
+QString TagArguments::finalInputs(const DownloadJob &job, const TaggedInput &found)
 {
     if (!job.options.embedTags)
         return {};
     QString arguments;
     if (found.chaptersFile)
         arguments += QStringLiteral(" -i ") + CommandLine::quote(chaptersFile(job));
-    arguments += QStringLiteral(" -map 0 -map -0:d? -map_metadata 0");
+    if (found.coverFile && mapsCover(job.mediaExtension()))
+        arguments += QStringLiteral(" -i ") + CommandLine::quote(coverFile(job));
+    return arguments;
+}
+
+int TagArguments::finalInputCount(const DownloadJob &job, const TaggedInput &found)
+{
+    if (!job.options.embedTags)
+        return 0;
+    return (found.chaptersFile ? 1 : 0) + (found.coverFile && mapsCover(job.mediaExtension()) ? 1 : 0);
+}
+
+QString TagArguments::finalStep(const DownloadJob &job, const TaggedInput &found)
+{
+    if (!job.options.embedTags)
+        return {};
+    const QString extension = job.mediaExtension();
+    QString arguments = QStringLiteral(" -map 0 -map -0:d? -map_metadata 0");
     arguments += found.chaptersFile ? QStringLiteral(" -map_chapters 1") : QStringLiteral(" -map_chapters 0");
-    if (found.coverFile)
+    if (found.coverFile && attachesCover(extension))
         arguments += QStringLiteral(" -attach ") + CommandLine::quote(coverFile(job)) +
                      QStringLiteral(" -metadata:s:t:0 mimetype=image/jpeg -metadata:s:t:0 filename=cover.jpg");
+    if (found.coverFile && mapsCover(extension)) {
+        // After the picture and the sound: the picture stays the first video stream. Marked as
+        // the attached picture, the MP4 muxer writes it as the file's cover.
+        const int coverInput = found.chaptersFile ? 2 : 1;
+        const int coverStream = job.isVideo() ? 1 : 0;
+        arguments += QStringLiteral(" -map %1:0 -disposition:v:%2 attached_pic").arg(coverInput).arg(coverStream);
+    }
     // As yt-dlp writes them: ID3v2.3 (read by more players than 2.4) and ID3v1 beside it.
-    if (job.mediaExtension() == QLatin1String("mp3"))
+    if (extension == QLatin1String("mp3"))
         arguments += QStringLiteral(" -id3v2_version 3 -write_id3v1 1");
     return arguments;
 }

@@ -3,6 +3,7 @@
 #include "base/AppTheme.h"
 #include "base/Localization.h"
 #include "data/LibraryStore.h"
+#include "model/DownloadNotice.h"
 #include "model/DownloadStatus.h"
 #include "services/FolderEntries.h"
 #include "widgets/DownloadStatusButton.h"
@@ -382,6 +383,63 @@ private Q_SLOTS:
     // A failed row says its whole sentence at the window's default width (1000 px, of which the
     // navigation pane takes 272): a long one on two lines, a short one on one; the row keeps
     // its height, and the action and Details stand below the text, inside the row.
+    // A finished download that lacks what was asked for says so on its row, in the window's
+    // language, and to a screen reader; its file is still the good one it is.
+    void finishedRowTellsWhatTheFileLacks_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("told");
+        const QString both = DownloadNotice::joined(
+            {{DownloadNotice::Kind::subtitlesNotOffered, {QStringLiteral("fr"), QStringLiteral("ja")}},
+             {DownloadNotice::Kind::coverLeftOut, {}}});
+        QTest::newRow("English") << QStringLiteral("en") << both
+                                 << QStringList{QStringLiteral("Subtitles not offered: fr, ja"),
+                                                QStringLiteral("Saved without its cover")};
+        QTest::newRow("German") << QStringLiteral("de") << both
+                                << QStringList{QStringLiteral("Keine Untertitel angeboten für: fr, ja"),
+                                               QStringLiteral("Ohne Titelbild gespeichert")};
+        QTest::newRow("none at all, Japanese")
+            << QStringLiteral("ja")
+            << DownloadNotice::joined({{DownloadNotice::Kind::subtitlesNotOffered, {}}})
+            << QStringList{QStringLiteral("字幕は提供されていません")};
+        QTest::newRow("an earlier try's failure is no notice")
+            << QStringLiteral("en") << QStringLiteral("ERROR: Unable to download webpage") << QStringList();
+    }
+    void finishedRowTellsWhatTheFileLacks()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, error);
+        QFETCH(QStringList, told);
+        installLocalizations(lookupAppLocalizations(LocaleCode::fromString(language)));
+        const auto english = qScopeGuard([] {
+            installLocalizations(lookupAppLocalizations(LocaleCode::fromString(QStringLiteral("en"))));
+        });
+        const qint64 id = add(valueOf(DownloadStatus::successful), 100, QStringLiteral("A finished clip"), error);
+        giveFile(id);
+        show();
+        const QModelIndex index = m_model->index(0);
+        const FileRowData data = FileRowData::from(index);
+        QCOMPARE(YdlFileItem::noticeText(data), told.join(QStringLiteral("  ·  ")));
+        const QString name = index.data(Qt::AccessibleTextRole).toString();
+        for (const QString &text : told)
+            QVERIFY2(name.contains(text), qPrintable(name));
+        QVERIFY2(!name.contains(QStringLiteral("ERROR")), qPrintable(name));
+        // No failure line, no failure buttons.
+        const FolderListStyle style =
+            FolderListStyle::from(m_view->palette(), m_view->font(), FolderListStyle::Form::full, 1.0);
+        const auto layout = YdlFileItem::layout(m_view->visualRect(index), style, data);
+        QVERIFY(layout.failureLines.isEmpty());
+        QVERIFY(layout.details.isEmpty());
+        // A narrow row cuts the line; its tooltip holds the whole notice.
+        if (told.isEmpty())
+            return;
+        const QPoint at = layout.info.topLeft() + QPoint(2, 2);
+        QHelpEvent tip(QEvent::ToolTip, at, m_view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(m_view->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), told.join(QStringLiteral("  ·  ")));
+    }
+
     void failureSentenceWrapsInsteadOfBeingCut_data()
     {
         QTest::addColumn<QString>("language");

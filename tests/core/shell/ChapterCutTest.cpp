@@ -37,6 +37,30 @@ private Q_SLOTS:
         QCOMPARE(ChapterCut::keptPart(chapters, window), expected);
     }
 
+    // The chapters yt-dlp wrote after marking or removing segments: those of its last report
+    // line, in the seconds of the file it wrote.
+    void fromSponsorBlockReport_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QList<Chapter>>("expected");
+        QTest::newRow("marked segments among the chapters")
+            << QStringLiteral(R"({"duration": 10, "sponsorblock_chapters": [], "chapters": [{"start_time": 0, "end_time": 2, "title": "A"},)"
+                              R"( {"start_time": 2, "end_time": 4, "title": "[SponsorBlock]: Sponsor"}, {"start_time": 4, "end_time": 10, "title": "A"}]})")
+            << QList<Chapter>{{0, 2, QStringLiteral("A")}, {2, 4, QStringLiteral("[SponsorBlock]: Sponsor")}, {4, 10, QStringLiteral("A")}};
+        QTest::newRow("an earlier try's line before: the last counts")
+            << QStringLiteral("{\"chapters\": [{\"start_time\": 0, \"end_time\": 9, \"title\": \"Old\"}]}\n"
+                              "{\"chapters\": [{\"start_time\": 0, \"end_time\": 7, \"title\": \"New\"}]}\n")
+            << QList<Chapter>{{0, 7, QStringLiteral("New")}};
+        QTest::newRow("no chapters") << QStringLiteral(R"({"duration": 10, "chapters": null})") << QList<Chapter>{};
+        QTest::newRow("no report") << QString() << QList<Chapter>{};
+    }
+    void fromSponsorBlockReport()
+    {
+        QFETCH(QString, report);
+        QFETCH(QList<Chapter>, expected);
+        QCOMPARE(ChapterCut::fromSponsorBlockReport(report), expected);
+    }
+
     void fromInfoJson_data()
     {
         QTest::addColumn<QString>("json");

@@ -15,7 +15,7 @@ QStringList words(const QString &arguments)
 }
 
 const QString kReport = QStringLiteral("/work/my \"clip\"/sponsorblock.json");
-const QString kPrint = QStringLiteral("after_move:%(.{duration,sponsorblock_chapters})j");
+const QString kPrint = QStringLiteral("after_move:%(.{duration,sponsorblock_chapters,chapters})j");
 } // namespace
 
 class SponsorBlockArgumentsTest : public QObject

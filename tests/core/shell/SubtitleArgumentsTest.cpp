@@ -31,7 +31,7 @@ DownloadJob job(const SubtitleChoice &subtitles, const QString &container, const
                         : job.options.set({.aFormat = optionFromValue<AudioFormat>(container), .dlAudio = true,
                                            .dlVideo = false});
     job.options.subtitles = subtitles;
-    job.options.embedTags = false; // tags map every stream themselves: see taggedCutMapsEachStreamOnce
+    job.options.embedTags = false; // tags map every stream themselves: see embedsTheCutFiles
     job.url = QStringLiteral("https://example.org/watch");
     job.workFolder = QStringLiteral("/media/.lumora-work-3-ab");
     job.tools = ToolPaths{QStringLiteral("/opt/yt-dlp"), QStringLiteral("/opt/ffmpeg"), {}};
@@ -57,58 +57,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("container");
         QTest::addColumn<QString>("mediaLanguage");
         QTest::addColumn<QStringList>("ytDlp");
-        QTest::addColumn<QStringList>("ffmpeg");
-        const QStringList none;
+        QTest::addColumn<bool>("embedded");
         const QString write = QStringLiteral("--write-subs");
         const QString langs = QStringLiteral("--sub-langs");
         const QString convert = QStringLiteral("--convert-subs");
         const QString srt = QStringLiteral("srt");
-        const QString embed = QStringLiteral("--embed-subs");
-        const QStringList keepAll{QStringLiteral("-map"), QStringLiteral("0:v?"), QStringLiteral("-map"),
-                                  QStringLiteral("0:a?"), QStringLiteral("-map"), QStringLiteral("0:s?"),
-                                  QStringLiteral("-c:s")};
 
-        QTest::newRow("none, mp4") << SubtitleChoice() << QStringLiteral("mp4") << QString() << none << none;
+        QTest::newRow("none, mp4") << SubtitleChoice() << QStringLiteral("mp4") << QString() << QStringList() << false;
         QTest::newRow("none with flags, mkv")
-            << choice(QStringLiteral("none"), true, true) << QStringLiteral("mkv") << QString() << none << none;
+            << choice(QStringLiteral("none"), true, true) << QStringLiteral("mkv") << QString() << QStringList() << false;
         QTest::newRow("listed beside, mp4")
             << choice(QStringLiteral("en,pt-BR")) << QStringLiteral("mp4") << QString()
-            << QStringList{write, langs, QStringLiteral("en,pt-BR"), convert, srt} << none;
+            << QStringList{write, langs, QStringLiteral("en,pt-BR"), convert, srt} << false;
         QTest::newRow("listed with captions beside, webm")
             << choice(QStringLiteral("de"), true) << QStringLiteral("webm") << QString()
-            << QStringList{write, QStringLiteral("--write-auto-subs"), langs, QStringLiteral("de"), convert, srt}
-            << none;
-        QTest::newRow("embedded, mp4 as mov_text")
+            << QStringList{write, QStringLiteral("--write-auto-subs"), langs, QStringLiteral("de"), convert, srt} << false;
+        // Embedded ones come as SubRip files too: the final step cuts and embeds them.
+        QTest::newRow("embedded, mp4")
             << choice(QStringLiteral("en,de"), false, true) << QStringLiteral("mp4") << QString()
-            << QStringList{write, langs, QStringLiteral("en,de"), convert, srt, embed}
-            << keepAll + QStringList{QStringLiteral("mov_text")};
-        QTest::newRow("embedded, mkv as it is")
-            << choice(QStringLiteral("en"), false, true) << QStringLiteral("mkv") << QString()
-            << QStringList{write, langs, QStringLiteral("en"), convert, srt, embed}
-            << keepAll + QStringList{QStringLiteral("copy")};
-        QTest::newRow("embedded, webm holds WebVTT only")
+            << QStringList{write, langs, QStringLiteral("en,de"), convert, srt} << true;
+        QTest::newRow("embedded, webm")
             << choice(QStringLiteral("en"), false, true) << QStringLiteral("webm") << QString()
-            << QStringList{write, langs, QStringLiteral("en"), convert, QStringLiteral("vtt"), embed}
-            << keepAll + QStringList{QStringLiteral("copy")};
+            << QStringList{write, langs, QStringLiteral("en"), convert, srt} << true;
         QTest::newRow("embed asked, avi gets them beside")
             << choice(QStringLiteral("en"), false, true) << QStringLiteral("avi") << QString()
-            << QStringList{write, langs, QStringLiteral("en"), convert, srt} << none;
+            << QStringList{write, langs, QStringLiteral("en"), convert, srt} << false;
         QTest::newRow("embed asked, flv gets them beside")
             << choice(QStringLiteral("en"), false, true) << QStringLiteral("flv") << QString()
-            << QStringList{write, langs, QStringLiteral("en"), convert, srt} << none;
+            << QStringList{write, langs, QStringLiteral("en"), convert, srt} << false;
         QTest::newRow("embed asked, mp3 gets them beside")
             << choice(QStringLiteral("en"), true, true) << QStringLiteral("mp3") << QString()
-            << QStringList{write, QStringLiteral("--write-auto-subs"), langs, QStringLiteral("en"), convert, srt}
-            << none;
+            << QStringList{write, QStringLiteral("--write-auto-subs"), langs, QStringLiteral("en"), convert, srt} << false;
         QTest::newRow("embed asked, m4a gets them beside")
             << choice(QStringLiteral("en"), false, true) << QStringLiteral("m4a") << QString()
-            << QStringList{write, langs, QStringLiteral("en"), convert, srt} << none;
+            << QStringList{write, langs, QStringLiteral("en"), convert, srt} << false;
         QTest::newRow("own language, known")
             << choice(QStringLiteral("own")) << QStringLiteral("mp4") << QStringLiteral("ja")
-            << QStringList{write, langs, QStringLiteral("ja"), convert, srt} << none;
+            << QStringList{write, langs, QStringLiteral("ja"), convert, srt} << false;
         QTest::newRow("own language, unknown: yt-dlp's own pick")
             << choice(QStringLiteral("own"), false, true) << QStringLiteral("mkv") << QString()
-            << QStringList{write, convert, srt, embed} << keepAll + QStringList{QStringLiteral("copy")};
+            << QStringList{write, convert, srt} << true;
     }
     void commands()
     {
@@ -116,37 +104,75 @@ private Q_SLOTS:
         QFETCH(QString, container);
         QFETCH(QString, mediaLanguage);
         QFETCH(QStringList, ytDlp);
-        QFETCH(QStringList, ffmpeg);
+        QFETCH(bool, embedded);
         const DownloadJob download = job(subtitles, container, mediaLanguage);
         const QStringList media = words(DownloadCommands::download(download));
         QCOMPARE(piece(media, QStringLiteral("--write-subs"), ytDlp.size()), ytDlp);
+        QVERIFY(!media.contains(QStringLiteral("--embed-subs")));
         if (ytDlp.isEmpty())
             QVERIFY(!media.join(QLatin1Char(' ')).contains(QStringLiteral("sub")));
-        // The same streams kept whether the cut copies or encodes, before the output file; cues
-        // copied from before a start are dropped.
-        for (const TimeWindow &window : {TimeWindow{}, TimeWindow{0, 5}, TimeWindow{3, 5}}) {
-            const QStringList cut = words(DownloadCommands::formatAndCut(download, window, 10));
-            const QStringList expected =
-                ffmpeg + (window.start > 0 && !ffmpeg.isEmpty() ? QStringList{QStringLiteral("-copypriorss"), QStringLiteral("0")}
-                                                                : QStringList());
-            QCOMPARE(piece(cut, QStringLiteral("-map"), expected.size()), expected);
-            if (ffmpeg.isEmpty())
-                QVERIFY(!cut.contains(QStringLiteral("-c:s")) && !cut.contains(QStringLiteral("-copypriorss")));
-            QCOMPARE(cut.constLast(), DownloadCommands::outputFile(download));
-        }
+        QCOMPARE(SubtitleArguments::placement(subtitles, container, !optionFromValue<AudioFormat>(container)) ==
+                     SubtitleArguments::Placement::embedded,
+                 embedded);
     }
-    void taggedCutMapsEachStreamOnce()
+
+    // The cut files go in after the media, whole (the seek is the media's alone), each with its
+    // language, in the codec of the container; the media's own subtitle streams make way.
+    void embedsTheCutFiles_data()
     {
-        DownloadJob download = job(choice(QStringLiteral("en,de"), false, true), QStringLiteral("mp4"));
-        download.options.embedTags = true;
-        const QStringList cut = words(DownloadCommands::formatAndCut(download, TimeWindow{3, 5}, 10));
-        QCOMPARE(cut.count(QStringLiteral("-map")), 2); // "-map 0" and "-map -0:d?" from the tags
-        QVERIFY(!cut.contains(QStringLiteral("0:s?")));
-        QCOMPARE(piece(cut, QStringLiteral("-c:s"), 4),
-                 (QStringList{QStringLiteral("-c:s"), QStringLiteral("mov_text"), QStringLiteral("-copypriorss"),
-                              QStringLiteral("0")}));
-        // After the blanket "-c copy", so that does not override the subtitle codec.
-        QVERIFY(cut.indexOf(QStringLiteral("-c:s")) > cut.indexOf(QStringLiteral("-c")));
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<bool>("tags");
+        QTest::addColumn<QString>("expected"); // after the media's input, W: the work folder
+        QTest::newRow("mp4, untagged: mov_text")
+            << QStringLiteral("mp4") << false
+            << QStringLiteral("-i W/output.en.srt -i W/output.pt-BR.srt -c copy -c:v:0 libx264 -preset veryfast -crf 20 "
+                              "-c:a aac -b:a 192k -map 0:v? -map 0:a? -map 1:0 -metadata:s:s:0 language=eng -map 2:0 "
+                              "-metadata:s:s:1 language=pt-BR -c:s mov_text W/output.mp4");
+        QTest::newRow("mkv, tagged: after the chapters, SubRip")
+            << QStringLiteral("mkv") << true
+            << QStringLiteral("-i W/chapters.ffmeta -i W/output.en.srt -i W/output.pt-BR.srt -map 0 -map -0:d? "
+                              "-map_metadata 0 -map_chapters 1 -c copy -c:v:0 libx264 -preset veryfast -crf 20 -c:a aac "
+                              "-b:a 192k -map -0:s? -map 2:0 -metadata:s:s:0 language=eng -map 3:0 -metadata:s:s:1 "
+                              "language=pt-BR -c:s srt W/output.mkv");
+        QTest::newRow("webm, untagged: WebVTT")
+            << QStringLiteral("webm") << false
+            << QStringLiteral("-i W/output.en.srt -i W/output.pt-BR.srt -c copy -c:v:0 libvpx-vp9 -deadline realtime "
+                              "-cpu-used 8 -row-mt 1 -b:v 0 -crf 33 -c:a libopus -map 0:v? -map 0:a? -map 1:0 "
+                              "-metadata:s:s:0 language=eng -map 2:0 -metadata:s:s:1 language=pt-BR -c:s webvtt W/output.webm");
+    }
+    void embedsTheCutFiles()
+    {
+        QFETCH(QString, container);
+        QFETCH(bool, tags);
+        QFETCH(QString, expected);
+        DownloadJob download = job(choice(QStringLiteral("en,pt-BR"), false, true), container);
+        download.options.embedTags = tags;
+        const TaggedInput tagged{.chaptersFile = tags};
+        QString command = words(DownloadCommands::formatAndCut(download, TimeWindow{3, 5}, 10, tagged,
+                                                               {QStringLiteral("en"), QStringLiteral("pt-BR")}))
+                              .join(QLatin1Char(' '));
+        command.replace(download.workFolder, QStringLiteral("W"));
+        const QString media = QStringLiteral("-ss 00:00:03 -to 00:00:05 -i W/input.") + container + QLatin1Char(' ');
+        QVERIFY2(command.contains(media), qPrintable(command));
+        QCOMPARE(command.mid(command.indexOf(media) + media.size()), expected);
+    }
+
+    void streamLanguage_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("German") << QStringLiteral("de") << QStringLiteral("deu");
+        QTest::newRow("French: the terminology code") << QStringLiteral("fr") << QStringLiteral("fra");
+        QTest::newRow("Chinese") << QStringLiteral("zh") << QStringLiteral("zho");
+        QTest::newRow("with a region: as it is") << QStringLiteral("pt-BR") << QStringLiteral("pt-BR");
+        QTest::newRow("three letters already") << QStringLiteral("fil") << QStringLiteral("fil");
+        QTest::newRow("no language") << QStringLiteral("xx") << QStringLiteral("xx");
+    }
+    void streamLanguage()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, expected);
+        QCOMPARE(SubtitleArguments::streamLanguage(tag), expected);
     }
 };
 

@@ -63,6 +63,9 @@ private Q_SLOTS:
 
         const QString embedded = QStringLiteral("--embed-metadata --embed-chapters --no-embed-info-json --embed-thumbnail "
                                                 "--convert-thumbnails jpg");
+        // yt-dlp cannot put a cover into an MP4 or M4A well without mutagen or AtomicParsley.
+        const QString beside = QStringLiteral("--embed-metadata --embed-chapters --no-embed-info-json --write-thumbnail "
+                                              "--convert-thumbnails jpg");
         const QString noCover = QStringLiteral("--embed-metadata --embed-chapters --no-embed-info-json");
         const QString keep = QStringLiteral("-map 0 -map -0:d? -map_metadata 0 -map_chapters 0");
         const QString keepCut = QStringLiteral("-i W/chapters.ffmeta -map 0 -map -0:d? -map_metadata 0 -map_chapters 1");
@@ -71,12 +74,17 @@ private Q_SLOTS:
         const TaggedInput nothing;
         const TaggedInput chapters{.chaptersFile = true};
 
-        QTest::newRow("mp4, whole") << video(VideoFormat::mp4) << whole << nothing << embedded
+        QTest::newRow("mp4, whole, no cover found") << video(VideoFormat::mp4) << whole << nothing << beside
                                     << QStringLiteral("-i W/input.mp4 ") + keep + QStringLiteral(" -c copy W/output.mp4");
+        QTest::newRow("mp4, whole, cover beside it: mapped as the attached picture")
+            << video(VideoFormat::mp4) << whole << TaggedInput{.coverFile = true} << beside
+            << QStringLiteral("-i W/input.mp4 -i W/input.jpg ") + keep +
+                   QStringLiteral(" -map 1:0 -disposition:v:1 attached_pic -c copy W/output.mp4");
         QTest::newRow("mp4, cut: chapters of the part, cover copied while the picture is re-encoded")
-            << video(VideoFormat::mp4) << cut << chapters << embedded
-            << QStringLiteral("-ss 00:00:05 -to 00:00:15 -i W/input.mp4 ") + keepCut +
-                   QStringLiteral(" -c copy -c:v:0 libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k W/output.mp4");
+            << video(VideoFormat::mp4) << cut << TaggedInput{.chaptersFile = true, .coverFile = true} << beside
+            << QStringLiteral("-ss 00:00:05 -to 00:00:15 -i W/input.mp4 -i W/chapters.ffmeta -i W/input.jpg -map 0 -map "
+                              "-0:d? -map_metadata 0 -map_chapters 1 -map 2:0 -disposition:v:1 attached_pic -c copy "
+                              "-c:v:0 libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k W/output.mp4");
         QTest::newRow("mkv, whole, cover beside it: attached")
             << video(VideoFormat::mkv) << whole << TaggedInput{.coverFile = true}
             << noCover + QStringLiteral(" --write-thumbnail --convert-thumbnails jpg")
@@ -100,9 +108,10 @@ private Q_SLOTS:
             << audio(AudioFormat::mp3) << cut << chapters << embedded
             << QStringLiteral("-ss 00:00:05 -to 00:00:15 -i W/input.mp3 ") + keepCut +
                    QStringLiteral(" -id3v2_version 3 -write_id3v1 1 -c copy W/output.mp3");
-        QTest::newRow("m4a, end only") << audio(AudioFormat::m4a) << TimeWindow{0, 15} << chapters << embedded
-                                       << QStringLiteral("-to 00:00:15 -i W/input.m4a ") + keepCut +
-                                              QStringLiteral(" -c copy W/output.m4a");
+        QTest::newRow("m4a, end only: the cover is its first video stream")
+            << audio(AudioFormat::m4a) << TimeWindow{0, 15} << TaggedInput{.chaptersFile = true, .coverFile = true} << beside
+            << QStringLiteral("-to 00:00:15 -i W/input.m4a -i W/chapters.ffmeta -i W/input.jpg -map 0 -map -0:d? "
+                              "-map_metadata 0 -map_chapters 1 -map 2:0 -disposition:v:0 attached_pic -c copy W/output.m4a");
         QTest::newRow("wav: no cover") << audio(AudioFormat::wav) << whole << nothing << noCover
                                        << QStringLiteral("-i W/input.wav ") + keep + QStringLiteral(" -c copy W/output.wav");
         QTest::newRow("off: nothing added, mp4")
@@ -152,7 +161,7 @@ private Q_SLOTS:
         download.workFolder = folder;
         const QString metaData = QStringLiteral(
             R"({"chapters": [{"start_time": 0, "end_time": 2, "title": "One"}, {"start_time": 2, "end_time": 9, "title": "Two"}]})");
-        const TaggedInput found = TaggedInput::prepare(download, window, 9, metaData);
+        const TaggedInput found = TaggedInput::prepare(download, window, 9, ChapterCut::fromInfoJson(metaData));
         QCOMPARE(found.chaptersFile, !written.isEmpty());
         QFile file(TagArguments::chaptersFile(download));
         QCOMPARE(file.exists(), !written.isEmpty());
@@ -160,7 +169,7 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(file.readAll()), written);
     }
 
-    void coverBesideAnMkvIsFound()
+    void coverBesideTheMediaIsFound()
     {
         const QString folder = makeTestFolder(QStringLiteral("tagged-cover"));
         DownloadJob mkv = job(video(VideoFormat::mkv));
@@ -170,10 +179,16 @@ private Q_SLOTS:
         QVERIFY(cover.open(QIODevice::WriteOnly) && cover.write("\xff\xd8\xff") == 3);
         cover.close();
         QVERIFY(TaggedInput::prepare(mkv, {}, 0, {}).coverFile);
-        // MP4 has its cover inside already.
         DownloadJob mp4 = mkv;
         mp4.options = video(VideoFormat::mp4);
-        QVERIFY(!TaggedInput::prepare(mp4, {}, 0, {}).coverFile);
+        QVERIFY(TaggedInput::prepare(mp4, {}, 0, {}).coverFile);
+        // MP3 has its cover inside already; WebM takes none.
+        DownloadJob mp3 = mkv;
+        mp3.options = audio(AudioFormat::mp3);
+        QVERIFY(!TaggedInput::prepare(mp3, {}, 0, {}).coverFile);
+        DownloadJob webm = mkv;
+        webm.options = video(VideoFormat::webm);
+        QVERIFY(!TaggedInput::prepare(webm, {}, 0, {}).coverFile);
     }
 };
 
