@@ -8,6 +8,7 @@
 #include "data/LibraryStore.h"
 #include "services/DownloadManager.h"
 #include "services/FailureContext.h"
+#include "shell/ShellRunner.h"
 
 DownloadWatcher::DownloadWatcher(LibraryStore &store, DownloadManager &downloads, ProgressDisplay &display)
     : m_store(store), m_downloads(downloads), m_display(display)
@@ -63,7 +64,10 @@ void DownloadWatcher::reportFailure(QTextStream &err, qint64 id, const QString &
         << Qt::endl;
     if (!sentence.isEmpty() && CliContext::verbose())
         err << "  the tools said: " << error << Qt::endl;
-    if (const QString fix = FailureAdvice::fixCommand(kind, action, again); !fix.isEmpty())
+    // A playlist is downloaded entry by entry, never again as one link.
+    if (error == QLatin1String(ShellRunner::playlistErrorText))
+        err << "  to fix it: lumora playlist LINK --all" << Qt::endl;
+    else if (const QString fix = FailureAdvice::fixCommand(kind, action, again); !fix.isEmpty())
         err << "  to fix it: " << fix << Qt::endl;
 }
 
