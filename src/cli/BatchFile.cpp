@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cstdio>
 
@@ -30,8 +31,10 @@ BatchFile BatchFile::fromBytes(const QString &name, const QByteArray &bytes)
         result.m_error = QStringLiteral("'%1' is not a text file (UTF-8) of links").arg(name);
         return result;
     }
+    // Every line break Unicode knows ends a line, so a link after one is never part of a comment.
+    static const QRegularExpression lineBreak(QStringLiteral("[\\n\\r\\v\\f\\x{85}\\x{2028}\\x{2029}]"));
     QStringList kept;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
+    for (const QString &line : text.split(lineBreak)) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#')))
             kept.append(trimmed);

@@ -28,8 +28,10 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     parser.setApplicationDescription(QStringLiteral(
         "Downloads each link into the library (folders All, Download, and Video or Audio), three at a time.\n"
         "Without --video or --audio the last used format is kept; the options are saved as the last used.\n"
-        "A link whose media the library holds already, with its file in place, is not downloaded again: the\n"
-        "file's path is printed as for a finished download (unless --again)."));
+        "A link whose media the library holds already as asked for (format, part, subtitles, tags), with its\n"
+        "file in place, is not downloaded again: the file's path is printed as for a finished download (unless\n"
+        "--again). A link given twice, in any spelling that cleans to the same link, is downloaded once; a\n"
+        "playlist link is not downloaded (lumora playlist downloads its entries)."));
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("http or https links"), QStringLiteral("URL..."));
     parser.addOption({QStringLiteral("batch-file"),
                       QStringLiteral("Also download the links in FILE ('-' for standard input): separated by white "
@@ -169,6 +171,9 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     });
     // All in one write, in the order given; what the library holds already is shown by its path.
     const DownloadFlow::BatchResult batch = flow.queueBatch(links, again);
+    for (const QString &playlist : batch.playlists)
+        cli.err() << CliContext::program() << ": not downloaded, a playlist: " << playlist
+                  << " (its entries: lumora playlist URL --all)" << Qt::endl;
     for (qint64 present : batch.present)
         watcher.watchPresent(present);
     for (qint64 id : batch.queued) {
@@ -177,5 +182,6 @@ QCoro::Task<int> DownloadCommand::run(QStringList arguments)
     }
     auto all = watcher.waitForAll();
     co_await all;
-    co_return watcher.report(cli.out(), cli.err());
+    const int status = watcher.report(cli.out(), cli.err());
+    co_return batch.playlists.isEmpty() ? status : std::max(status, 1);
 }

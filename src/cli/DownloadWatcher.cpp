@@ -9,6 +9,7 @@
 #include "model/DownloadNotice.h"
 #include "services/DownloadManager.h"
 #include "services/FailureContext.h"
+#include "shell/ShellRunner.h"
 #include "shell/YtDlpOutput.h"
 #include "util/ShellQuoting.h"
 
@@ -78,9 +79,13 @@ void DownloadWatcher::reportFailure(QTextStream &err, qint64 id, const QString &
         err << "  " << FailureAdvice::cookieSiteNote(cookieSite) << Qt::endl;
     if (!sentence.isEmpty() && CliContext::verbose())
         err << "  the tools said: " << toolsSaid << Qt::endl;
-    const QString fix = FailureAdvice::fixCommand(
-        kind, action, {.again = again, .link = ShellQuoting::quote(link), .cookieSite = cookieSite, .cookiesSet = context.cookiesSet});
-    if (!fix.isEmpty())
+    // A playlist is downloaded entry by entry, never again as one link.
+    if (error == QLatin1String(ShellRunner::playlistErrorText))
+        err << "  to fix it: lumora playlist " << ShellQuoting::quote(link) << " --all" << Qt::endl;
+    else if (const QString fix = FailureAdvice::fixCommand(
+                 kind, action,
+                 {.again = again, .link = ShellQuoting::quote(link), .cookieSite = cookieSite, .cookiesSet = context.cookiesSet});
+             !fix.isEmpty())
         err << "  to fix it: " << fix << Qt::endl;
 }
 

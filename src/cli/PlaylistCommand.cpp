@@ -69,9 +69,10 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Lists the entries of a playlist with their numbers; with --select or --all, downloads those entries\n"
-        "(one download each, in the order given) into a new folder under Playlist named after the playlist.\n"
-        "With --new, only the entries the playlist's folder (the one made for this link) does not hold yet;\n"
-        "an entry the library holds elsewhere joins the folder without a second download."));
+        "(one download each, in the order given) into the folder under Playlist made for this link (a new one,\n"
+        "named after the playlist, the first time). An entry listed twice is downloaded once, and an entry the\n"
+        "library holds already (as asked for) joins the folder without a second download.\n"
+        "With --new, only the entries the playlist's folder does not hold yet."));
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("the playlist's http or https link"));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("select"), QStringLiteral("Entries to download, e.g. 1,3,5-9 (in this order)"),
@@ -183,16 +184,24 @@ QCoro::Task<int> PlaylistCommand::run(QStringList arguments)
 
     const bool intoFolder = !parser.isSet(QStringLiteral("no-folder"));
     const auto start = [&]() -> Started {
-        const QList<qint64> ids = playlist.onSelectedPlaylist(selection, intoFolder);
-        if (!ids.isEmpty() && intoFolder) {
-            if (const auto record = store->getFile(ids.first()); record && !record->parentFolders().isEmpty())
-                cli.out() << "Folder " << record->parentFolders().first() << ": " << playlist.playlistTitle()
-                          << Qt::endl;
+        const PlaylistFlow::Added added = playlist.onSelectedPlaylist(selection, intoFolder);
+        if (added.folderId) {
+            const std::optional<YdlFolder> folder = store->getFolderById(*added.folderId);
+            cli.out() << "Folder " << *added.folderId << ": "
+                      << (folder ? folder->name : playlist.playlistTitle()) << Qt::endl;
         }
-        return {ids, {}};
+        tellLinked(added.linked);
+        return {added.queued, added.linked};
     };
     auto following = followDownloads(start);
     co_return co_await following;
+}
+
+void PlaylistCommand::tellLinked(const QList<qint64> &linked)
+{
+    for (qint64 id : linked)
+        context().out() << "Record " << id << " holds an entry already: not downloaded again"
+                        << Qt::endl;
 }
 
 QCoro::Task<int> PlaylistCommand::followDownloads(std::function<Started()> start)
@@ -259,9 +268,16 @@ QCoro::Task<int> PlaylistCommand::runNew(PlaylistFlow &playlist, QString link, s
                 co_return cli.failure(QStringLiteral("the playlist has %1 entries; there is no entry %2")
                                           .arg(whole.entries.size())
                                           .arg(number));
-            if (!fresh.contains(number - 1))
+            const VideoInfo &chosen = whole.entries.at(number - 1);
+            if (!chosen.url || chosen.url->isEmpty())
+                co_return cli.failure(QStringLiteral("entry %1 has no link: it cannot be downloaded").arg(number));
+            // An entry that repeats an earlier one is that media: new when the earlier one is.
+            const qsizetype first = NewPlaylistEntries::firstOfSameMedia(whole.entries, number - 1);
+            if (!fresh.contains(first))
                 co_return cli.failure(QStringLiteral("entry %1 is not new: its folder holds it already").arg(number));
-            selection.append(whole.entries.at(number - 1));
+            if (first != number - 1)
+                cli.out() << "Entry " << number << " is the same as entry " << first + 1 << Qt::endl;
+            selection.append(whole.entries.at(first));
         }
     }
     if (selection.isEmpty()) {
@@ -272,9 +288,7 @@ QCoro::Task<int> PlaylistCommand::runNew(PlaylistFlow &playlist, QString link, s
         const qint64 folderId = folder ? folder->id : playlist.makePlaylistFolder();
         cli.out() << "Folder " << folderId << ": " << (folder ? folder->name : playlist.playlistTitle()) << Qt::endl;
         const PlaylistFlow::Added added = playlist.addNewEntries(folderId, selection);
-        for (qint64 id : added.linked)
-            cli.out() << "Record " << id << " holds an entry already: added to the folder, not downloaded again"
-                      << Qt::endl;
+        tellLinked(added.linked);
         return {added.queued, added.linked};
     };
     auto following = followDownloads(start);

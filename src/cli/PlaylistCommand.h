@@ -31,6 +31,8 @@ private:
     // Lists the new entries, or downloads the chosen ones of them (all when no numbers).
     QCoro::Task<int> runNew(PlaylistFlow &playlist, QString link, std::optional<QList<int>> chosenNumbers,
                             bool downloading);
+    // Names the records that hold chosen entries already (not downloaded again).
+    void tellLinked(const QList<qint64> &linked);
     // Runs `start` and follows the downloads it started to their end; the exit status.
     QCoro::Task<int> followDownloads(std::function<Started()> start);
 };

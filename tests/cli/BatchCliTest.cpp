@@ -160,6 +160,86 @@ private Q_SLOTS:
         QCOMPARE(listRecords().size(), 3);
     }
 
+    // A link given twice, in any spelling that cleans to the same link, on the command line or in
+    // the batch file, is downloaded once; links glued by a no-break space, a line separator or a
+    // next-line character are told apart, and a line separator ends a comment.
+    void eachMediaIsDownloadedOnceHoweverItsLinkIsWritten()
+    {
+        REQUIRE_TOOLS();
+        const QStringList links = servePages(3);
+        const QString first = links.at(0);
+        const QString content = QStringLiteral("# a comment ends at a line separator") + QChar(0x2028) + links.at(1) +
+                                QChar(0x00A0) + first + QStringLiteral("/") + QChar(0x2028) +
+                                links.at(2) + QChar(0x0085) + first + QStringLiteral("?utm_source=x\n");
+        const LumoraOutcome outcome =
+            m_lumora.run({QStringLiteral("download"), first, first + QStringLiteral("#t=3"), QStringLiteral("--batch-file"),
+                          writeBatchFile(content.toUtf8()), QStringLiteral("--video"), QStringLiteral("mp4")},
+                         kRunTimeoutMs);
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QVERIFY2(!outcome.err.contains("skipped"), qPrintable(outcome.describe()));
+        QCOMPARE(listRecords().size(), 3);
+        QStringList names;
+        for (const QString &line : outcome.outLines())
+            if (QFileInfo(line).isFile())
+                names.append(QFileInfo(line).fileName());
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("Batch clip 1.mp4"), QStringLiteral("Batch clip 2.mp4"),
+                                     QStringLiteral("Batch clip 3.mp4")}));
+    }
+
+    // A playlist in a batch is named and not downloaded as one media: known by its link (holding
+    // "list"), or by yt-dlp's metadata for a feed whose link does not say so.
+    void aPlaylistIsNotDownloadedAsOneMedia()
+    {
+        REQUIRE_TOOLS();
+        const QStringList links = servePages(2);
+        const QList<FeedItem> items{{QStringLiteral("Batch clip 1"), links.at(0)},
+                                    {QStringLiteral("Batch clip 2"), links.at(1)}};
+        m_server->addPlaylistFeed(QStringLiteral("/feed/pl-list-3.xml"), QStringLiteral("Road trip 3"), items);
+        m_server->addPlaylistFeed(QStringLiteral("/feed/road.rss"), QStringLiteral("Road trip"), items);
+        const QString named = m_server->url(QStringLiteral("/feed/pl-list-3.xml")).toString();
+        const QString unnamed = m_server->url(QStringLiteral("/feed/road.rss")).toString();
+        const LumoraOutcome outcome =
+            m_lumora.run({QStringLiteral("download"), named, unnamed, links.at(0)}, kRunTimeoutMs);
+        QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
+        const QString err = QString::fromUtf8(outcome.err);
+        QVERIFY2(err.contains(QStringLiteral("not downloaded, a playlist: ") + named), qPrintable(outcome.describe()));
+        QVERIFY2(err.contains(QLatin1String("is a playlist, not one media")), qPrintable(outcome.describe()));
+        expectFilesOf(outcome, {QStringLiteral("Batch clip 1.mp4")});
+        const QJsonArray records = listRecords();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().toObject().value(QStringLiteral("url")).toString(), links.at(0));
+    }
+
+    // A copy counts only when it is what is asked for: the same kind, format and part.
+    void aCopyCountsOnlyWhenItIsWhatIsAskedFor()
+    {
+        REQUIRE_TOOLS();
+        const QString link = servePages(1).first();
+        const auto download = [&](const QStringList &options) {
+            const LumoraOutcome outcome = m_lumora.run(QStringList{QStringLiteral("download"), link} + options, kRunTimeoutMs);
+            return outcome.exitedWith(0) && !outcome.outLines().isEmpty() ? outcome.outLines().last() : QString();
+        };
+        const QString part = download({QStringLiteral("--from"), QStringLiteral("00:00:00"), QStringLiteral("--to"),
+                                       QStringLiteral("00:00:01"), QStringLiteral("--video"), QStringLiteral("mp4")});
+        QVERIFY(QFileInfo(part).isFile());
+        const QString whole = download({QStringLiteral("--video"), QStringLiteral("mp4")});
+        QVERIFY2(QFileInfo(whole).isFile() && whole != part, qPrintable(whole));
+        const QString m4a = download({QStringLiteral("--audio"), QStringLiteral("m4a")});
+        QVERIFY2(m4a.endsWith(QLatin1String(".m4a")) && QFileInfo(m4a).isFile(), qPrintable(m4a));
+        const QString mkv = download({QStringLiteral("--video"), QStringLiteral("mkv")});
+        QVERIFY2(mkv.endsWith(QLatin1String(".mkv")) && QFileInfo(mkv).isFile(), qPrintable(mkv));
+        QCOMPARE(listRecords().size(), 4);
+
+        // Asked again, each is found: its path, no new record.
+        QCOMPARE(download({QStringLiteral("--audio"), QStringLiteral("m4a")}), m4a);
+        QCOMPARE(download({QStringLiteral("--video"), QStringLiteral("mp4")}), whole);
+        QCOMPARE(download({QStringLiteral("--from"), QStringLiteral("00:00:00"), QStringLiteral("--to"),
+                           QStringLiteral("00:00:01"), QStringLiteral("--video"), QStringLiteral("mp4")}),
+                 part);
+        QCOMPARE(listRecords().size(), 4);
+    }
+
 private:
     QStringList servePages(int count)
     {

@@ -31,6 +31,14 @@ class PlaylistCliTest : public QObject
         return QJsonDocument::fromJson(outcome.out).array();
     }
 
+    // A feed of three entries whose third is the first again.
+    QString serveRepeatingFeed()
+    {
+        m_server->addPlaylistFeed(QStringLiteral("/repeat.rss"), QStringLiteral("Twice"),
+                                  {m_items.at(0), m_items.at(1), m_items.at(0)});
+        return m_server->url(QStringLiteral("/repeat.rss")).toString();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -129,6 +137,56 @@ private Q_SLOTS:
         QCOMPARE(inFolder.at(1).toObject().value(QStringLiteral("url")).toString(), m_items.at(61).link);
         QVERIFY(inFolder.at(1).toObject().value(QStringLiteral("id")).toInteger() >
                 inFolder.at(0).toObject().value(QStringLiteral("id")).toInteger());
+    }
+
+    // Downloading a playlist again reuses its folder and downloads nothing the library holds as
+    // asked; an entry the playlist lists twice is downloaded once.
+    void aPlaylistDownloadedAgainReusesItsFolderAndTheLibrary()
+    {
+        if (!m_toolsInstalled)
+            QSKIP("yt-dlp or ffmpeg is not installed");
+        const QString link = serveRepeatingFeed();
+        LumoraOutcome outcome = m_lumora.run({QStringLiteral("playlist"), link, QStringLiteral("--all")});
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().first().startsWith(QLatin1String("Folder ")), qPrintable(outcome.describe()));
+        const QString folderLine = outcome.outLines().first();
+        const QString folder = folderLine.section(QLatin1Char(' '), 1, 1).chopped(1);
+        QCOMPARE(listed(folder).size(), 2);
+        QCOMPARE(listed(QStringLiteral("1")).size(), 2);
+
+        outcome = m_lumora.run({QStringLiteral("playlist"), link, QStringLiteral("--select"), QStringLiteral("3,2")});
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QCOMPARE(outcome.outLines().first(), folderLine);
+        QVERIFY2(outcome.outLines().filter(QLatin1String("not downloaded again")).size() == 2, qPrintable(outcome.describe()));
+        QCOMPARE(listed(folder).size(), 2);
+        QCOMPARE(listed(QStringLiteral("1")).size(), 2);
+
+        // Not what is asked for: as MP3 they are downloaded, into the same folder.
+        outcome = m_lumora.run({QStringLiteral("playlist"), link, QStringLiteral("--all"), QStringLiteral("--audio"),
+                                QStringLiteral("mp3")});
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QCOMPARE(outcome.outLines().first(), folderLine);
+        QVERIFY2(outcome.outLines().last().endsWith(QLatin1String(".mp3")), qPrintable(outcome.describe()));
+        QCOMPARE(listed(folder).size(), 4);
+    }
+
+    // With --new, choosing an entry that repeats a new one chooses that new one.
+    void aRepeatedNewEntryIsTheEntryItRepeats()
+    {
+        if (!m_toolsInstalled)
+            QSKIP("yt-dlp or ffmpeg is not installed");
+        const QString link = serveRepeatingFeed();
+        LumoraOutcome outcome = m_lumora.run(
+            {QStringLiteral("playlist"), link, QStringLiteral("--new"), QStringLiteral("--select"), QStringLiteral("3,1")});
+        QVERIFY2(outcome.exitedWith(0), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().contains(QStringLiteral("Entry 3 is the same as entry 1")), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.outLines().last().endsWith(QLatin1String("/Clip 1.mp4")), qPrintable(outcome.describe()));
+        QCOMPARE(listed(QStringLiteral("1")).size(), 1);
+
+        outcome = m_lumora.run(
+            {QStringLiteral("playlist"), link, QStringLiteral("--new"), QStringLiteral("--select"), QStringLiteral("3")});
+        QVERIFY2(outcome.exitedWith(1), qPrintable(outcome.describe()));
+        QVERIFY2(QString::fromUtf8(outcome.err).contains(QLatin1String("entry 3 is not new")), qPrintable(outcome.describe()));
     }
 
     void noFolderAndUnreachablePlaylists()

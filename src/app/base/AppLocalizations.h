@@ -40,7 +40,7 @@
     X(subtitles) X(subtitlesNone) X(subtitlesOwnLanguage) X(subtitlesListedLanguages) X(subtitleLanguageTags) \
     X(subtitleLanguageTagsInvalid) X(automaticCaptions) X(embedSubtitles) X(showSubtitles) X(hideSubtitles) \
     X(downloadLinks) X(skippedNotWebLinks) X(alreadyInLibrary) X(openFile) X(downloadAgain) \
-    X(alreadyInLibrarySkipped) \
+    X(alreadyInLibrarySkipped) X(playlistsInBatchSkipped) \
     X(lumoraVideoWillBeHere) X(paste) X(paused) X(placeHolderDownload) X(playingList) X(playlist) X(prepare)     \
     X(processing) X(recentDownloaded) X(search) X(selectAll) X(setting) X(share) X(showFinder) X(showPopup)     \
     X(system) X(textConfirmCloseWindow) X(total) X(update) X(useExternalPlayer) X(video) X(videoFormat)         \

@@ -179,7 +179,11 @@ void DownloadBar::onBatchChosen(const QStringList &links)
         InfoBar::display(this, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));
         return;
     }
-    if (!result.present.isEmpty())
+    // A playlist is no one media: said with its links, which a person may paste one at a time.
+    if (!result.playlists.isEmpty())
+        InfoBar::display(this, l10n().playlistsInBatchSkipped().arg(result.playlists.size()),
+                         InfoBar::Severity::warning, result.playlists.join(QLatin1Char('\n')), 0);
+    else if (!result.present.isEmpty())
         InfoBar::display(this, l10n().alreadyInLibrarySkipped().arg(result.present.size()), InfoBar::Severity::info);
 }
 
@@ -304,7 +308,9 @@ void DownloadBar::onSelectedPlaylist(const QList<VideoInfo> &selection)
     if (!m_playlist)
         return;
     try {
-        m_playlist->onSelectedPlaylist(selection, m_storage.isCreateSubFolder());
+        const PlaylistFlow::Added added = m_playlist->onSelectedPlaylist(selection, m_storage.isCreateSubFolder());
+        if (!added.linked.isEmpty())
+            InfoBar::display(this, l10n().alreadyInLibrarySkipped().arg(added.linked.size()), InfoBar::Severity::info);
     } catch (const std::exception &error) {
         qWarning() << "Cannot store the playlist's downloads:" << error.what();
         InfoBar::display(this, l10n().error(), InfoBar::Severity::error, QString::fromUtf8(error.what()));

@@ -15,6 +15,32 @@ QString textAt(const nlohmann::json &object, const char *key)
         return {};
     return QString::fromStdString(it->get<std::string>());
 }
+
+// The artists yt-dlp writes into the file's tags (--embed-metadata): the first present of
+// artist(s), creator(s), uploader and uploader_id, so the players show what the file says. The
+// list form goes first where both are given: yt-dlp makes "artist" by joining "artists".
+QStringList taggedArtists(const nlohmann::json &object)
+{
+    for (const char *key : {"artists", "artist", "creators", "creator", "uploader", "uploader_id"}) {
+        auto value = object.find(key);
+        if (value == object.end() || value->is_null())
+            continue;
+        QStringList names;
+        const auto add = [&names](const nlohmann::json &name) {
+            if (name.is_string() && !name.get<std::string>().empty())
+                names.append(QString::fromStdString(name.get<std::string>()));
+            else if (name.is_number())
+                names.append(QString::fromStdString(name.dump()));
+        };
+        if (value->is_array())
+            for (const auto &name : *value)
+                add(name);
+        else
+            add(*value);
+        return names;
+    }
+    return {};
+}
 } // namespace
 
 MediaSummary MediaSummary::fromMetaData(const QString &metaData)
@@ -26,11 +52,7 @@ MediaSummary MediaSummary::fromMetaData(const QString &metaData)
         return summary;
     summary.title = textAt(object, "title");
     summary.thumbnail = textAt(object, "thumbnail");
-    auto artists = object.find("artists");
-    if (artists != object.end() && artists->is_array())
-        for (const auto &artist : *artists)
-            if (artist.is_string())
-                summary.artists.append(QString::fromStdString(artist.get<std::string>()));
+    summary.artists = taggedArtists(object);
     summary.extractor = textAt(object, "extractor_key").toLower();
     if (summary.extractor.isEmpty())
         summary.extractor = textAt(object, "extractor").toLower();

@@ -161,7 +161,7 @@ void DownloadFlow::onAddListDownloadItem(YdlFile &record, std::optional<qint64> 
 
 std::optional<YdlFile> DownloadFlow::presentCopy(const QString &link)
 {
-    return LibraryCopies::ofLink(m_store, link);
+    return LibraryCopies::ofLink(m_store, link, queuedOptions());
 }
 
 DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, bool again)
@@ -169,10 +169,23 @@ DownloadFlow::BatchResult DownloadFlow::queueBatch(const QStringList &links, boo
     BatchResult result;
     QList<YdlFile> records;
     const SettingDownloadMapper options = queuedOptions();
+    QSet<QString> given;
     for (const QString &link : links) {
         if (!isDownloadableLink(link))
             continue;
-        if (const std::optional<YdlFile> copy = again ? std::nullopt : presentCopy(link)) {
+        // One download per media, however its link was written (http or https, "www.", a
+        // fragment, tracking parameters, a trailing "/").
+        const QString cleaned = cleanedLink(link);
+        if (given.contains(cleaned)) {
+            ++result.repeated;
+            continue;
+        }
+        given.insert(cleaned);
+        if (isPlaylistLink(link)) {
+            result.playlists.append(link);
+            continue;
+        }
+        if (const std::optional<YdlFile> copy = again ? std::nullopt : LibraryCopies::ofLink(m_store, link, options)) {
             result.present.append(copy->id);
             continue;
         }

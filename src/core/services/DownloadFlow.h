@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -66,17 +67,24 @@ public:
     // library once its metadata is known is not downloaded.
     QCoro::Task<void> onDownloadVideo(QString link, qint64 *id = nullptr, bool again = false);
 
-    // A finished record of the link's media whose file is still on disk, found by the
-    // cleaned link; read from the library now.
+    // A finished record of the link's media whose file is still on disk and which is what the
+    // current options ask for (LibraryCopies::fits), found by the cleaned link; read from the
+    // library now.
     std::optional<YdlFile> presentCopy(const QString &link);
+    // The current options with the settings as they are now: what a new download keeps.
+    SettingDownloadMapper queuedOptions() const;
 
     struct BatchResult
     {
         QList<qint64> queued;  // new records, in the order of the links
         QList<qint64> present; // records that hold a link's media already, not downloaded again
+        QStringList playlists; // playlist links: a playlist is no one media, nothing queued for them
+        int repeated = 0;      // links that clean to a link given before them, left out
     };
-    // Many links at once with the current options: those the library holds already are
-    // skipped; the others become records, stored in one transaction in the order given, and
+    // Many links at once with the current options: a link that cleans to one given before it
+    // is left out, a playlist link is not downloaded (isPlaylistLink: its entries are chosen
+    // through PlaylistFlow), and those the library holds already as asked (LibraryCopies::fits)
+    // are skipped; the others become records, stored in one transaction in the order given, and
     // are queued (three run at a time). A media found in the library once its metadata is
     // known is skipped too (alreadyInLibrary with inBatch). `again`: every link is downloaded,
     // whatever the library holds. Throws the store's error, nothing queued then.
@@ -95,8 +103,6 @@ Q_SIGNALS:
 
 private:
     void changeConfig(const SettingDownloadMapper &config);
-    // The current options with the tags setting as it is now: what a new download keeps.
-    SettingDownloadMapper queuedOptions() const;
     QList<qint64> foldersFor(const YdlFile &record, std::optional<qint64> folderId) const;
 
     LibraryStore &m_store;

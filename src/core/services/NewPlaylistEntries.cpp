@@ -15,15 +15,25 @@ QString linkOf(const VideoInfo &entry)
         return *entry.url;
     return entry.webpageUrl.value_or(QString());
 }
+} // namespace
 
-// One text per media, for leaving out a second entry of the same one.
-QString identity(const NewPlaylistEntries::EntryKey &key)
+QString NewPlaylistEntries::identity(const EntryKey &key)
 {
     if (key.mediaId.isEmpty())
         return QStringLiteral("link ") + key.cleanLink;
     return key.extractor + QLatin1Char(' ') + key.mediaId;
 }
-} // namespace
+
+qsizetype NewPlaylistEntries::firstOfSameMedia(const QList<VideoInfo> &entries, qsizetype position)
+{
+    const QString wanted = identity(keyOf(entries.at(position)));
+    for (qsizetype earlier = 0; earlier < position; ++earlier) {
+        const VideoInfo &entry = entries.at(earlier);
+        if (entry.url && !entry.url->isEmpty() && identity(keyOf(entry)) == wanted)
+            return earlier;
+    }
+    return position;
+}
 
 NewPlaylistEntries::EntryKey NewPlaylistEntries::keyOf(const VideoInfo &entry)
 {

@@ -21,6 +21,11 @@ struct EntryKey
     QString cleanLink; // the entry's link, cleaned (cleanedLink); empty without a link
 };
 EntryKey keyOf(const VideoInfo &entry);
+// One text per media: two entries with the same identity are the same media.
+QString identity(const EntryKey &key);
+// The position of the first entry with a link that is the same media as the entry at
+// `position` (that position itself when no earlier one is).
+qsizetype firstOfSameMedia(const QList<VideoInfo> &entries, qsizetype position);
 // Whether the record holds the entry's media (by extractor and id, else by the cleaned link).
 bool holds(const YdlFile &record, const EntryKey &entry);
 // Positions (from 0) of the entries none of `folderRecords` holds, in playlist order; an entry

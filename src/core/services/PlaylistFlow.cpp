@@ -9,6 +9,7 @@
 #include "util/Detached.h"
 
 #include <QDebug>
+#include <QSet>
 
 PlaylistFlow::PlaylistFlow(LibraryStore &store, DownloadFlow &downloads, ToolPaths tools, QObject *parent)
     : QObject(parent), m_store(store), m_downloads(downloads), m_fetcher(new PlaylistFetcher(std::move(tools), this))
@@ -86,22 +87,47 @@ std::optional<YdlFile> PlaylistFlow::copyElsewhere(const VideoInfo &entry)
         media.extractor = QStringLiteral("generic");
         media.mediaId = key.cleanLink;
     }
-    if (std::optional<YdlFile> copy = LibraryCopies::ofMedia(m_store, media, 0))
+    const SettingDownloadMapper wanted = m_downloads.queuedOptions();
+    if (std::optional<YdlFile> copy = LibraryCopies::ofMedia(m_store, media, 0, wanted))
         return copy;
-    return LibraryCopies::ofLink(m_store, entry.url.value_or(QString()));
+    return LibraryCopies::ofLink(m_store, entry.url.value_or(QString()), wanted);
 }
 
 PlaylistFlow::Added PlaylistFlow::addNewEntries(qint64 folderId, const QList<VideoInfo> &chosen)
 {
     if (!m_store.getFolderById(folderId))
         throw std::invalid_argument("Folder " + std::to_string(folderId) + " is gone");
+    return gather(chosen, folderId);
+}
+
+PlaylistFlow::Added PlaylistFlow::onSelectedPlaylist(const QList<VideoInfo> &selection, bool createSubFolder)
+{
+    std::optional<qint64> folderId;
+    if (createSubFolder) {
+        const std::optional<YdlFolder> folder = m_store.folderOfPlaylist(m_playlistLink);
+        folderId = folder ? folder->id : makePlaylistFolder();
+    }
+    return gather(selection, folderId);
+}
+
+PlaylistFlow::Added PlaylistFlow::gather(const QList<VideoInfo> &chosen, std::optional<qint64> folderId)
+{
     Added added;
+    added.folderId = folderId;
     QList<VideoInfo> toDownload;
+    QSet<QString> seen;
     for (VideoInfo entry : chosen) {
         if (!entry.url || entry.url->isEmpty())
             continue;
+        // An entry listed twice is one media: downloaded once.
+        const QString media = NewPlaylistEntries::identity(NewPlaylistEntries::keyOf(entry));
+        if (seen.contains(media))
+            continue;
+        seen.insert(media);
+        // The folder's own copies are found too; listing one there again changes nothing.
         if (std::optional<YdlFile> copy = copyElsewhere(entry)) {
-            m_store.addFile(*copy, {folderId});
+            if (folderId)
+                m_store.addFile(*copy, {*folderId});
             added.linked.append(copy->id);
             continue;
         }
@@ -110,16 +136,6 @@ PlaylistFlow::Added PlaylistFlow::addNewEntries(qint64 folderId, const QList<Vid
     }
     added.queued = queueEntries(toDownload);
     return added;
-}
-
-QList<qint64> PlaylistFlow::onSelectedPlaylist(QList<VideoInfo> selection, bool createSubFolder)
-{
-    if (createSubFolder) {
-        const qint64 folderId = makePlaylistFolder();
-        for (VideoInfo &entry : selection)
-            entry.targetFolderId = folderId;
-    }
-    return queueEntries(selection);
 }
 
 QList<qint64> PlaylistFlow::queueEntries(const QList<VideoInfo> &selection)

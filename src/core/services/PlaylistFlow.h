@@ -54,22 +54,29 @@ public:
     {
         QList<qint64> queued; // new records, in the order given
         QList<qint64> linked; // records the library held elsewhere, now listed in the folder too
+        std::optional<qint64> folderId; // the playlist's folder the entries went to, if any
     };
-    // Puts the chosen entries into folder `folderId`, in the order given: an entry whose media
-    // the library holds elsewhere (a finished record whose file is on disk) joins the folder
-    // without a second download; the others become records in the folder and are queued.
+    // Puts the chosen entries into folder `folderId`, in the order given, each media once: an
+    // entry whose media the library holds elsewhere (a finished record whose file is on disk,
+    // as the current options ask for) joins the folder without a second download; the others
+    // become records in the folder and are queued.
     Added addNewEntries(qint64 folderId, const QList<VideoInfo> &chosen);
 
-    // Makes the playlist folder under the Playlist root when `createSubFolder` (even for an
-    // empty selection), then one record per entry that has a link, from the last chosen to
-    // the first, so the first chosen is the newest and shows on top; then queues them in the
-    // order chosen. Returns the record ids in the order chosen.
-    QList<qint64> onSelectedPlaylist(QList<VideoInfo> selection, bool createSubFolder);
+    // When `createSubFolder`, gathers the entries in the folder under the Playlist root that
+    // remembers the last listed playlist, made now (even for an empty selection) if none does.
+    // An entry listed twice counts once; an entry whose media the library holds (in that
+    // folder or elsewhere, file on disk, as the current options ask for) is not downloaded
+    // again (linked) and joins the folder. The others get one record each, from the
+    // last chosen to the first, so the first chosen is the newest and shows on top, and are
+    // queued in the order chosen (queued, in that order).
+    Added onSelectedPlaylist(const QList<VideoInfo> &selection, bool createSubFolder);
 
 private:
     // A finished record elsewhere in the library holding the entry's media, file on disk.
     std::optional<YdlFile> copyElsewhere(const VideoInfo &entry);
     QList<qint64> queueEntries(const QList<VideoInfo> &selection);
+    // Each chosen media once: what the library holds joins the folder (if any), the rest is queued.
+    Added gather(const QList<VideoInfo> &chosen, std::optional<qint64> folderId);
 
     LibraryStore &m_store;
     DownloadFlow &m_downloads;

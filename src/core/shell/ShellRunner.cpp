@@ -32,6 +32,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace {
 class PreparationError : public std::runtime_error
@@ -51,6 +52,19 @@ QByteArray keepCookiesOut(const QString &infoFile, const QByteArray &metadata)
             throw PreparationError(QStringLiteral("Cannot write %1: %2").arg(infoFile, file.errorString()).toStdString());
     }
     return clean;
+}
+
+// yt-dlp lists a feed or a channel page as a playlist even with --no-playlist; such metadata
+// is no one media, and downloading it would give one file named after the playlist.
+bool isPlaylistInfo(const QByteArray &metadata)
+{
+    const nlohmann::json object = nlohmann::json::parse(metadata.constData(), metadata.constData() + metadata.size(),
+                                                        nullptr, false);
+    if (!object.is_object())
+        return false;
+    const auto type = object.find("_type");
+    return type != object.end() && type->is_string() &&
+           (type->get<std::string>() == "playlist" || type->get<std::string>() == "multi_video");
 }
 
 // A new link that failed for one of these reasons is a good link: its record stays, failed,
@@ -317,7 +331,10 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
         } else {
             const QByteArray written = file.readAll();
             file.close();
-            write({.metaData = QString::fromUtf8(keepCookiesOut(file.fileName(), written))});
+            if (isPlaylistInfo(written))
+                info = {false, QString::fromLatin1(playlistErrorText)};
+            else
+                write({.metaData = QString::fromUtf8(keepCookiesOut(file.fileName(), written))});
         }
     }
     if (!info.ok) {
@@ -351,7 +368,7 @@ QCoro::Task<void> ShellRunner::runSteps(OnUnresolved onUnresolved)
         co_return;
     }
     if (m_job.skipPresent && m_kind == Kind::newDownload) {
-        if (const auto copy = LibraryCopies::ofMedia(m_store, record->summary(), m_job.id)) {
+        if (const auto copy = LibraryCopies::ofMedia(m_store, record->summary(), m_job.id, m_job.options)) {
             qCDebug(lcEngine) << "Already in the library as record" << copy->id;
             m_store.deleteFile(m_job.id);
             endRun(false);

@@ -38,6 +38,8 @@ public:
 
     static constexpr auto genericErrorText = "Error! An error occurred. Please try again later";
     static constexpr auto windowErrorText = "Download config start time >= duration!";
+    static constexpr auto playlistErrorText =
+        "The link is a playlist, not one media: its entries are downloaded as a playlist";
     static constexpr auto removedWindowErrorText =
         "The chosen part lies wholly in the segments SponsorBlock removed";
     // The last lines of yt-dlp's standard error that a failed download keeps as its error

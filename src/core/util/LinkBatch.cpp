@@ -44,14 +44,31 @@ QString trimPunctuation(QString word)
     }
     return word;
 }
+
+// Every Unicode white space and line separator ends a word (QChar::isSpace covers U+00A0,
+// U+0085, U+2028 and the other separators that a pattern's \s leaves out).
+QStringList wordsOf(const QString &text)
+{
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype index = 0; index <= text.size(); ++index) {
+        const bool separator = index == text.size() || text.at(index).isSpace();
+        if (separator && start >= 0) {
+            words.append(text.mid(start, index - start));
+            start = -1;
+        } else if (!separator && start < 0) {
+            start = index;
+        }
+    }
+    return words;
+}
 } // namespace
 
 LinkBatch LinkBatch::parse(const QString &text)
 {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
     LinkBatch batch;
     QSet<QString> seen;
-    const QStringList words = text.split(whiteSpace, Qt::SkipEmptyParts);
+    const QStringList words = wordsOf(text);
     for (const QString &raw : words) {
         const QString word = trimPunctuation(raw);
         if (!hasScheme(word))

@@ -5,10 +5,10 @@
 #include <QStringList>
 
 // The links in a text that may hold many: pasted or dropped text, or a batch file. Links are
-// separated by white space (spaces, tabs, line breaks of any kind); punctuation that closes
-// a sentence or encloses a link is not part of it. http and https links come in the order
-// given, each once; links of any other scheme (javascript:, file:, ftp:, …) and http links
-// that do not parse are skipped, never run. Words that are no link are ignored.
+// separated by white space (any Unicode space, tab or line break: a no-break space, U+2028 and
+// U+0085 too); punctuation that closes a sentence or encloses a link is not part of it. http
+// and https links come in the order given, each once; links of any other scheme (javascript:,
+// file:, ftp:, …) and http links that do not parse are skipped, never run. Words that are no link are ignored.
 struct LinkBatch
 {
     // Longer texts are no link anyone pasted on purpose.

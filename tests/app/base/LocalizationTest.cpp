@@ -16,7 +16,7 @@ private Q_SLOTS:
         const QStringList files = QDir(QStringLiteral(":/translations")).entryList({QStringLiteral("*.json")});
         QCOMPARE(files.size(), 22); // 20 languages, with zh_CN and zh_TW beside zh
         const QStringList keys = AppLocalizations::keys();
-        QCOMPARE(keys.size(), 243);
+        QCOMPARE(keys.size(), 244);
         const auto reference = AppLocalizations::lookup({QStringLiteral("en"), {}});
         for (const QString &file : files) {
             const QString variant = file.chopped(5);

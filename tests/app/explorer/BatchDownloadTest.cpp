@@ -16,6 +16,7 @@
 #include "widgets/AlreadyInLibraryDialog.h"
 #include "widgets/BatchDownloadDialog.h"
 #include "widgets/CustomTextButton.h"
+#include "widgets/InfoBar.h"
 #include "window/AppServices.h"
 #include "window/ScreenParts.h"
 
@@ -172,6 +173,36 @@ private Q_SLOTS:
         QCOMPARE(result.present, QList<qint64>{kept.id});
         QCOMPARE(result.queued.size(), 1);
         QCOMPARE(store().getFile(result.queued.first())->url, QStringLiteral("https://media.example/new"));
+    }
+
+    // One download per media however its link is written; a playlist is named and not
+    // downloaded as one media; a copy that is not what is asked for (audio for a video) does
+    // not count.
+    void aBatchQueuesEachMediaOnceAndNoPlaylist()
+    {
+        YdlFile audioCopy = storeFinished(QStringLiteral("https://media.example/song"));
+        audioCopy.format = QStringLiteral("m4a");
+        audioCopy.setDownloadOptions(SettingDownloadMapper().set({.aFormat = AudioFormat::m4a, .dlAudio = true, .dlVideo = false}));
+        store().updateFile(audioCopy);
+        const QString page = QStringLiteral("https://media.example/a.html");
+        const QString playlist = QStringLiteral("https://media.example/feed/pl-list-3.xml");
+        QGuiApplication::clipboard()->setText(QStringList{page, page + QStringLiteral("/"),
+                                                          page + QStringLiteral("?utm_source=x"),
+                                                          QStringLiteral("http://www.media.example/a.html#t=3"), playlist,
+                                                          audioCopy.url}
+                                                  .join(QLatin1Char('\n')));
+        QTest::mouseClick(m_bar->linkInputField()->pasteButton(), Qt::LeftButton);
+        BatchDownloadDialog *dialog = m_bar->batchDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
+
+        QCOMPARE(storedUrls(), (QStringList{audioCopy.url, page, audioCopy.url}));
+        InfoBar *told = InfoBar::current(m_bar);
+        QVERIFY(told);
+        QCOMPARE(told->severity(), InfoBar::Severity::warning);
+        QCOMPARE(told->title(), l10n().playlistsInBatchSkipped().arg(1));
+        QCOMPARE(told->content(), playlist);
     }
 
     void aLinkTheLibraryHoldsAsks_data()

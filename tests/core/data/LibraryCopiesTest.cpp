@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+Q_DECLARE_METATYPE(SettingDownloadMapper)
+
 namespace {
 YdlFile newFile(const QString &url)
 {
@@ -21,6 +23,44 @@ QString metadata(const QString &extractorKey, const QString &id, const QString &
 {
     return QStringLiteral(R"({"extractor_key": "%1", "extractor": "%2", "id": "%3", "webpage_url": "%4"})")
         .arg(extractorKey, extractorKey.toLower(), id, page);
+}
+
+// What a download asks for when nothing but the format is set: the whole video, as MP4.
+SettingDownloadMapper wholeMp4()
+{
+    return SettingDownloadMapper();
+}
+
+SettingDownloadMapper cut(const QString &from, const QString &to)
+{
+    return SettingDownloadMapper().set({.endTime = to, .startTime = from, .useEndTime = false, .useStartTime = false});
+}
+
+SettingDownloadMapper audio(AudioFormat format)
+{
+    return SettingDownloadMapper().set({.aFormat = format, .dlAudio = true, .dlVideo = false});
+}
+
+SettingDownloadMapper withSubtitles(SettingDownloadMapper options, const QString &languages, bool embed = false)
+{
+    options.subtitles = *SubtitleChoice::fromLanguagesText(languages);
+    options.subtitles.embed = embed;
+    return options;
+}
+
+SettingDownloadMapper withoutTags()
+{
+    SettingDownloadMapper options;
+    options.embedTags = false;
+    return options;
+}
+
+SettingDownloadMapper removingSponsors()
+{
+    SettingDownloadMapper options;
+    options.sponsorBlockChoice.mode = SponsorBlockMode::remove;
+    options.sponsorBlock = true;
+    return options;
 }
 
 QString touch(const QString &path)
@@ -81,18 +121,76 @@ private Q_SLOTS:
         const YdlFile stored = storeFinished(storedUrl, storedMeta, touch(m_folder + QStringLiteral("/a.mp4")));
 
         // What the window and `lumora` ask before they make a record: the link.
-        const std::optional<YdlFile> byLink = LibraryCopies::ofLink(*m_store, askedUrl);
+        const std::optional<YdlFile> byLink = LibraryCopies::ofLink(*m_store, askedUrl, wholeMp4());
         // What a download asks once yt-dlp named the media, about any record but its own.
         YdlFile asking = newFile(askedUrl);
         if (!askedMeta.isEmpty())
             asking.setMetaData(askedMeta);
         m_store->addFile(asking, {1});
-        const std::optional<YdlFile> byMedia = LibraryCopies::ofMedia(*m_store, asking.summary(), asking.id);
+        const std::optional<YdlFile> byMedia = LibraryCopies::ofMedia(*m_store, asking.summary(), asking.id, wholeMp4());
         QCOMPARE(byLink.has_value() || byMedia.has_value(), found);
         for (const auto &copy : {byLink, byMedia})
             if (copy)
                 QCOMPARE(copy->id, stored.id);
-        QVERIFY(!LibraryCopies::ofMedia(*m_store, stored.summary(), stored.id));
+        QVERIFY(!LibraryCopies::ofMedia(*m_store, stored.summary(), stored.id, wholeMp4()));
+    }
+
+    // A copy counts only when it is what the new download asks for.
+    void aCopyCountsOnlyWhenItIsWhatIsAskedFor_data()
+    {
+        QTest::addColumn<SettingDownloadMapper>("held");
+        QTest::addColumn<SettingDownloadMapper>("asked");
+        QTest::addColumn<bool>("found");
+        const SettingDownloadMapper whole = wholeMp4();
+        QTest::newRow("the same whole video") << whole << whole << true;
+        QTest::newRow("a 5 s cut for the whole video") << cut(QStringLiteral("00:00:10"), QStringLiteral("00:00:15"))
+                                                       << whole << false;
+        QTest::newRow("the whole video for a cut") << whole << cut(QStringLiteral("00:00:10"), QStringLiteral("00:00:15"))
+                                                   << false;
+        QTest::newRow("the same cut") << cut(QStringLiteral("00:00:10"), QStringLiteral("00:00:15"))
+                                      << cut(QStringLiteral("00:00:10"), QStringLiteral("00:00:15")) << true;
+        QTest::newRow("an m4a for an mkv video")
+            << audio(AudioFormat::m4a) << whole.set({.vFormat = VideoFormat::mkv}) << false;
+        QTest::newRow("an mp4 for an mp3") << whole << audio(AudioFormat::mp3) << false;
+        QTest::newRow("no subtitles for --subs en") << whole << withSubtitles(whole, QStringLiteral("en")) << false;
+        QTest::newRow("English beside for English inside")
+            << withSubtitles(whole, QStringLiteral("en")) << withSubtitles(whole, QStringLiteral("en"), true) << false;
+        QTest::newRow("the same languages in another order")
+            << withSubtitles(whole, QStringLiteral("en,de")) << withSubtitles(whole, QStringLiteral("DE,en")) << true;
+        QTest::newRow("subtitles not asked for") << withSubtitles(whole, QStringLiteral("en")) << whole << true;
+        QTest::newRow("no tags for tags") << withoutTags() << whole << false;
+        QTest::newRow("tags not asked for") << whole << withoutTags() << true;
+        QTest::newRow("sponsors removed for the whole video") << removingSponsors() << whole << false;
+        QTest::newRow("sponsors kept for their removal") << whole << removingSponsors() << false;
+        QTest::newRow("sponsors removed both times") << removingSponsors() << removingSponsors() << true;
+    }
+    void aCopyCountsOnlyWhenItIsWhatIsAskedFor()
+    {
+        QFETCH(SettingDownloadMapper, held);
+        QFETCH(SettingDownloadMapper, asked);
+        QFETCH(bool, found);
+        const QString url = QStringLiteral("https://example.com/clip");
+        YdlFile file = newFile(url);
+        file.format = held.vFormat ? optionValue(*held.vFormat) : optionValue(*held.aFormat);
+        file.setDownloadOptions(held);
+        m_store->addFile(file, {1});
+        file.setMetaData(metadata(QStringLiteral("Vimeo"), QStringLiteral("77")));
+        file.copyWith({.path = touch(m_folder + QStringLiteral("/held.") + file.format),
+                       .status = valueOf(DownloadStatus::successful)});
+        m_store->updateFile(file);
+
+        QCOMPARE(LibraryCopies::ofLink(*m_store, url, asked).has_value(), found);
+        QCOMPARE(LibraryCopies::ofMedia(*m_store, file.summary(), 0, asked).has_value(), found);
+    }
+
+    void aRecordWithoutOptionsFitsOnlyTheWholeMediaInItsFormat()
+    {
+        const QString url = QStringLiteral("https://example.com/old");
+        storeFinished(url, {}, touch(m_folder + QStringLiteral("/old.mp4")));
+        QVERIFY(LibraryCopies::ofLink(*m_store, url, wholeMp4()));
+        QVERIFY(!LibraryCopies::ofLink(*m_store, url, cut(QStringLiteral("00:00:01"), QStringLiteral("00:00:02"))));
+        QVERIFY(!LibraryCopies::ofLink(*m_store, url, audio(AudioFormat::mp3)));
+        QVERIFY(!LibraryCopies::ofLink(*m_store, url, withSubtitles(wholeMp4(), QStringLiteral("en"))));
     }
 
     void onlyFinishedRecordsWithTheirFileCount()
@@ -102,12 +200,12 @@ private Q_SLOTS:
         storeFinished(url, {}, gone);
         YdlFile running = newFile(url);
         m_store->addFile(running, {1});
-        QVERIFY2(!LibraryCopies::ofLink(*m_store, url), "a file that is gone, or a download not finished, counts");
+        QVERIFY2(!LibraryCopies::ofLink(*m_store, url, wholeMp4()), "a file that is gone, or a download not finished, counts");
 
         const YdlFile kept = storeFinished(url, {}, touch(m_folder + QStringLiteral("/kept.mp4")));
-        QCOMPARE(LibraryCopies::ofLink(*m_store, url)->id, kept.id);
+        QCOMPARE(LibraryCopies::ofLink(*m_store, url, wholeMp4())->id, kept.id);
         QVERIFY(QFile::remove(kept.path));
-        QVERIFY(!LibraryCopies::ofLink(*m_store, url));
+        QVERIFY(!LibraryCopies::ofLink(*m_store, url, wholeMp4()));
     }
 
     void newestCopyWithItsFileIsFound()
@@ -115,9 +213,9 @@ private Q_SLOTS:
         const QString url = QStringLiteral("https://example.com/clip");
         const YdlFile older = storeFinished(url, {}, touch(m_folder + QStringLiteral("/1.mp4")));
         const YdlFile newer = storeFinished(url, {}, touch(m_folder + QStringLiteral("/2.mp4")));
-        QCOMPARE(LibraryCopies::ofLink(*m_store, url)->id, newer.id);
+        QCOMPARE(LibraryCopies::ofLink(*m_store, url, wholeMp4())->id, newer.id);
         QFile::remove(newer.path);
-        QCOMPARE(LibraryCopies::ofLink(*m_store, url)->id, older.id);
+        QCOMPARE(LibraryCopies::ofLink(*m_store, url, wholeMp4())->id, older.id);
     }
 
     void aRecordOfAnotherConnectionIsFoundAtOnce()
@@ -130,7 +228,7 @@ private Q_SLOTS:
         file.copyWith({.path = touch(m_folder + QStringLiteral("/e.mp4")),
                        .status = valueOf(DownloadStatus::successful)});
         other->updateFile(file);
-        QCOMPARE(LibraryCopies::ofLink(*m_store, url)->id, file.id);
+        QCOMPARE(LibraryCopies::ofLink(*m_store, url, wholeMp4())->id, file.id);
     }
 
     void manyFilesAreAddedInOrderInOneNotice()
@@ -188,11 +286,11 @@ private Q_SLOTS:
         }
         auto store = LibraryStore::open(directory);
         QCOMPARE(store->getFile(1)->title, QStringLiteral("old"));
-        QCOMPARE(LibraryCopies::ofLink(*store, QStringLiteral("http://youtube.com/watch?v=old1"))->id, 1);
+        QCOMPARE(LibraryCopies::ofLink(*store, QStringLiteral("http://youtube.com/watch?v=old1"), wholeMp4())->id, 1);
         MediaSummary media;
         media.extractor = QStringLiteral("youtube");
         media.mediaId = QStringLiteral("old1");
-        QCOMPARE(LibraryCopies::ofMedia(*store, media, 0)->id, 1);
+        QCOMPARE(LibraryCopies::ofMedia(*store, media, 0, wholeMp4())->id, 1);
     }
 
 private:

@@ -307,6 +307,35 @@ private Q_SLOTS:
         QCOMPARE(read.summary().artists, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     }
 
+    // The artists the players show are those yt-dlp writes into the file's tags: the first
+    // given of artist(s), creator(s), uploader and uploader id.
+    void artistsAreWhatTheTagsSay_data()
+    {
+        QTest::addColumn<QString>("metadata");
+        QTest::addColumn<QStringList>("artists");
+        QTest::newRow("artists") << QStringLiteral(R"({"artists": ["A", "B"], "artist": "A, B", "uploader": "U"})")
+                                 << QStringList{QStringLiteral("A"), QStringLiteral("B")};
+        QTest::newRow("artist alone") << QStringLiteral(R"({"artist": "Solo", "uploader": "U"})")
+                                      << QStringList{QStringLiteral("Solo")};
+        QTest::newRow("creator") << QStringLiteral(R"({"creators": ["Maker"], "uploader": "U"})")
+                                 << QStringList{QStringLiteral("Maker")};
+        QTest::newRow("only the uploader") << QStringLiteral(R"({"artists": null, "uploader": "Fixture Band"})")
+                                           << QStringList{QStringLiteral("Fixture Band")};
+        QTest::newRow("only the uploader id") << QStringLiteral(R"({"uploader_id": "@band"})")
+                                              << QStringList{QStringLiteral("@band")};
+        QTest::newRow("none") << QStringLiteral(R"({"title": "x"})") << QStringList{};
+    }
+    void artistsAreWhatTheTagsSay()
+    {
+        QFETCH(QString, metadata);
+        QFETCH(QStringList, artists);
+        auto store = openWithRoots(makeTestFolder(QStringLiteral("store")));
+        YdlFile file = newFile(QStringLiteral("x"));
+        file.setMetaData(metadata);
+        store->addFile(file, {1});
+        QCOMPARE(store->getAllFiles().first().summary().artists, artists);
+    }
+
     void listsReadMetadataOnlyWhenUsed()
     {
         auto store = openWithRoots(makeTestFolder(QStringLiteral("store")));

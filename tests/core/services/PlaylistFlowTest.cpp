@@ -338,8 +338,8 @@ private Q_SLOTS:
         const qint64 foldersBefore = library.store->getAllFolders().size();
 
         // The third entry chosen first, then the first, then the fifth.
-        const QList<qint64> ids = library.playlist->onSelectedPlaylist({entries[2], entries[0], entries[4]},
-                                                                       createSubFolder);
+        const QList<qint64> ids =
+            library.playlist->onSelectedPlaylist({entries[2], entries[0], entries[4]}, createSubFolder).queued;
         QCOMPARE(ids.size(), 3);
         // Made in reverse: the first chosen has the highest id; queued in the order chosen.
         QVERIFY(ids[0] > ids[1] && ids[1] > ids[2]);
@@ -371,16 +371,58 @@ private Q_SLOTS:
     {
         Library library;
         QVERIFY(library.fetch(m_tool, playlistJson(2)));
-        QVERIFY(library.playlist->onSelectedPlaylist({}, true).isEmpty());
+        QVERIFY(library.playlist->onSelectedPlaylist({}, true).queued.isEmpty());
         QCOMPARE(library.store->foldersWithParent(RootFolderId::playlist).size(), 1);
         QVERIFY(library.store->getAllFiles().isEmpty());
 
         VideoInfo withoutLink = library.page->entries[0];
         withoutLink.url.reset();
-        const QList<qint64> ids = library.playlist->onSelectedPlaylist({withoutLink, library.page->entries[1]}, false);
+        const QList<qint64> ids =
+            library.playlist->onSelectedPlaylist({withoutLink, library.page->entries[1]}, false).queued;
         QCOMPARE(ids.size(), 1);
         QCOMPARE(library.store->getAllFiles().size(), 1);
         library.waitForDownloadsToEnd();
+    }
+
+    // Downloading a playlist again reuses its folder and downloads nothing the library holds as
+    // asked; an entry listed twice is one download.
+    void theLibraryIsAskedAndTheFolderReused_data()
+    {
+        QTest::addColumn<bool>("createSubFolder");
+        QTest::newRow("in the playlist's folder") << true;
+        QTest::newRow("without a folder") << false;
+    }
+    void theLibraryIsAskedAndTheFolderReused()
+    {
+        QFETCH(bool, createSubFolder);
+        Library library;
+        QVERIFY(library.fetch(m_tool, playlistJson(3)));
+        const QList<VideoInfo> entries = library.page->entries;
+        const qint64 held = library.storeFinished(*entries[0].url, library.downloads->queuedOptions());
+
+        const PlaylistFlow::Added first =
+            library.playlist->onSelectedPlaylist({entries[0], entries[1], entries[0], entries[1]}, createSubFolder);
+        QCOMPARE(first.linked, QList<qint64>{held});
+        QCOMPARE(first.queued.size(), 1);
+        QCOMPARE(library.store->getFile(first.queued.first())->url, *entries[1].url);
+        QCOMPARE(first.folderId.has_value(), createSubFolder);
+        if (createSubFolder)
+            QVERIFY(library.store->getFile(held)->parentFolders().contains(*first.folderId));
+        QTRY_COMPARE_WITH_TIMEOUT(library.store->getAllFiles().size(), 1, 30000);
+
+        const PlaylistFlow::Added second = library.playlist->onSelectedPlaylist(entries, createSubFolder);
+        QCOMPARE(second.folderId, first.folderId);
+        QCOMPARE(library.store->foldersWithParent(RootFolderId::playlist).size(), createSubFolder ? 1 : 0);
+        QCOMPARE(second.linked, QList<qint64>{held});
+        QCOMPARE(second.queued.size(), 2);
+
+        // A copy that is not what is asked for is no copy: as MP3 the entry is downloaded.
+        library.waitForDownloadsToEnd(1);
+        library.downloads->setAudioFormat(AudioFormat::mp3);
+        const PlaylistFlow::Added asAudio = library.playlist->onSelectedPlaylist({entries[0]}, createSubFolder);
+        QVERIFY(asAudio.linked.isEmpty());
+        QCOMPARE(asAudio.queued.size(), 1);
+        library.waitForDownloadsToEnd(1);
     }
 
 private:
@@ -416,8 +458,22 @@ private:
             page = settle(playlist->fetchPlaylist(QStringLiteral("https://media.example/playlist?list=1")));
             return page && playlist->playlistTitle() == page->title;
         }
-        // Each download's first tool run fails and takes its record away.
-        void waitForDownloadsToEnd() { QTRY_VERIFY_WITH_TIMEOUT(store->getAllFiles().isEmpty(), 30000); }
+        // Each download's first tool run fails and takes its record away; `kept` records stay.
+        void waitForDownloadsToEnd(int kept = 0) { QTRY_COMPARE_WITH_TIMEOUT(store->getAllFiles().size(), kept, 30000); }
+        // A finished download of `url` with these options, its file on disk.
+        qint64 storeFinished(const QString &url, const SettingDownloadMapper &options)
+        {
+            const QString path = makeTestFolder(QStringLiteral("held")) + QStringLiteral("/held.mp4");
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write("media") != 5)
+                return 0;
+            YdlFile record = downloads->newRecordFor(url);
+            record.setDownloadOptions(options);
+            store->addFile(record, {RootFolderId::all});
+            record.copyWith({.path = path, .status = valueOf(DownloadStatus::successful)});
+            store->updateFile(record);
+            return record.id;
+        }
 
         std::unique_ptr<ServiceRegistry> registry;
         std::shared_ptr<LibraryStore> store;

@@ -21,6 +21,13 @@ private Q_SLOTS:
                                          << QStringList{} << 0;
         QTest::newRow("CRLF and blank lines") << a + QStringLiteral("\r\n\r\n") + b + QStringLiteral("\r\n")
                                               << QStringList{a, b} << QStringList{} << 0;
+        // Separators a text from the web or a word processor carries: no-break space, next line,
+        // line and paragraph separators, ideographic and thin spaces.
+        for (const char16_t separator : {u'\u00A0', u'\u0085', u'\u2028', u'\u2029', u'\u3000', u'\u2009'}) {
+            const QString glue(QChar{separator});
+            QTest::newRow(qPrintable(QStringLiteral("separated by U+%1").arg(int(separator), 4, 16, QLatin1Char('0'))))
+                << a + glue + b + glue + glue + c + glue << QStringList{a, b, c} << QStringList{} << 0;
+        }
         QTest::newRow("order kept, repeats once") << QStringLiteral("%1 %2 %1 %3 %2").arg(c, a, b)
                                                   << QStringList{c, a, b} << QStringList{} << 2;
         QTest::newRow("other schemes skipped")
